@@ -1,0 +1,98 @@
+// Measures what a converted tree costs: node size, bytes per node with names, and the time of the
+// conversion steps on a synthetic tree. Usage: model-bench [nodes]
+#include "model/FileNode.h"
+#include "model/FileTree.h"
+#include "model/TransferNode.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace orvane;
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long peakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Folders of 20 files, 10 subfolders each level, until `nodes` nodes exist; names of ~12 bytes.
+TransferNode syntheticTree(qsizetype nodes) {
+    TransferNode root("bench", "/bench", true, 0);
+    qsizetype made = 1;
+    std::vector<TransferNode*> frontier{&root};
+    while (made < nodes) {
+        std::vector<TransferNode*> next;
+        for (TransferNode* folder : frontier) {
+            folder->children.reserve(30);
+            for (int f = 0; f < 20 && made < nodes; ++f, ++made) {
+                const QByteArray name = "file-" + QByteArray::number(made) + ".dat";
+                folder->children.emplace_back(name, folder->path + '/' + name, false, quint64(made % 4096));
+            }
+            for (int d = 0; d < 10 && made < nodes; ++d, ++made) {
+                const QByteArray name = "dir-" + QByteArray::number(made);
+                folder->children.emplace_back(name, folder->path + '/' + name, true, 0);
+            }
+        }
+        for (TransferNode* folder : frontier)
+            for (TransferNode& child : folder->children)
+                if (child.isDirectory)
+                    next.push_back(&child);
+        frontier = std::move(next);
+    }
+    return root;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    const qsizetype nodes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1'000'000;
+
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100'000; ++i)
+        (void)QUuid::createUuid();
+    const double systemUuidPerMillion = secondsSince(start) * 10;
+
+    TransferNode transfer = syntheticTree(nodes);
+    const long rssBefore = peakRssKiB();
+
+    start = std::chrono::steady_clock::now();
+    FileNodePtr root = std::move(transfer).toFileNode();
+    const double convert = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    root->setParentReferences();
+    const double link = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    root->sortBySize();
+    const double sort = secondsSince(start);
+
+    qsizetype nameBytes = 0;
+    std::vector<const FileNode*> pending{root.get()};
+    while (!pending.empty()) {
+        const FileNode* node = pending.back();
+        pending.pop_back();
+        nameBytes += node->nameView().size();
+        for (const FileNode* child : node->children())
+            pending.push_back(child);
+    }
+    const double perNode = double(sizeof(FileNode) + sizeof(FileNode*)) + double(nameBytes) / double(nodes);
+
+    std::printf("sizeof(FileNode) = %zu bytes; with its child slot and name: %.1f bytes per node\n",
+                sizeof(FileNode), perNode);
+    std::printf("QUuid::createUuid: %.3f s per million\n", systemUuidPerMillion);
+    std::printf("%lld nodes: toFileNode %.3f s, setParentReferences %.3f s, sortBySize %.3f s\n",
+                static_cast<long long>(nodes), convert, link, sort);
+    std::printf("peak RSS before conversion %ld KiB, after %ld KiB\n", rssBefore, peakRssKiB());
+    return 0;
+}

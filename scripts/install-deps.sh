@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the packages that building, running and testing Orvane need, skipping those
+# already present. Safe to run any number of times.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
+  libglib2.0-dev
+  breeze-icon-theme fonts-dejavu-core
+  xvfb xauth xdotool xclip dbus-daemon dbus-bin xdg-utils
+  trash-cli imagemagick
+  clang-format
+)
+
+missing=()
+for pkg in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

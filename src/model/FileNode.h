@@ -1,0 +1,93 @@
+#pragma once
+
+#include "FileNodePtr.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QColor>
+#include <QUuid>
+
+#include <optional>
+#include <span>
+
+namespace orvane {
+
+class FileTree;
+
+// One node of a scanned size tree. Nodes live inside their FileTree (one allocation for all of them,
+// names in one arena), so a node carries no vtable, no QObject and no per-node heap blocks: a scan can
+// produce millions of them. Equality is identity: compare addresses or FileNodePtr handles.
+// Fields other than the colour ones never change after the tree is built; colour changes are announced
+// through the tree's FileTreeNotifier. Main thread only.
+class FileNode final {
+public:
+    FileNode(const FileNode&) = delete;
+    FileNode& operator=(const FileNode&) = delete;
+
+    const QUuid& id() const { return m_id; }
+    // The name as the file system gave it (raw bytes; "N other files" for the consolidated node).
+    QByteArrayView nameView() const { return {m_name, m_nameLength}; }
+    QByteArray name() const { return nameView().toByteArray(); }
+    // Display form of the name; file operations must use name() or path().
+    QString displayName() const;
+    // The absolute path as raw bytes, rebuilt from the parent chain once setParentReferences has run
+    // (the root's is stored; the consolidated node's is its directory's path + "/__consolidated__").
+    QByteArray path() const;
+    QString displayPath() const;
+
+    bool isDirectory() const { return m_isDirectory; }
+    quint64 size() const { return m_size; }
+    std::span<FileNode* const> children() const { return {m_children, m_childCount}; }
+    FileNode* parent() const { return m_parent; }
+    bool isConsolidated() const { return m_isConsolidated; }
+    bool isRestricted() const { return m_isRestricted; }
+    std::optional<double> lastModified() const;
+
+    const std::optional<QColor>& assignedColor() const { return m_assignedColor; }
+    double assignedHue() const { return m_assignedHue; }
+    double assignedSaturation() const { return m_assignedSaturation; }
+    double assignedBrightness() const { return m_assignedBrightness; }
+    void setAssignedColor(const std::optional<QColor>& color);
+    void setAssignedHue(double hue);
+    void setAssignedSaturation(double saturation);
+    void setAssignedBrightness(double brightness);
+
+    // Non-directory nodes in the subtree (a consolidated node counts 1). Walks the subtree on every call.
+    qint64 fileCount() const;
+    // Directory nodes in the subtree, this one included. Walks the subtree on every call.
+    qint64 directoryCount() const;
+
+    // Sets `parent` throughout the subtree below this node.
+    void setParentReferences();
+    // Orders children largest first throughout the subtree; equal sizes keep their order.
+    void sortBySize();
+
+    FileTree& tree() const { return *m_tree; }
+    // A handle that keeps this node's tree alive.
+    FileNodePtr shared();
+
+private:
+    friend class FileTree;
+    FileNode() = default;
+    void notifyChanged();
+
+    QUuid m_id;
+    FileTree* m_tree = nullptr;
+    FileNode* m_parent = nullptr;
+    FileNode** m_children = nullptr;
+    const char* m_name = nullptr;
+    quint64 m_size = 0;
+    double m_lastModified = 0; // meaningful only with m_hasLastModified
+    double m_assignedHue = 0;
+    double m_assignedSaturation = 0;
+    double m_assignedBrightness = 0.55;
+    std::optional<QColor> m_assignedColor;
+    quint32 m_childCount = 0;
+    quint16 m_nameLength = 0;
+    bool m_isDirectory = false;
+    bool m_isConsolidated = false;
+    bool m_isRestricted = false;
+    bool m_hasLastModified = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,114 @@
+#include "FileTree.h"
+
+#include "FileTreeNotifier.h"
+#include "NodeIdGenerator.h"
+#include "TransferNode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
+// Longer names are cut; no file system here allows names longer than 255 bytes.
+constexpr qsizetype MaxNameLength = 0xffff;
+
+} // namespace
+
+struct FileTree::Sizes {
+    qsizetype nodes = 0;
+    qsizetype nameBytes = 0;
+};
+
+FileTree::FileTree(const Sizes& sizes)
+    : m_nodes(new FileNode[std::size_t(sizes.nodes)]), m_childSlots(new FileNode*[std::size_t(sizes.nodes)]),
+      m_names(new char[std::size_t(std::max<qsizetype>(sizes.nameBytes, 1))]), m_nodeCount(sizes.nodes) {}
+
+FileTree::~FileTree() = default;
+
+FileNodePtr FileTree::build(TransferNode&& root) {
+    Sizes sizes;
+    {
+        std::vector<const TransferNode*> pending{&root};
+        while (!pending.empty()) {
+            const TransferNode* node = pending.back();
+            pending.pop_back();
+            ++sizes.nodes;
+            sizes.nameBytes += std::min(node->name.size(), MaxNameLength);
+            for (const TransferNode& child : node->children)
+                pending.push_back(&child);
+        }
+    }
+
+    std::shared_ptr<FileTree> tree(new FileTree(sizes));
+    tree->m_rootPath = std::move(root.path);
+    NodeIdGenerator ids;
+    char* nameCursor = tree->m_names.get();
+    qsizetype nextNode = 1;
+    qsizetype nextSlot = 0;
+
+    // Fills `target` from `source`, hands `source`'s children to the caller and frees its strings.
+    const auto fill = [&](FileNode& target, TransferNode& source) {
+        target.m_id = ids.next();
+        target.m_tree = tree.get();
+        const qsizetype nameLength = std::min(source.name.size(), MaxNameLength);
+        std::memcpy(nameCursor, source.name.constData(), std::size_t(nameLength));
+        target.m_name = nameCursor;
+        target.m_nameLength = quint16(nameLength);
+        nameCursor += nameLength;
+        target.m_isDirectory = source.isDirectory;
+        target.m_size = source.size;
+        target.m_isRestricted = source.isRestricted;
+        target.m_hasLastModified = source.lastModified.has_value();
+        target.m_lastModified = source.lastModified.value_or(0);
+        target.m_isConsolidated = source.isConsolidated || source.path.endsWith(ConsolidatedSuffix);
+        source.name = QByteArray();
+        source.path = QByteArray();
+        // Place the children next to each other so that each child list is one slice of the arrays.
+        target.m_childCount = quint32(source.children.size());
+        target.m_children = tree->m_childSlots.get() + nextSlot;
+        for (std::size_t i = 0; i < source.children.size(); ++i)
+            tree->m_childSlots[nextSlot++] = &tree->m_nodes[nextNode++];
+        return std::move(source.children);
+    };
+
+    // Depth first; each level keeps the children it still has to convert and drops them when done,
+    // so the walker's records are released as they are consumed.
+    struct Level {
+        std::vector<TransferNode> records;
+        std::size_t next = 0;
+        FileNode** targets = nullptr;
+    };
+    std::vector<Level> levels;
+    FileNode& rootNode = tree->m_nodes[0];
+    levels.push_back({fill(rootNode, root), 0, rootNode.m_children});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.records.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const std::size_t index = level.next++;
+        FileNode& target = *level.targets[index];
+        std::vector<TransferNode> grandchildren = fill(target, level.records[index]);
+        if (!grandchildren.empty())
+            levels.push_back({std::move(grandchildren), 0, target.m_children});
+    }
+    return FileNodePtr(tree, &rootNode);
+}
+
+FileTreeNotifier* FileTree::notifier() {
+    if (!m_notifier)
+        m_notifier = std::make_unique<FileTreeNotifier>();
+    return m_notifier.get();
+}
+
+void FileTree::notifyChanged(const FileNode* node) {
+    if (m_notifier)
+        Q_EMIT m_notifier->nodeChanged(node);
+}
+
+} // namespace orvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FileNode.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace orvane {
+
+class FileTreeNotifier;
+struct TransferNode;
+
+// Owns every node of one scanned tree: the nodes in one array, their child lists in another and their
+// names in one byte arena. The tree lives as long as any FileNodePtr into it, and is freed in one go,
+// without recursion, however deep it is.
+class FileTree final : public std::enable_shared_from_this<FileTree> {
+public:
+    // Converts a walker's tree, consuming it, and returns a handle on the new root. Every node draws a
+    // fresh identifier; parent links are left unset.
+    static FileNodePtr build(TransferNode&& root);
+
+    FileTree(const FileTree&) = delete;
+    FileTree& operator=(const FileTree&) = delete;
+    ~FileTree();
+
+    FileNode* root() const { return m_nodes.get(); }
+    qsizetype nodeCount() const { return m_nodeCount; }
+    const QByteArray& rootPath() const { return m_rootPath; }
+
+    // Created on first use, on the calling thread (the main thread); changes made before anyone asked
+    // for it have nobody to notify.
+    FileTreeNotifier* notifier();
+
+private:
+    friend class FileNode;
+    struct Sizes;
+    explicit FileTree(const Sizes& sizes);
+    void notifyChanged(const FileNode* node);
+
+    std::unique_ptr<FileNode[]> m_nodes;
+    std::unique_ptr<FileNode*[]> m_childSlots;
+    std::unique_ptr<char[]> m_names;
+    qsizetype m_nodeCount = 0;
+    QByteArray m_rootPath;
+    std::unique_ptr<FileTreeNotifier> m_notifier;
+};
+
+} // namespace orvane

@@ -1,0 +1,53 @@
+#include "TransferNode.h"
+
+#include "FileTree.h"
+
+namespace orvane {
+
+TransferNode::TransferNode(QByteArray name, QByteArray path, bool isDirectory, quint64 size,
+                           std::vector<TransferNode> children)
+    : name(std::move(name)), path(std::move(path)), isDirectory(isDirectory), size(size),
+      children(std::move(children)) {}
+
+TransferNode::TransferNode(const TransferNode& other)
+    : name(other.name), path(other.path), isDirectory(other.isDirectory), size(other.size),
+      isRestricted(other.isRestricted), lastModified(other.lastModified), isConsolidated(other.isConsolidated) {
+    // Copy level by level with an explicit work list instead of recursing.
+    std::vector<std::pair<const TransferNode*, TransferNode*>> work{{&other, this}};
+    while (!work.empty()) {
+        auto [source, target] = work.back();
+        work.pop_back();
+        target->children.reserve(source->children.size());
+        for (const TransferNode& child : source->children) {
+            TransferNode& copy = target->children.emplace_back(child.name, child.path, child.isDirectory, child.size);
+            copy.isRestricted = child.isRestricted;
+            copy.lastModified = child.lastModified;
+            copy.isConsolidated = child.isConsolidated;
+        }
+        for (std::size_t i = 0; i < source->children.size(); ++i)
+            work.emplace_back(&source->children[i], &target->children[i]);
+    }
+}
+
+TransferNode& TransferNode::operator=(const TransferNode& other) {
+    if (this != &other)
+        *this = TransferNode(other);
+    return *this;
+}
+
+TransferNode::~TransferNode() {
+    if (children.empty())
+        return;
+    std::vector<TransferNode> pending = std::move(children);
+    while (!pending.empty()) {
+        TransferNode last = std::move(pending.back());
+        pending.pop_back();
+        for (TransferNode& child : last.children)
+            pending.push_back(std::move(child));
+        last.children.clear();
+    }
+}
+
+FileNodePtr TransferNode::toFileNode() && { return FileTree::build(std::move(*this)); }
+
+} // namespace orvane

@@ -1,0 +1,251 @@
+#include "model/FileNode.h"
+#include "model/FileTree.h"
+#include "model/FileTreeNotifier.h"
+#include "model/TransferNode.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvane;
+
+namespace {
+
+TransferNode file(const QByteArray& parent, const QByteArray& name, quint64 size, double modified = 1.5) {
+    TransferNode node(name, parent + '/' + name, false, size);
+    node.lastModified = modified;
+    return node;
+}
+
+TransferNode folder(const QByteArray& path, std::vector<TransferNode> children) {
+    quint64 size = 0;
+    for (const TransferNode& child : children)
+        size += child.size;
+    TransferNode node(path.mid(path.lastIndexOf('/') + 1), path, true, size, std::move(children));
+    node.lastModified = 100.25;
+    return node;
+}
+
+// /root: big.bin 10, sub/ (a 5, b 7, link 0), other 5, __consolidated__ 3, empty/, locked/ (restricted)
+TransferNode sampleTree() {
+    std::vector<TransferNode> sub;
+    sub.push_back(file("/root/sub", "a", 5));
+    sub.push_back(file("/root/sub", "b", 7));
+    sub.push_back(TransferNode("link", "/root/sub/link", false, 0));
+    std::vector<TransferNode> top;
+    top.push_back(file("/root", "other", 5));
+    top.push_back(folder("/root/sub", std::move(sub)));
+    top.push_back(file("/root", "big.bin", 10));
+    top.push_back(TransferNode("3 other files", "/root/__consolidated__", false, 3));
+    top.push_back(folder("/root/empty", {}));
+    TransferNode locked = folder("/root/locked", {});
+    locked.isRestricted = true;
+    top.push_back(std::move(locked));
+    return folder("/root", std::move(top));
+}
+
+FileNodePtr convert(TransferNode tree) {
+    FileNodePtr root = std::move(tree).toFileNode();
+    root->setParentReferences();
+    root->sortBySize();
+    return root;
+}
+
+const FileNode* childNamed(const FileNode* parent, QByteArrayView name) {
+    for (const FileNode* child : parent->children())
+        if (child->nameView() == name)
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_FileNode : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void convertsFieldsAndKinds() {
+        FileNodePtr root = convert(sampleTree());
+        QCOMPARE(root->name(), QByteArray("root"));
+        QCOMPARE(root->path(), QByteArray("/root"));
+        QCOMPARE(root->size(), quint64(30));
+        QCOMPARE(root->lastModified(), std::optional<double>(100.25));
+
+        const FileNode* consolidated = childNamed(root.get(), "3 other files");
+        QVERIFY(consolidated);
+        QVERIFY(consolidated->isConsolidated());
+        QCOMPARE(consolidated->path(), QByteArray("/root/__consolidated__"));
+        QVERIFY(!consolidated->lastModified());
+
+        const FileNode* locked = childNamed(root.get(), "locked");
+        QVERIFY(locked->isRestricted() && locked->isDirectory());
+        QVERIFY(!childNamed(root.get(), "empty")->isRestricted());
+
+        const FileNode* sub = childNamed(root.get(), "sub");
+        const FileNode* link = childNamed(sub, "link");
+        QCOMPARE(link->path(), QByteArray("/root/sub/link"));
+        QVERIFY(!link->lastModified());
+        QCOMPARE(childNamed(sub, "b")->lastModified(), std::optional<double>(1.5));
+        QVERIFY(!childNamed(sub, "b")->isConsolidated());
+    }
+
+    void emptyDirectory() {
+        FileNodePtr root = convert(folder("/e", {}));
+        QVERIFY(root->children().empty());
+        QCOMPARE(root->size(), quint64(0));
+        QCOMPARE(root->fileCount(), qint64(0));
+        QCOMPARE(root->directoryCount(), qint64(1));
+    }
+
+    void countsByKind() {
+        FileNodePtr root = convert(sampleTree());
+        // files: other, big.bin, consolidated (counts 1), a, b, link
+        QCOMPARE(root->fileCount(), qint64(6));
+        // root, sub, empty, locked
+        QCOMPARE(root->directoryCount(), qint64(4));
+        const FileNode* sub = childNamed(root.get(), "sub");
+        QCOMPARE(sub->fileCount(), qint64(3));
+        QCOMPARE(childNamed(sub, "link")->fileCount(), qint64(1));
+        QCOMPARE(childNamed(sub, "link")->directoryCount(), qint64(0));
+    }
+
+    void sortIsStableAndLargestFirst() {
+        std::vector<TransferNode> children;
+        children.push_back(file("/s", "five", 5));
+        children.push_back(file("/s", "seven", 7));
+        children.push_back(file("/s", "tie-1", 3));
+        children.push_back(file("/s", "ten", 10));
+        children.push_back(file("/s", "tie-2", 3));
+        children.push_back(file("/s", "tie-3", 3));
+        FileNodePtr root = convert(folder("/s", std::move(children)));
+        QList<QByteArray> order;
+        for (const FileNode* child : root->children())
+            order << child->name();
+        QCOMPARE(order, (QList<QByteArray>{"ten", "seven", "five", "tie-1", "tie-2", "tie-3"}));
+    }
+
+    void sortReachesNestedFolders() {
+        FileNodePtr root = convert(sampleTree());
+        const FileNode* sub = childNamed(root.get(), "sub");
+        QCOMPARE(sub->children()[0]->name(), QByteArray("b"));
+        QCOMPARE(sub->children()[2]->name(), QByteArray("link"));
+    }
+
+    void parentLinks() {
+        TransferNode tree = sampleTree();
+        FileNodePtr root = std::move(tree).toFileNode();
+        QVERIFY(!root->children()[0]->parent());
+        root->setParentReferences();
+        QVERIFY(!root->parent());
+        std::vector<const FileNode*> pending{root.get()};
+        int checked = 0;
+        while (!pending.empty()) {
+            const FileNode* node = pending.back();
+            pending.pop_back();
+            for (const FileNode* child : node->children()) {
+                QCOMPARE(child->parent(), node);
+                pending.push_back(child);
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 9);
+    }
+
+    void identifiersAreFreshPerConversion() {
+        FileNodePtr first = convert(sampleTree());
+        FileNodePtr second = convert(sampleTree());
+        QSet<QUuid> ids;
+        for (const FileNodePtr& root : {first, second}) {
+            std::vector<const FileNode*> pending{root.get()};
+            while (!pending.empty()) {
+                const FileNode* node = pending.back();
+                pending.pop_back();
+                QVERIFY(!node->id().isNull());
+                QCOMPARE(node->id().version(), QUuid::Random);
+                ids.insert(node->id());
+                for (const FileNode* child : node->children())
+                    pending.push_back(child);
+            }
+        }
+        QCOMPARE(ids.size(), 20);
+    }
+
+    void equalityIsIdentity() {
+        FileNodePtr first = convert(folder("/same", {}));
+        FileNodePtr second = convert(folder("/same", {}));
+        QVERIFY(first != second);
+        QCOMPARE(first->shared(), first);
+        QVERIFY(first->shared() != second->shared());
+    }
+
+    void treeOutlivesItsRootThroughAnyNode() {
+        FileNodePtr root = convert(sampleTree());
+        const FileNode* sub = childNamed(root.get(), "sub");
+        FileNodePtr held = const_cast<FileNode*>(childNamed(sub, "b"))->shared();
+        std::weak_ptr<FileNode> watch = root;
+        root.reset();
+        QVERIFY(!watch.expired());
+        QCOMPARE(held->path(), QByteArray("/root/sub/b"));
+        QCOMPARE(held->parent()->parent()->name(), QByteArray("root"));
+        held.reset();
+        QVERIFY(watch.expired());
+    }
+
+    void deepChainConvertsAndFrees() {
+        constexpr int depth = 100'000;
+        TransferNode root("d", "/d", true, 1);
+        TransferNode* tip = &root;
+        for (int level = 0; level < depth; ++level) {
+            tip->children.emplace_back("d", QByteArray(), true, 1);
+            tip = &tip->children.back();
+        }
+        tip->children.push_back(file("/tip", "leaf", 1));
+        TransferNode copy = root; // copying must not recurse either
+        FileNodePtr tree = convert(std::move(root));
+        QCOMPARE(tree->directoryCount(), qint64(depth + 1));
+        QCOMPARE(tree->fileCount(), qint64(1));
+        const FileNode* node = tree.get();
+        while (!node->children().empty())
+            node = node->children()[0];
+        QCOMPARE(node->path().size(), qsizetype(2 * (depth + 1) + 5));
+        QCOMPARE(copy.children.size(), std::size_t(1));
+    }
+
+    void rawNamesSurvive() {
+        const QByteArray name("caf\xe9\n\t name", 12);
+        std::vector<TransferNode> children;
+        children.push_back(file("/raw", name, 1));
+        FileNodePtr root = convert(folder("/raw", std::move(children)));
+        QCOMPARE(root->children()[0]->name(), name);
+        QCOMPARE(root->children()[0]->path(), QByteArray("/raw/") + name);
+    }
+
+    void childrenOfTheFileSystemRoot() {
+        std::vector<TransferNode> children;
+        children.push_back(file("", "usr", 1));
+        children.push_back(TransferNode("1 other files", "//__consolidated__", false, 1));
+        TransferNode root("/", "/", true, 2, std::move(children));
+        FileNodePtr tree = convert(std::move(root));
+        QCOMPARE(tree->children()[0]->path(), QByteArray("/usr"));
+        QCOMPARE(tree->children()[1]->path(), QByteArray("//__consolidated__"));
+    }
+
+    void colourChangesNotifyOnlyOnNewValues() {
+        FileNodePtr root = convert(sampleTree());
+        QSignalSpy spy(root->tree().notifier(), &FileTreeNotifier::nodeChanged);
+        QCOMPARE(root->assignedBrightness(), 0.55);
+        QCOMPARE(root->assignedSaturation(), 0.0);
+        QVERIFY(!root->assignedColor());
+        root->setAssignedBrightness(0.55);
+        root->setAssignedHue(0);
+        QCOMPARE(spy.count(), 0);
+        root->setAssignedHue(0.25);
+        root->setAssignedColor(QColor::fromHsvF(0.25, 0.5, 0.5));
+        root->setAssignedColor(QColor::fromHsvF(0.25, 0.5, 0.5));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).value<const FileNode*>(), root.get());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FileNode)
+#include "tst_FileNode.moc"

@@ -1,0 +1,57 @@
+#include "Unprivileged.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvane::test {
+
+namespace {
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size_t(size));
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> Unprivileged::run(const std::function<QByteArray()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const bool dropped = setgroups(0, nullptr) == 0 && setresgid(Uid, Uid, Uid) == 0 &&
+                             setresuid(Uid, Uid, Uid) == 0;
+        if (!dropped)
+            _exit(2);
+        const QByteArray result = body();
+        _exit(writeAll(fds[1], result.constData(), result.size()) ? 0 : 3);
+    }
+    close(fds[1]);
+    QByteArray output;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, got);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return output;
+}
+
+} // namespace orvane::test
