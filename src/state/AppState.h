@@ -1,0 +1,85 @@
+#pragma once
+
+#include "CollectorItem.h"
+#include "model/FileNodePtr.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+class FileNode;
+class ScanCoordinator;
+class TrashService;
+
+// The one observable state of the application: the scan coordinator, the tree of the last completed
+// scan and the user's position in it, hover and selection, the node lookup, the deletion collector and
+// the panel switches. Views read it and change it only through its operations. Main thread only.
+// Invariant: currentRoot is the last entry of navigationStack (absent when the stack is empty) and
+// every entry is a directory.
+class AppState final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppState)
+
+public:
+    explicit AppState(TrashService& trash, QObject* parent = nullptr);
+    ~AppState() override;
+
+    ScanCoordinator& coordinator() const;
+
+    const FileNodePtr& currentRoot() const;
+    const QList<FileNodePtr>& navigationStack() const;
+    // The first entry of the stack, or currentRoot when the stack is empty.
+    FileNodePtr scanRoot() const;
+
+    const FileNodePtr& hoveredNode() const;
+    void setHoveredNode(const FileNodePtr& node);
+    const FileNodePtr& selectedNode() const;
+    void setSelectedNode(const FileNodePtr& node);
+
+    std::optional<double> lastScanDuration() const;
+
+    bool showSidebar() const;
+    void setShowSidebar(bool show);
+    bool showDetailPanel() const;
+    void setShowDetailPanel(bool show);
+
+    // Every node of the last completed tree by its id; empty handle when unknown.
+    FileNodePtr nodeById(const QUuid& id) const;
+    qsizetype nodeLookupSize() const;
+
+    void scan(const QByteArray& path);
+    void onScanComplete();
+    void drillDown(const FileNodePtr& node);
+    void navigateUp();
+    // Negative indices and indices at or beyond the stack's length are ignored.
+    void navigateTo(qsizetype index);
+    void goHome();
+    void rebuildNodeLookup(const FileNodePtr& from);
+
+    // The deletion collector.
+    const QList<CollectorItem>& collectorItems() const;
+    void addToCollector(const FileNodePtr& node);
+    void collectNodeByID(const QString& text);
+    void removeFromCollector(const QUuid& id);
+    void clearCollector();
+    void deleteCollectorItems();
+
+Q_SIGNALS:
+    void currentRootChanged();
+    void navigationStackChanged();
+    void hoveredNodeChanged();
+    void selectedNodeChanged();
+    void lastScanDurationChanged();
+    void showSidebarChanged(bool show);
+    void showDetailPanelChanged(bool show);
+    void collectorItemsChanged();
+};
+
+} // namespace orvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUuid>
+
+namespace orvane {
+
+// One entry collected for deletion: a copy of what the node showed when it was collected, so it
+// stays valid after the tree is replaced by a rescan. The path (raw bytes) is what deletion uses.
+struct CollectorItem {
+    QUuid id;
+    QByteArray name;
+    QByteArray path;
+    quint64 size = 0;
+    bool isDirectory = false;
+    bool operator==(const CollectorItem&) const = default;
+};
+
+} // namespace orvane
