@@ -27,9 +27,13 @@ template <typename Visit> void forEachInSubtree(const FileNode* root, Visit visi
 
 } // namespace
 
-QString FileNode::displayName() const { return QFile::decodeName(name()); }
+QString FileNode::displayName() const {
+    return QFile::decodeName(name());
+}
 
-QString FileNode::displayPath() const { return QFile::decodeName(path()); }
+QString FileNode::displayPath() const {
+    return QFile::decodeName(path());
+}
 
 QByteArray FileNode::path() const {
     std::vector<const FileNode*> chain;
@@ -128,8 +132,12 @@ void FileNode::sortBySize() {
     }
 }
 
-FileNodePtr FileNode::shared() { return FileNodePtr(m_tree->shared_from_this(), this); }
+FileNodePtr FileNode::shared() {
+    return FileNodePtr(m_tree->shared_from_this(), this);
+}
 
-void FileNode::notifyChanged() { m_tree->notifyChanged(this); }
+void FileNode::notifyChanged() {
+    m_tree->notifyChanged(this);
+}
 
 } // namespace orvane

@@ -4,7 +4,9 @@ namespace orvane::FilePath {
 
 namespace {
 
-QByteArrayView withoutTrailingSlash(QByteArrayView path) { return path.endsWith('/') ? path.chopped(1) : path; }
+QByteArrayView withoutTrailingSlash(QByteArrayView path) {
+    return path.endsWith('/') ? path.chopped(1) : path;
+}
 
 } // namespace
 
@@ -23,7 +25,9 @@ QByteArray parentPath(QByteArrayView path) {
     return trimmed.first(slash).toByteArray();
 }
 
-QByteArray rootForm(QByteArrayView path) { return withoutTrailingSlash(path).toByteArray(); }
+QByteArray rootForm(QByteArrayView path) {
+    return withoutTrailingSlash(path).toByteArray();
+}
 
 QByteArray join(QByteArrayView directory, QByteArrayView name) {
     QByteArray path;

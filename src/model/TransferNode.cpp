@@ -11,7 +11,8 @@ TransferNode::TransferNode(QByteArray name, QByteArray path, bool isDirectory, q
 
 TransferNode::TransferNode(const TransferNode& other)
     : name(other.name), path(other.path), isDirectory(other.isDirectory), size(other.size),
-      isRestricted(other.isRestricted), lastModified(other.lastModified), isConsolidated(other.isConsolidated) {
+      isRestricted(other.isRestricted), lastModified(other.lastModified),
+      isConsolidated(other.isConsolidated) {
     // Copy level by level with an explicit work list instead of recursing.
     std::vector<std::pair<const TransferNode*, TransferNode*>> work{{&other, this}};
     while (!work.empty()) {
@@ -19,7 +20,8 @@ TransferNode::TransferNode(const TransferNode& other)
         work.pop_back();
         target->children.reserve(source->children.size());
         for (const TransferNode& child : source->children) {
-            TransferNode& copy = target->children.emplace_back(child.name, child.path, child.isDirectory, child.size);
+            TransferNode& copy =
+                target->children.emplace_back(child.name, child.path, child.isDirectory, child.size);
             copy.isRestricted = child.isRestricted;
             copy.lastModified = child.lastModified;
             copy.isConsolidated = child.isConsolidated;
@@ -48,6 +50,8 @@ TransferNode::~TransferNode() {
     }
 }
 
-FileNodePtr TransferNode::toFileNode() && { return FileTree::build(std::move(*this)); }
+FileNodePtr TransferNode::toFileNode() && {
+    return FileTree::build(std::move(*this));
+}
 
 } // namespace orvane

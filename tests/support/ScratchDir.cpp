@@ -59,7 +59,9 @@ ScratchDir::~ScratchDir() {
         removeTree(m_path);
 }
 
-QByteArray ScratchDir::filePath(const QByteArray& relative) const { return m_path + '/' + relative; }
+QByteArray ScratchDir::filePath(const QByteArray& relative) const {
+    return m_path + '/' + relative;
+}
 
 bool ScratchDir::makeDir(const QByteArray& relative) const {
     return QDir().mkpath(QFile::decodeName(filePath(relative)));

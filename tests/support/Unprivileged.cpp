@@ -33,8 +33,8 @@ std::optional<QByteArray> Unprivileged::run(const std::function<QByteArray()>& b
     }
     if (pid == 0) {
         close(fds[0]);
-        const bool dropped = setgroups(0, nullptr) == 0 && setresgid(Uid, Uid, Uid) == 0 &&
-                             setresuid(Uid, Uid, Uid) == 0;
+        const bool dropped =
+            setgroups(0, nullptr) == 0 && setresgid(Uid, Uid, Uid) == 0 && setresuid(Uid, Uid, Uid) == 0;
         if (!dropped)
             _exit(2);
         const QByteArray result = body();
