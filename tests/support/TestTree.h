@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/FileNode.h"
+#include "model/TransferNode.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace orvane::test {
+
+// Small size trees for tests, built the way a finished scan builds them. Only the root's path is
+// given: the other paths follow from the parent chain.
+
+inline TransferNode fileRecord(const QByteArray& name, quint64 size) {
+    return TransferNode(name, {}, false, size);
+}
+
+// A folder whose size is the sum of its children's.
+inline TransferNode folderRecord(const QByteArray& name, std::vector<TransferNode> children = {}) {
+    quint64 size = 0;
+    for (const TransferNode& child : children)
+        size += child.size;
+    return TransferNode(name, {}, true, size, std::move(children));
+}
+
+// The node standing for `count` small files of a folder.
+inline TransferNode consolidatedRecord(int count, quint64 size) {
+    TransferNode node(QByteArray::number(count) + " other files", {}, false, size);
+    node.isConsolidated = true;
+    return node;
+}
+
+// Converts, links parents and sorts children largest first, as the scan coordinator does.
+inline FileNodePtr buildTree(TransferNode root, const QByteArray& rootPath = "/t") {
+    root.path = rootPath;
+    FileNodePtr tree = std::move(root).toFileNode();
+    tree->setParentReferences();
+    tree->sortBySize();
+    return tree;
+}
+
+} // namespace orvane::test
