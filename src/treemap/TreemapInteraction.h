@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TreemapRect.h"
+
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// The pointer rules of the treemap as pure functions: which tile a point hits, what the hover tooltip
+// says and where it goes, what a drag carries. Lengths are device-independent pixels.
+namespace TreemapInteraction {
+
+// A point within this distance of a tile's edge falls through to the enclosing tile.
+constexpr double HitShrink = 2.0;
+// Names longer than this are shortened to their first and last 14 characters around "...".
+constexpr qsizetype MaxTooltipNameCharacters = 32;
+constexpr qsizetype TooltipNameKeptCharacters = 14;
+
+// Index of the last tile in `blocks` whose rectangle, shrunk by 2 on every side, contains `point`:
+// in pre-order that is the deepest tile under the point. Empty when none does.
+std::optional<qsizetype> hitTest(const QList<TreemapRect>& blocks, const QPointF& point);
+
+QString tooltipName(const QString& name);
+// Centre of the tooltip for the pointer at `pointer` in a view `viewWidth` wide; the bottom edge and
+// the view's height are not considered.
+QPointF tooltipCenter(const QPointF& pointer, double viewWidth);
+
+// A drag's text: the hovered tile's node identifier, upper-case, 36 characters, or empty.
+QString dragText(const std::optional<TreemapRect>& hovered);
+
+} // namespace TreemapInteraction
+
+} // namespace orvane
