@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool xclip dbus-daemon dbus-bin xdg-utils
   trash-cli imagemagick
   clang-format
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
