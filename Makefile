@@ -22,3 +22,15 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Installing from the build: `make install` into /usr/local, `make install PREFIX=...` elsewhere
+# (DESTDIR=... stages it); `make package` leaves the Debian package in the build directory.
+PREFIX ?= /usr/local
+
+.PHONY: install package
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: build
+	cmake --build $(BUILD_DIR) --target package
