@@ -1,33 +1,217 @@
-// Placeholder until the walker lands: the interface compiles and links, no scan runs yet.
 #include "ScanCoordinator.h"
+
+#include "ScanContinuation.h"
+#include "ScanEvent.h"
+#include "model/FileNode.h"
+#include "model/TransferNode.h"
+
+#include <QLocale>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <variant>
 
 namespace orvane {
 
 namespace {
-const std::optional<ScanCoordinator::ScanProgress> NoProgress;
-const FileNodePtr NoResult;
-const QList<ScanCoordinator::ScanError> NoErrors;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 itemsPerSecond(qint64 count, double elapsed) {
+    if (!(elapsed > 0))
+        return 0;
+    const double rate = double(count) / elapsed;
+    return rate >= double(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                              : qint64(rate);
+}
+
+template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+
 } // namespace
 
-ScanCoordinator::ScanCoordinator(QObject* parent) : QObject(parent) {}
-ScanCoordinator::~ScanCoordinator() = default;
-void ScanCoordinator::scan(const QByteArray&) {}
-void ScanCoordinator::cancel() {}
+// Carries one walker's events to the coordinator's thread as queued calls, in the order they are
+// sent, tagged with the walker's scan. Never waits; the coordinator joins the walker before it goes.
+class ScanCoordinator::Relay final : public ScanContinuation {
+public:
+    Relay(ScanCoordinator* coordinator, const Walker& walker)
+        : m_coordinator(coordinator), m_walker(walker) {}
+
+    bool isCancelled() const override { return m_walker.cancelled.load(std::memory_order_relaxed); }
+
+    void send(ScanEvent&& event) override {
+        QMetaObject::invokeMethod(
+            m_coordinator,
+            [coordinator = m_coordinator, generation = m_walker.generation,
+             event = std::move(event)]() mutable { coordinator->deliver(generation, std::move(event)); },
+            Qt::QueuedConnection);
+    }
+
+    void finish() override {
+        QMetaObject::invokeMethod(
+            m_coordinator,
+            [coordinator = m_coordinator, generation = m_walker.generation] {
+                coordinator->streamFinished(generation);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    ScanCoordinator* const m_coordinator;
+    const Walker& m_walker;
+};
+
+ScanCoordinator::ScanCoordinator(QObject* parent) : ScanCoordinator(steadySeconds, parent) {}
+
+ScanCoordinator::ScanCoordinator(Clock clock, QObject* parent) : QObject(parent), m_clock(std::move(clock)) {}
+
+ScanCoordinator::~ScanCoordinator() {
+    for (const std::unique_ptr<Walker>& walker : m_walkers)
+        walker->cancelled = true;
+    for (const std::unique_ptr<Walker>& walker : m_walkers)
+        walker->thread.join();
+}
+
+void ScanCoordinator::scan(const QByteArray& path) {
+    cancel();
+    setIsScanning(true);
+    setScanProgress(ScanProgress{0, path, 0, 0});
+    setScanResult({});
+    setScanDuration(std::nullopt);
+    if (!m_errors.isEmpty()) {
+        m_errors.clear();
+        Q_EMIT errorsChanged();
+    }
+    m_startTime = m_clock();
+
+    auto walker = std::make_unique<Walker>();
+    walker->generation = m_generation = ++m_lastGeneration;
+    // Digit grouping of the user's locale, read here on the main thread for the walker.
+    const QLocale locale = QLocale::system();
+    walker->thread = std::thread([this, &state = *walker, path, locale] {
+        Relay relay(this, state);
+        m_scanner.scan(path, locale, relay);
+    });
+    m_walkers.push_back(std::move(walker));
+}
+
+void ScanCoordinator::cancel() {
+    if (m_generation != 0) {
+        for (const std::unique_ptr<Walker>& walker : m_walkers) {
+            if (walker->generation == m_generation)
+                walker->cancelled = true;
+        }
+        m_generation = 0;
+    }
+    setIsScanning(false);
+}
+
 bool ScanCoordinator::isScanning() const {
-    return false;
+    return m_isScanning;
 }
+
 const std::optional<ScanCoordinator::ScanProgress>& ScanCoordinator::scanProgress() const {
-    return NoProgress;
+    return m_scanProgress;
 }
+
 const FileNodePtr& ScanCoordinator::scanResult() const {
-    return NoResult;
+    return m_scanResult;
 }
+
 std::optional<double> ScanCoordinator::scanDuration() const {
-    return std::nullopt;
+    return m_scanDuration;
 }
+
 const QList<ScanCoordinator::ScanError>& ScanCoordinator::errors() const {
-    return NoErrors;
+    return m_errors;
 }
-void ScanCoordinator::clearScanResult() {}
+
+void ScanCoordinator::clearScanResult() {
+    setScanResult({});
+}
+
+FileNodePtr ScanCoordinator::buildTree(TransferNode&& root) {
+    FileNodePtr tree = std::move(root).toFileNode();
+    tree->setParentReferences();
+    tree->sortBySize();
+    return tree;
+}
+
+void ScanCoordinator::deliver(quint64 generation, ScanEvent&& event) {
+    if (generation == m_generation)
+        handleEvent(std::move(event), m_clock() - m_startTime);
+}
+
+void ScanCoordinator::streamFinished(quint64 generation) {
+    // The walker has sent everything and is returning, so the join is immediate.
+    const auto finished = std::find_if(m_walkers.begin(), m_walkers.end(),
+                                       [&](const auto& walker) { return walker->generation == generation; });
+    if (finished != m_walkers.end()) {
+        (*finished)->thread.join();
+        m_walkers.erase(finished);
+    }
+    // A stream that ends without a result or a cancellation leaves the scan stopped.
+    if (generation == m_generation) {
+        m_generation = 0;
+        setIsScanning(false);
+    }
+}
+
+void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {
+    std::visit(Overloaded{
+                   [&](ScanEvent::Progress& progress) {
+                       const qint64 rate = itemsPerSecond(progress.scannedCount, elapsed);
+                       setScanProgress(ScanProgress{progress.scannedCount, std::move(progress.currentPath),
+                                                    elapsed, rate});
+                   },
+                   [&](ScanEvent::Completed& completed) {
+                       const ScanProgress previous = m_scanProgress.value_or(ScanProgress{});
+                       setScanProgress(ScanProgress{previous.scannedCount,
+                                                    QByteArrayLiteral("Building tree..."), elapsed,
+                                                    previous.scanRate});
+                       setScanResult(buildTree(std::move(completed.root)));
+                       setScanDuration(completed.duration);
+                       setIsScanning(false);
+                   },
+                   [&](ScanEvent::Error& error) {
+                       m_errors.append(
+                           ScanError{QUuid::createUuid(), std::move(error.path), std::move(error.message)});
+                       Q_EMIT errorsChanged();
+                   },
+                   [&](ScanEvent::Cancelled&) { setIsScanning(false); },
+               },
+               event.value);
+}
+
+void ScanCoordinator::setIsScanning(bool isScanning) {
+    if (m_isScanning == isScanning)
+        return;
+    m_isScanning = isScanning;
+    Q_EMIT isScanningChanged(isScanning);
+}
+
+void ScanCoordinator::setScanProgress(const std::optional<ScanProgress>& progress) {
+    if (m_scanProgress == progress)
+        return;
+    m_scanProgress = progress;
+    Q_EMIT scanProgressChanged();
+}
+
+void ScanCoordinator::setScanResult(const FileNodePtr& result) {
+    if (m_scanResult == result)
+        return;
+    m_scanResult = result;
+    Q_EMIT scanResultChanged();
+}
+
+void ScanCoordinator::setScanDuration(std::optional<double> duration) {
+    if (m_scanDuration == duration)
+        return;
+    m_scanDuration = duration;
+    Q_EMIT scanDurationChanged();
+}
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileScanner.h"
 #include "model/FileNodePtr.h"
 
 #include <QByteArray>
@@ -8,9 +9,17 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace orvane {
+
+struct ScanEvent;
+struct TransferNode;
 
 // Runs one scan at a time: starts the walker on its own thread, applies its events on the main thread
 // in order (dropping those of a superseded scan), publishes progress and errors, and converts the
@@ -34,7 +43,12 @@ public:
         QString message;
     };
 
+    // Seconds on a monotonic clock; read on the main thread only.
+    using Clock = std::function<double()>;
+
     explicit ScanCoordinator(QObject* parent = nullptr);
+    // Measures elapsed time and scan rate with `clock` instead of the steady clock.
+    explicit ScanCoordinator(Clock clock, QObject* parent = nullptr);
     // Cancels a running walk and waits for its thread to end.
     ~ScanCoordinator() override;
 
@@ -50,6 +64,9 @@ public:
     // Drops the published tree without touching anything else (used when going back home).
     void clearScanResult();
 
+    // The finished walker's tree as the application uses it: converted, parents linked, sorted.
+    static FileNodePtr buildTree(TransferNode&& root);
+
 Q_SIGNALS:
     void isScanningChanged(bool isScanning);
     void scanProgressChanged();
@@ -57,6 +74,39 @@ Q_SIGNALS:
     void scanResultChanged();
     void scanDurationChanged();
     void errorsChanged();
+
+private:
+    class Relay;
+    // One walker thread, running or winding down after it was superseded.
+    struct Walker {
+        quint64 generation = 0;
+        std::atomic<bool> cancelled = false;
+        std::thread thread;
+    };
+
+    // Queued from the walker's thread; events of any scan but the current one are dropped.
+    void deliver(quint64 generation, ScanEvent&& event);
+    void streamFinished(quint64 generation);
+    void handleEvent(ScanEvent&& event, double elapsed);
+
+    void setIsScanning(bool isScanning);
+    void setScanProgress(const std::optional<ScanProgress>& progress);
+    void setScanResult(const FileNodePtr& result);
+    void setScanDuration(std::optional<double> duration);
+
+    const Clock m_clock;
+    FileScanner m_scanner;
+    std::vector<std::unique_ptr<Walker>> m_walkers;
+    // The scan whose events apply; 0 when none runs (the scan task is absent).
+    quint64 m_generation = 0;
+    quint64 m_lastGeneration = 0;
+    double m_startTime = 0;
+
+    bool m_isScanning = false;
+    std::optional<ScanProgress> m_scanProgress;
+    FileNodePtr m_scanResult;
+    std::optional<double> m_scanDuration;
+    QList<ScanError> m_errors;
 };
 
 } // namespace orvane

@@ -1,0 +1,175 @@
+#include "FileScanner.h"
+
+#include "DirectoryWalk.h"
+#include "ScanContinuation.h"
+#include "ScanEvent.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+constexpr int MaxRecordsPerDirectory = 50;
+constexpr qint64 ProgressInterval = 200;
+constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
+
+QString systemErrorText(int error) {
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+ScanEvent errorEvent(QByteArray path, QString message) {
+    return {ScanEvent::Error{std::move(path), std::move(message)}};
+}
+
+// A directory the walk is in: the records its entries have left so far.
+struct PendingDirectory {
+    std::vector<TransferNode> children;
+    int recordCount = 0; // non-directory records among the children
+    quint64 otherFilesSize = 0;
+    qint64 otherFilesCount = 0;
+};
+
+// One call of FileScanner::scan: the walk and the records of the directories it is in, innermost last.
+class ScanPass final {
+public:
+    ScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation)
+        : m_start(std::chrono::steady_clock::now()), m_rootPath(rootPath), m_locale(locale),
+          m_continuation(continuation), m_walk(rootPath) {}
+
+    // Walks until one of the ends and returns its event; everything else is sent on the way.
+    ScanEvent run();
+
+private:
+    double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    void addFile(const DirectoryWalk::Entry& entry);
+    void addSymlink(const DirectoryWalk::Entry& entry);
+    // Builds the record of the directory the walk is leaving; the event when it is the root.
+    std::optional<ScanEvent> finishDirectory(const DirectoryWalk::Entry& entry, PendingDirectory directory,
+                                             bool isRestricted);
+
+    const std::chrono::steady_clock::time_point m_start;
+    const QByteArray& m_rootPath;
+    const QLocale& m_locale;
+    ScanContinuation& m_continuation;
+    DirectoryWalk m_walk;
+    std::vector<PendingDirectory> m_open;
+    // Regular files, links and finished directories other than the root.
+    qint64 m_itemCount = 0;
+};
+
+ScanEvent ScanPass::run() {
+    using Kind = DirectoryWalk::Kind;
+    if (const int error = m_walk.openError())
+        return errorEvent(m_rootPath, QStringLiteral("Failed to open directory: ") + systemErrorText(error));
+    while (const DirectoryWalk::Entry* entry = m_walk.next()) {
+        if (m_continuation.isCancelled())
+            return {ScanEvent::Cancelled{}};
+        switch (entry->kind) {
+        case Kind::DirectoryEntered:
+            m_open.emplace_back();
+            break;
+        case Kind::DirectoryUnreadable:
+            m_continuation.send(errorEvent(m_walk.path(), QStringLiteral("Permission denied")));
+            if (std::optional<ScanEvent> end = finishDirectory(*entry, {}, true))
+                return std::move(*end);
+            break;
+        case Kind::DirectoryLeft: {
+            PendingDirectory directory = std::move(m_open.back());
+            m_open.pop_back();
+            if (std::optional<ScanEvent> end = finishDirectory(*entry, std::move(directory), false))
+                return std::move(*end);
+            break;
+        }
+        case Kind::DirectoryFailed:
+            // Dropped together with everything collected for it.
+            m_open.pop_back();
+            m_continuation.send(errorEvent(m_walk.path(), systemErrorText(entry->error)));
+            break;
+        case Kind::Error:
+            m_continuation.send(errorEvent(m_walk.path(), systemErrorText(entry->error)));
+            break;
+        case Kind::Symlink:
+            addSymlink(*entry);
+            break;
+        case Kind::File:
+            addFile(*entry);
+            break;
+        }
+    }
+    return errorEvent(m_rootPath, QStringLiteral("Scan ended unexpectedly after ") +
+                                      QString::number(elapsed(), 'f', 2) + u's');
+}
+
+void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
+    // A root that is itself a file is counted, but its record belongs to no tree.
+    if (!m_open.empty()) {
+        PendingDirectory& directory = m_open.back();
+        if (directory.recordCount < MaxRecordsPerDirectory) {
+            TransferNode& record =
+                directory.children.emplace_back(entry.name.toByteArray(), m_walk.path(), false, entry.size);
+            record.lastModified = entry.modified;
+            ++directory.recordCount;
+        } else {
+            directory.otherFilesSize += entry.size;
+            ++directory.otherFilesCount;
+        }
+    }
+    if (++m_itemCount % ProgressInterval == 0)
+        m_continuation.send({ScanEvent::Progress{m_itemCount, m_walk.path()}});
+}
+
+void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {
+    if (!m_open.empty()) {
+        PendingDirectory& directory = m_open.back();
+        directory.children.emplace_back(entry.name.toByteArray(), m_walk.path(), false, 0);
+        ++directory.recordCount;
+    }
+    ++m_itemCount;
+}
+
+std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& entry,
+                                                   PendingDirectory directory, bool isRestricted) {
+    QByteArray path = m_walk.path();
+    std::vector<TransferNode> children = std::move(directory.children);
+    // Extra files that are all empty leave no record.
+    if (directory.otherFilesSize != 0) {
+        const QString name = m_locale.toString(directory.otherFilesCount) + QStringLiteral(" other files");
+        children.emplace_back(QFile::encodeName(name), QByteArray(path).append(ConsolidatedSuffix), false,
+                              directory.otherFilesSize);
+    }
+    quint64 size = 0;
+    for (const TransferNode& child : children)
+        size += child.size;
+    std::stable_sort(children.begin(), children.end(),
+                     [](const TransferNode& a, const TransferNode& b) { return a.size > b.size; });
+    TransferNode record(entry.name.toByteArray(), std::move(path), true, size, std::move(children));
+    record.isRestricted = isRestricted;
+    record.lastModified = entry.modified;
+    if (m_open.empty())
+        return ScanEvent{ScanEvent::Completed{std::move(record), elapsed(), m_itemCount}};
+    m_open.back().children.push_back(std::move(record));
+    ++m_itemCount;
+    return std::nullopt;
+}
+
+} // namespace
+
+void FileScanner::scan(const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) const {
+    // The pass, with its descriptors and unfinished records, is gone before the last event leaves.
+    ScanEvent last = ScanPass(path, locale, continuation).run();
+    continuation.send(std::move(last));
+    continuation.finish();
+}
+
+} // namespace orvane

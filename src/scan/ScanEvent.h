@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/TransferNode.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <variant>
+
+namespace orvane {
+
+// What the walker reports about one scan, in the order it happens. A plain value: events are built on
+// the walker's thread and applied on the main thread.
+struct ScanEvent {
+    // `scannedCount` items are counted; `currentPath` is the regular file that completed the count.
+    struct Progress {
+        qint64 scannedCount = 0;
+        QByteArray currentPath;
+    };
+    // The whole tree, children already largest first. `duration` is the walker's own measure, from
+    // its start to the end of the walk, in seconds; `itemCount` is its final count.
+    struct Completed {
+        TransferNode root;
+        double duration = 0;
+        qint64 itemCount = 0;
+    };
+    // One problem met on the way; the walk goes on unless it is the last event.
+    struct Error {
+        QByteArray path;
+        QString message;
+    };
+    // The walker stopped because the scan was cancelled.
+    struct Cancelled {};
+
+    std::variant<Progress, Completed, Error, Cancelled> value;
+};
+
+} // namespace orvane
