@@ -1,0 +1,229 @@
+#include "DiskSelectorView.h"
+
+#include "VolumeCard.h"
+#include "app/Divider.h"
+#include "app/Icons.h"
+#include "app/Labels.h"
+#include "app/TesselBackgroundView.h"
+#include "app/TesselBlock.h"
+#include "app/Theme.h"
+#include "system/FullDiskAccessChecker.h"
+#include "system/VolumeDetector.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+constexpr int StackSpacing = 16;
+constexpr int ChooseFolderTopPadding = 8;
+constexpr int BannerPadding = 10;
+constexpr int BannerSpacing = 8;
+
+// Lays its widgets out in as many columns of MinColumnWidth to MaxColumnWidth as fit, each row as
+// high as its tallest widget, RowSpacing between rows, the columns centred.
+class AdaptiveGridLayout final : public QLayout {
+public:
+    explicit AdaptiveGridLayout(QWidget* parent) : QLayout(parent) {}
+    ~AdaptiveGridLayout() override {
+        while (QLayoutItem* item = AdaptiveGridLayout::takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override {
+        const QMargins margins = contentsMargins();
+        return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+    }
+    QSize sizeHint() const override {
+        const QMargins margins = contentsMargins();
+        const int width = margins.left() + DiskSelectorView::MinColumnWidth + margins.right();
+        return {width, heightForWidth(width)};
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    // Places the items in `rect` when `apply` is set; returns the height the grid needs.
+    int arrange(const QRect& rect, bool apply) const {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        const int gap = std::max(0, spacing());
+        const int columns = DiskSelectorView::columnCount(area.width(), gap);
+        const int width = DiskSelectorView::columnWidth(area.width(), columns, gap);
+        const int left = area.left() + (area.width() - (columns * width + (columns - 1) * gap)) / 2;
+        int y = area.top();
+        for (qsizetype rowStart = 0; rowStart < m_items.size(); rowStart += columns) {
+            const qsizetype rowEnd = std::min<qsizetype>(rowStart + columns, m_items.size());
+            int rowHeight = 0;
+            for (qsizetype i = rowStart; i < rowEnd; ++i) {
+                const QLayoutItem* item = m_items[i];
+                rowHeight = std::max(rowHeight, item->hasHeightForWidth() ? item->heightForWidth(width)
+                                                                          : item->sizeHint().height());
+            }
+            if (apply) {
+                for (qsizetype i = rowStart; i < rowEnd; ++i)
+                    m_items[i]->setGeometry(
+                        QRect(left + int(i - rowStart) * (width + gap), y, width, rowHeight));
+            }
+            y += rowHeight + DiskSelectorView::RowSpacing;
+        }
+        if (!m_items.isEmpty())
+            y -= DiskSelectorView::RowSpacing;
+        return y - rect.top() + contentsMargins().bottom();
+    }
+
+    QList<QLayoutItem*> m_items;
+};
+
+} // namespace
+
+DiskSelectorView::DiskSelectorView(VolumeDetector& volumeDetector, FullDiskAccessChecker& fullDiskAccess,
+                                   ScanVolumeCallback onScanVolume, std::function<void()> onChooseFolder,
+                                   QWidget* parent)
+    : QWidget(parent), m_volumeDetector(volumeDetector), m_fullDiskAccess(fullDiskAccess),
+      m_onScanVolume(std::move(onScanVolume)), m_onChooseFolder(std::move(onChooseFolder)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_banner = makeBanner();
+    m_bannerDivider = new Divider(Qt::Horizontal, this);
+    m_banner->hide();
+    m_bannerDivider->hide();
+    layout->addWidget(m_banner);
+    layout->addWidget(m_bannerDivider);
+    layout->addWidget(makeCardArea(), 1);
+}
+
+DiskSelectorView::~DiskSelectorView() = default;
+
+int DiskSelectorView::columnCount(int availableWidth, int columnSpacing) {
+    return std::max(1, (availableWidth + columnSpacing) / (MinColumnWidth + columnSpacing));
+}
+
+int DiskSelectorView::columnWidth(int availableWidth, int columns, int columnSpacing) {
+    return std::clamp((availableWidth - (columns - 1) * columnSpacing) / columns, 0, MaxColumnWidth);
+}
+
+QGradientStops DiskSelectorView::backgroundMask() {
+    QColor faint(Qt::white);
+    faint.setAlphaF(0.3f);
+    const QColor clear(255, 255, 255, 0);
+    return {{0.0, clear}, {1.0 / 3, clear}, {2.0 / 3, faint}, {1.0, QColor(Qt::white)}};
+}
+
+QWidget* DiskSelectorView::makeBanner() {
+    auto* banner = new QWidget(this);
+    banner->setObjectName(QStringLiteral("accessBanner"));
+    QColor tint = Theme::orange();
+    tint.setAlphaF(0.1f);
+    QPalette palette = banner->palette();
+    palette.setColor(QPalette::Window, tint);
+    banner->setPalette(palette);
+    banner->setAutoFillBackground(true);
+
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(BannerPadding, BannerPadding, BannerPadding, BannerPadding);
+    row->setSpacing(BannerSpacing);
+    auto* icon = new QLabel(banner);
+    icon->setPixmap(Icons::tinted(QStringLiteral("exclamationmark.shield.fill"),
+                                  QFontMetrics(Theme::body()).height(), Theme::orange(),
+                                  devicePixelRatioF()));
+    row->addWidget(icon);
+    row->addWidget(
+        Labels::create(QStringLiteral("Full Disk Access not granted. Some areas may be restricted."),
+                       Theme::caption(), Theme::primary(), banner));
+    row->addStretch(1);
+    auto* openSettings = new QPushButton(QStringLiteral("Open Settings"), banner);
+    openSettings->setFont(Theme::caption());
+    connect(openSettings, &QPushButton::clicked, this, [this] { m_fullDiskAccess.openSystemSettings(); });
+    row->addWidget(openSettings);
+    return banner;
+}
+
+QWidget* DiskSelectorView::makeCardArea() {
+    auto* area = new QWidget(this);
+    auto* layers = new QGridLayout(area);
+    layers->setContentsMargins(0, 0, 0, 0);
+    layers->setSpacing(0);
+
+    // Back to front: the tile background, then the scrolling cards.
+    m_background = new TesselBackgroundView(TesselBlock::generate(TileCount), area);
+    m_background->setFadeMask(backgroundMask());
+    layers->addWidget(m_background, 0, 0);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(SidePadding, 0, SidePadding, 0);
+    column->setSpacing(0);
+    m_grid = new QWidget(content);
+    auto* grid = new AdaptiveGridLayout(m_grid);
+    grid->setContentsMargins(0, GridTopPadding, 0, 0);
+    column->addWidget(m_grid);
+    column->addSpacing(StackSpacing + ChooseFolderTopPadding);
+    auto* chooseFolder =
+        new QPushButton(Icons::tintedIcon(QStringLiteral("folder.badge.plus"), Theme::primary()),
+                        QStringLiteral("Choose Folder..."), content);
+    chooseFolder->setFont(Theme::callout());
+    connect(chooseFolder, &QPushButton::clicked, this, [this] { m_onChooseFolder(); });
+    column->addWidget(chooseFolder, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea(area);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // The tiles show through the scroll area and its content.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    layers->addWidget(scroll, 0, 0);
+    return area;
+}
+
+void DiskSelectorView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window coming back from being minimised is not a new showing of the screen.
+    if (!event->spontaneous())
+        reload();
+}
+
+void DiskSelectorView::reload() {
+    m_volumes = m_volumeDetector.detectVolumes();
+    m_hasFDA = m_fullDiskAccess.hasFullDiskAccess();
+    m_banner->setVisible(!m_hasFDA);
+    m_bannerDivider->setVisible(!m_hasFDA);
+    showVolumes();
+}
+
+void DiskSelectorView::showVolumes() {
+    qDeleteAll(m_grid->findChildren<VolumeCard*>(Qt::FindDirectChildrenOnly));
+    for (const Volume& volume : m_volumes) {
+        auto* card = new VolumeCard(
+            volume, [this, mountPoint = volume.mountPoint] { m_onScanVolume(mountPoint); }, m_grid);
+        m_grid->layout()->addWidget(card);
+        // Shown now rather than on the layout's deferred show, so the first frame has every card.
+        card->show();
+    }
+}
+
+} // namespace orvane

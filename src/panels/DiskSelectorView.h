@@ -1,0 +1,76 @@
+#pragma once
+
+#include "system/Volume.h"
+
+#include <QGradientStops>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace orvane {
+
+class FullDiskAccessChecker;
+class TesselBackgroundView;
+class VolumeDetector;
+
+// The start screen: a card per mounted volume that scans it when clicked, "Choose Folder..." to scan
+// any folder, and a warning banner when the access probe says no, over the animated tile background.
+// Volumes and the probe are read afresh, synchronously, every time the screen is shown.
+class DiskSelectorView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DiskSelectorView)
+
+public:
+    using ScanVolumeCallback = std::function<void(const QByteArray& mountPoint)>;
+
+    static constexpr int TileCount = 80;
+    static constexpr int MinColumnWidth = 280;
+    static constexpr int MaxColumnWidth = 400;
+    static constexpr int RowSpacing = 12;
+    static constexpr int GridTopPadding = 20;
+    static constexpr int SidePadding = 24;
+
+    DiskSelectorView(VolumeDetector& volumeDetector, FullDiskAccessChecker& fullDiskAccess,
+                     ScanVolumeCallback onScanVolume, std::function<void()> onChooseFolder,
+                     QWidget* parent = nullptr);
+    ~DiskSelectorView() override;
+
+    // The volumes of the last showing, in the detector's order; empty before the first.
+    const QList<Volume>& volumes() const { return m_volumes; }
+    // The probe's last answer; true until it has answered, so the banner never flashes.
+    bool hasFDA() const { return m_hasFDA; }
+
+    // Columns of at least MinColumnWidth that fit in `availableWidth`; at least one.
+    static int columnCount(int availableWidth, int columnSpacing);
+    // The width of each of `columns` columns sharing `availableWidth`, at most MaxColumnWidth.
+    static int columnWidth(int availableWidth, int columns, int columnSpacing);
+    // The background's mask, top to bottom: clear, clear, white at 0.3, white.
+    static QGradientStops backgroundMask();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* makeBanner();
+    QWidget* makeCardArea();
+    void reload();
+    void showVolumes();
+
+    VolumeDetector& m_volumeDetector;
+    FullDiskAccessChecker& m_fullDiskAccess;
+    ScanVolumeCallback m_onScanVolume;
+    std::function<void()> m_onChooseFolder;
+
+    QList<Volume> m_volumes;
+    bool m_hasFDA = true;
+
+    QWidget* m_banner;
+    QWidget* m_bannerDivider;
+    TesselBackgroundView* m_background;
+    QWidget* m_grid;
+};
+
+} // namespace orvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "system/Volume.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QStringList>
+
+#include <functional>
+
+class QPainter;
+
+namespace orvane {
+
+// One volume on the start screen: a card with the drive icon, name and mount point, a usage bar and
+// the used, free and total amounts. The whole card is one plain button that starts a scan.
+class VolumeCard final : public QAbstractButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VolumeCard)
+
+public:
+    static constexpr int Padding = 14;
+    static constexpr int RowSpacing = 10;
+    static constexpr qreal CornerRadius = 10;
+    static constexpr qreal BarHeight = 8;
+    static constexpr qreal BarRadius = 4;
+
+    VolumeCard(Volume volume, std::function<void()> onScan, QWidget* parent = nullptr);
+
+    const Volume& volume() const { return m_volume; }
+
+    // total - free, or 0 when a volume reports more free space than it has in total.
+    static quint64 usedBytes(const Volume& volume);
+    // usedBytes / total; 0 when the total is 0.
+    static double usedFraction(const Volume& volume);
+    // Red above 0.9, orange above 0.75, blue otherwise (both limits strict).
+    static QColor usageColor(double usedFraction);
+    // "externaldrive.fill" for removable media and for every volume not mounted at "/";
+    // "internaldrive.fill" for a fixed volume at "/".
+    static QString driveSymbol(const Volume& volume);
+    // "<used> used", "<free> free", "<total> total", left to right.
+    static QStringList footerTexts(const Volume& volume);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The usage bar's track in a card drawn in `cardRect`.
+    static QRectF barRect(const QRectF& cardRect);
+
+    // The card in `rect`, as paintEvent shows it.
+    void draw(QPainter& painter, const QRectF& rect) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static int contentHeight();
+    static int headerHeight();
+    int spacing() const;
+
+    const Volume m_volume;
+};
+
+} // namespace orvane

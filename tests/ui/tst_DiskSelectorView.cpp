@@ -1,0 +1,363 @@
+#include "app/Icons.h"
+#include "app/TesselBackgroundView.h"
+#include "app/Theme.h"
+#include "panels/DiskSelectorView.h"
+#include "panels/VolumeCard.h"
+#include "system/FullDiskAccessChecker.h"
+#include "system/VolumeDetector.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+using namespace orvane;
+
+namespace {
+
+Volume makeVolume(const QByteArray& mountPoint, quint64 totalBytes, quint64 freeBytes,
+                  bool isRemovable = false) {
+    Volume volume;
+    volume.id = QUuid::createUuid();
+    volume.name = mountPoint == "/" ? QByteArray("/") : mountPoint.mid(mountPoint.lastIndexOf('/') + 1);
+    volume.mountPoint = mountPoint;
+    volume.totalBytes = totalBytes;
+    volume.freeBytes = freeBytes;
+    volume.isRemovable = isRemovable;
+    return volume;
+}
+
+class FakeVolumeDetector final : public VolumeDetector {
+public:
+    QList<Volume> detectVolumes() override {
+        ++calls;
+        QList<Volume> fresh = volumes;
+        for (Volume& volume : fresh)
+            volume.id = QUuid::createUuid();
+        return fresh;
+    }
+
+    QList<Volume> volumes;
+    int calls = 0;
+};
+
+class FakeFullDiskAccess final : public FullDiskAccessChecker {
+public:
+    bool hasFullDiskAccess() const override {
+        ++probes;
+        return granted;
+    }
+    void openSystemSettings() override { ++settingsOpened; }
+
+    bool granted = true;
+    mutable int probes = 0;
+    int settingsOpened = 0;
+};
+
+class PaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// A start screen over fakes, recording what it asks the host to do.
+struct Screen {
+    FakeVolumeDetector detector;
+    FakeFullDiskAccess access;
+    QList<QByteArray> scanned;
+    int foldersChosen = 0;
+    DiskSelectorView view{detector, access, [this](const QByteArray& path) { scanned << path; },
+                          [this] { ++foldersChosen; }};
+
+    bool show(QSize size = QSize(900, 600)) {
+        view.resize(size);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+    QWidget* banner() const { return view.findChild<QWidget*>(QStringLiteral("accessBanner")); }
+    QList<VolumeCard*> cards() const { return view.findChildren<VolumeCard*>(); }
+    QPushButton* button(const QString& text) const {
+        for (QPushButton* button : view.findChildren<QPushButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+};
+
+QColor pixelOf(const QImage& image, QPointF point) {
+    return image.pixelColor(point.toPoint());
+}
+
+} // namespace
+
+class tst_DiskSelectorView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Theme::applyDarkAppearance(*qApp);
+        Icons::installTheme();
+    }
+
+    void usageColourHasStrictThresholds_data() {
+        QTest::addColumn<quint64>("total");
+        QTest::addColumn<quint64>("free");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("75% full") << quint64(1000) << quint64(250) << 0.75 << Theme::blue();
+        QTest::newRow("80% full") << quint64(1000) << quint64(200) << 0.8 << Theme::orange();
+        QTest::newRow("exactly 90% full") << quint64(1000) << quint64(100) << 0.9 << Theme::orange();
+        QTest::newRow("95% full") << quint64(1000) << quint64(50) << 0.95 << Theme::red();
+        QTest::newRow("full") << quint64(2'000'000'000'000) << quint64(0) << 1.0 << Theme::red();
+        QTest::newRow("no capacity") << quint64(0) << quint64(0) << 0.0 << Theme::blue();
+        QTest::newRow("more free than total") << quint64(1000) << quint64(1500) << 0.0 << Theme::blue();
+    }
+
+    void usageColourHasStrictThresholds() {
+        QFETCH(quint64, total);
+        QFETCH(quint64, free);
+        QFETCH(double, fraction);
+        QFETCH(QColor, colour);
+        const Volume volume = makeVolume("/data", total, free);
+        QCOMPARE(VolumeCard::usedFraction(volume), fraction);
+        QCOMPARE(VolumeCard::usageColor(VolumeCard::usedFraction(volume)), colour);
+    }
+
+    void usageBarFillsTheUsedShare_data() {
+        QTest::addColumn<quint64>("free");
+        QTest::addColumn<double>("filledUpTo");
+        QTest::newRow("half full") << quint64(500) << 0.5;
+        QTest::newRow("more free than total: empty") << quint64(1500) << 0.0;
+    }
+
+    void usageBarFillsTheUsedShare() {
+        QFETCH(quint64, free);
+        QFETCH(double, filledUpTo);
+        VolumeCard card(makeVolume("/data", 1000, free), [] {});
+        card.resize(320, card.sizeHint().height());
+        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        card.draw(painter, QRectF(card.rect()));
+        painter.end();
+
+        const QRectF bar = VolumeCard::barRect(QRectF(card.rect()));
+        const double left = bar.left();
+        const double width = bar.width();
+        const double barY = bar.center().y();
+        const QColor blue = Theme::blue();
+        const QColor inside = pixelOf(image, QPointF(left + width * 0.05, barY));
+        const QColor beyond = pixelOf(image, QPointF(left + width * 0.95, barY));
+        QCOMPARE(inside == blue, filledUpTo > 0.05);
+        QVERIFY(beyond != blue);
+        if (filledUpTo > 0) {
+            QCOMPARE(pixelOf(image, QPointF(left + width * (filledUpTo - 0.02), barY)), blue);
+            QVERIFY(pixelOf(image, QPointF(left + width * (filledUpTo + 0.02), barY)) != blue);
+        }
+    }
+
+    void driveIconFollowsRemovableAndRoot_data() {
+        QTest::addColumn<QByteArray>("mountPoint");
+        QTest::addColumn<bool>("isRemovable");
+        QTest::addColumn<bool>("isInternal");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("fixed root") << QByteArray("/") << false << true << "internaldrive.fill";
+        QTest::newRow("fixed root, not internal")
+            << QByteArray("/") << false << false << "internaldrive.fill";
+        QTest::newRow("removable root") << QByteArray("/") << true << true << "externaldrive.fill";
+        QTest::newRow("fixed elsewhere") << QByteArray("/home") << false << true << "externaldrive.fill";
+        QTest::newRow("removable elsewhere")
+            << QByteArray("/media/usb") << true << false << "externaldrive.fill";
+        QTest::newRow("root with trailing bytes")
+            << QByteArray("//") << false << true << "externaldrive.fill";
+    }
+
+    void driveIconFollowsRemovableAndRoot() {
+        QFETCH(QByteArray, mountPoint);
+        QFETCH(bool, isRemovable);
+        QFETCH(bool, isInternal);
+        QFETCH(QString, symbol);
+        Volume volume = makeVolume(mountPoint, 1000, 10, isRemovable);
+        volume.isInternal = isInternal;
+        QCOMPARE(VolumeCard::driveSymbol(volume), symbol);
+    }
+
+    void footerReadsUsedFreeTotal_data() {
+        QTest::addColumn<quint64>("total");
+        QTest::addColumn<quint64>("free");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("typical") << quint64(500'000'000'000) << quint64(120'500'000'000)
+                                 << QStringList{"379.5 GB used", "120.5 GB free", "500.0 GB total"};
+        QTest::newRow("small") << quint64(999) << quint64(0)
+                               << QStringList{"999 B used", "0 B free", "999 B total"};
+        QTest::newRow("more free than total")
+            << quint64(1000) << quint64(1500) << QStringList{"0 B used", "1.5 KB free", "1.0 KB total"};
+    }
+
+    void footerReadsUsedFreeTotal() {
+        QFETCH(quint64, total);
+        QFETCH(quint64, free);
+        QFETCH(QStringList, texts);
+        QCOMPARE(VolumeCard::footerTexts(makeVolume("/data", total, free)), texts);
+    }
+
+    void columnsAdaptToTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("columnWidth");
+        QTest::newRow("narrower than a column") << 200 << 8 << 1 << 200;
+        QTest::newRow("one column, capped") << 560 << 8 << 1 << 400;
+        QTest::newRow("just two") << 568 << 8 << 2 << 280;
+        QTest::newRow("wide") << 1352 << 8 << 4 << 332;
+        QTest::newRow("wide, no spacing") << 1400 << 0 << 5 << 280;
+    }
+
+    void columnsAdaptToTheWidth() {
+        QFETCH(int, width);
+        QFETCH(int, spacing);
+        QFETCH(int, columns);
+        QFETCH(int, columnWidth);
+        QCOMPARE(DiskSelectorView::columnCount(width, spacing), columns);
+        QCOMPARE(DiskSelectorView::columnWidth(width, columns, spacing), columnWidth);
+    }
+
+    void cardGridLaysOutColumnsAndRows_data() {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 320 << 1;
+        QTest::newRow("wide") << 1400 << 4;
+    }
+
+    void cardGridLaysOutColumnsAndRows() {
+        QFETCH(int, viewWidth);
+        QFETCH(int, columns);
+        Screen screen;
+        for (int i = 0; i < 6; ++i)
+            screen.detector.volumes << makeVolume("/mnt/disk" + QByteArray::number(i), 1000, 300);
+        QVERIFY(screen.show(QSize(viewWidth, 800)));
+
+        const QList<VolumeCard*> cards = screen.cards();
+        QCOMPARE(cards.size(), 6);
+        QSet<int> lefts;
+        for (VolumeCard* card : cards) {
+            lefts.insert(card->x());
+            QVERIFY(card->width() <= DiskSelectorView::MaxColumnWidth);
+            QVERIFY(card->width() >= DiskSelectorView::MinColumnWidth || columns == 1);
+            QVERIFY(card->geometry().right() < card->parentWidget()->width());
+        }
+        QCOMPARE(lefts.size(), columns);
+        // In list order, row by row, 20 above the first row and 12 between rows.
+        QCOMPARE(cards[0]->y(), DiskSelectorView::GridTopPadding);
+        QCOMPARE(cards[columns]->y(), cards[0]->geometry().bottom() + 1 + DiskSelectorView::RowSpacing);
+        QVERIFY(cards[1]->x() > cards[0]->x() || columns == 1);
+    }
+
+    void bannerFollowsTheProbe_data() {
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("access") << true;
+        QTest::newRow("no access") << false;
+    }
+
+    void bannerFollowsTheProbe() {
+        QFETCH(bool, granted);
+        Screen screen;
+        screen.access.granted = granted;
+        QVERIFY(screen.view.hasFDA());
+        QVERIFY(screen.banner()->isHidden());
+        QCOMPARE(screen.access.probes, 0);
+
+        PaintCounter counter;
+        screen.banner()->installEventFilter(&counter);
+        QVERIFY(screen.show());
+        QCOMPARE(screen.access.probes, 1);
+        QCOMPARE(screen.view.hasFDA(), granted);
+        QCOMPARE(screen.banner()->isVisible(), !granted);
+        if (granted) {
+            // Never drawn, not even for a moment before the probe answered.
+            QApplication::processEvents();
+            QCOMPARE(counter.paints, 0);
+        } else {
+            QTRY_VERIFY(counter.paints > 0);
+        }
+        screen.banner()->removeEventFilter(&counter);
+    }
+
+    void returningToTheScreenReloads() {
+        Screen screen;
+        screen.access.granted = false;
+        screen.detector.volumes = {makeVolume("/", 1000, 100)};
+        QVERIFY(screen.show());
+        QVERIFY(screen.banner()->isVisible());
+        QCOMPARE(screen.cards().size(), 1);
+
+        // Granted and a disk plugged in while another screen was shown.
+        screen.view.hide();
+        screen.access.granted = true;
+        screen.detector.volumes << makeVolume("/media/usb", 1000, 900, true);
+        QCOMPARE(screen.detector.calls, 1);
+        QVERIFY(screen.show());
+        QCOMPARE(screen.detector.calls, 2);
+        QVERIFY(!screen.banner()->isVisible());
+        QCOMPARE(screen.cards().size(), 2);
+        QCOMPARE(screen.view.volumes().size(), 2);
+        QCOMPARE(screen.view.volumes()[1].mountPoint, QByteArray("/media/usb"));
+    }
+
+    void openSettingsAsksTheChecker() {
+        Screen screen;
+        screen.access.granted = false;
+        QVERIFY(screen.show());
+        QPushButton* open = screen.button(QStringLiteral("Open Settings"));
+        QVERIFY(open);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(screen.access.settingsOpened, 1);
+        QVERIFY(screen.scanned.isEmpty());
+    }
+
+    void clickingACardScansItsMountPointBytes() {
+        Screen screen;
+        const QByteArray odd("/media/caf\xe9 disk");
+        screen.detector.volumes = {makeVolume("/", 1000, 100), makeVolume(odd, 1000, 900, true)};
+        QVERIFY(screen.show());
+        const QList<VolumeCard*> cards = screen.cards();
+        QCOMPARE(cards.size(), 2);
+        QTest::mouseClick(cards[1], Qt::LeftButton, {}, cards[1]->rect().center());
+        QCOMPARE(screen.scanned, QList<QByteArray>{odd});
+        QCOMPARE(screen.foldersChosen, 0);
+    }
+
+    void noVolumesLeavesOnlyChooseFolder() {
+        Screen screen;
+        QVERIFY(screen.show());
+        QVERIFY(screen.cards().isEmpty());
+        QPushButton* choose = screen.button(QStringLiteral("Choose Folder..."));
+        QVERIFY(choose);
+        QVERIFY(choose->isVisible());
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(screen.foldersChosen, 1);
+        QVERIFY(screen.scanned.isEmpty());
+    }
+
+    void backgroundAnimatesOnlyWhileTheScreenIsShown() {
+        Screen screen;
+        auto* background = screen.view.findChild<TesselBackgroundView*>();
+        QVERIFY(background);
+        QCOMPARE(background->blocks().size(), DiskSelectorView::TileCount + 1);
+        QCOMPARE(background->fadeMask(), DiskSelectorView::backgroundMask());
+        QVERIFY(!background->isAnimating());
+        QVERIFY(screen.show());
+        QVERIFY(background->isAnimating());
+        screen.view.hide();
+        QVERIFY(!background->isAnimating());
+    }
+};
+
+QTEST_MAIN(tst_DiskSelectorView)
+#include "tst_DiskSelectorView.moc"
