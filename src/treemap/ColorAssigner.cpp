@@ -1,0 +1,145 @@
+#include "ColorAssigner.h"
+
+#include "model/FileNode.h"
+
+#include <QRandomGenerator64>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orvane::ColorAssigner {
+
+namespace {
+
+constexpr double UsableShare = 0.8; // of a folder's band, for its subfolders; the rest becomes gaps
+constexpr double MinimumBand = 5.0; // degrees
+constexpr double FanShare = 0.6;    // of the band, over which the files of a folder without subfolders spread
+constexpr double MaximumFan = 30.0; // degrees
+constexpr double ClusterStep = 0.008;   // turns between the files of a folder with subfolders
+constexpr double ClusterOffset = 0.004; // turns, times the number of files, below the folder's hue
+
+double folderSaturation(int depth) {
+    return std::min(0.5 + 0.07 * depth, 0.85);
+}
+
+double folderBrightness(int depth) {
+    return std::max(0.9 - 0.04 * depth, 0.6);
+}
+
+void paint(FileNode& node, double hue, double saturation, double brightness) {
+    node.setAssignedHue(hue);
+    node.setAssignedSaturation(saturation);
+    node.setAssignedBrightness(brightness);
+    node.setAssignedColor(color(hue, saturation, brightness));
+}
+
+// Saturation is drawn before brightness.
+void paintFile(FileNode& file, double hue, const RandomSource& random) {
+    const double saturation = 0.35 + random(-0.05, 0.05);
+    const double brightness = 0.58 + random(-0.04, 0.04);
+    paint(file, hue, saturation, brightness);
+}
+
+// One folder still to colour with its band, or (isFileCluster) a folder whose files are still to
+// colour once all its subfolders are done: the order in which a recursive walk would draw the shades.
+struct Pending {
+    FileNode* node;
+    double hueStart;
+    double hueRange;
+    int depth;
+    bool isFileCluster;
+};
+
+} // namespace
+
+QColor color(double hue, double saturation, double brightness) {
+    // In [0, 1]: a hue a hair below 0 comes out as 1.0, which QColor takes as 0.
+    return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
+}
+
+void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth) {
+    // Seeded once from the system's source: asking the system for every shade would cost a system
+    // call per file.
+    QRandomGenerator64 generator(QRandomGenerator::system()->generate());
+    assignHueRange(node, hueStart, hueRange, depth, [&generator](double low, double high) {
+        return low + (high - low) * generator.generateDouble();
+    });
+}
+
+void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth, const RandomSource& random) {
+    if (!node.isDirectory()) {
+        paintFile(node, node.parent() ? node.parent()->assignedHue() : 0.0, random);
+        return;
+    }
+
+    std::vector<Pending> pending{{&node, hueStart, hueRange, depth, false}};
+    while (!pending.empty()) {
+        const Pending task = pending.back();
+        pending.pop_back();
+        FileNode& folder = *task.node;
+        const auto children = folder.children();
+        const auto fileCount = std::count_if(children.begin(), children.end(),
+                                             [](const FileNode* child) { return !child->isDirectory(); });
+
+        if (task.isFileCluster) {
+            // Tight steps centred just below the folder's own hue; a hue that is not above 0 becomes 0.
+            qsizetype index = 0;
+            for (FileNode* child : children) {
+                if (child->isDirectory())
+                    continue;
+                double hue = std::fmod(folder.assignedHue() + ClusterStep * double(index++) -
+                                           ClusterOffset * double(fileCount),
+                                       1.0);
+                if (!(hue > 0))
+                    hue = 0;
+                paintFile(*child, hue, random);
+            }
+            continue;
+        }
+
+        const double middle = std::fmod(task.hueStart + task.hueRange * 0.5, 360.0);
+        paint(folder, middle / 360.0, folderSaturation(task.depth), folderBrightness(task.depth));
+
+        quint64 subfolderTotal = 0;
+        qsizetype subfolderCount = 0;
+        for (const FileNode* child : children) {
+            if (child->isDirectory()) {
+                subfolderTotal += child->size();
+                ++subfolderCount;
+            }
+        }
+
+        if (subfolderCount == 0) {
+            // Only files: they fan out over up to 30 degrees around the folder's middle.
+            const double spread = std::min(FanShare * task.hueRange, MaximumFan);
+            const double step = fileCount >= 2 ? spread / double(fileCount - 1) : 0.0;
+            qsizetype index = 0;
+            for (FileNode* child : children)
+                paintFile(*child, std::fmod(middle - spread / 2 + step * double(index++), 360.0) / 360.0,
+                          random);
+            continue;
+        }
+        // Subfolders that hold nothing have no share to divide: the rest of this subtree stays as it is.
+        if (subfolderTotal == 0)
+            continue;
+
+        const double usable = UsableShare * task.hueRange;
+        const double gap = (task.hueRange - usable) / double(subfolderCount);
+        double cursor = task.hueStart + gap / 2;
+        pending.push_back({&folder, 0, 0, task.depth, true});
+        const std::size_t firstSubfolder = pending.size();
+        for (FileNode* child : children) {
+            if (!child->isDirectory())
+                continue;
+            const double band =
+                std::max(MinimumBand, usable * (double(child->size()) / double(subfolderTotal)));
+            pending.push_back({child, cursor, band, task.depth + 1, false});
+            cursor += gap + band;
+        }
+        // The first subfolder is taken first, and its whole subtree before the next one.
+        std::reverse(pending.begin() + std::ptrdiff_t(firstSubfolder), pending.end());
+    }
+}
+
+} // namespace orvane::ColorAssigner

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+
+#include <functional>
+
+namespace orvane {
+
+class FileNode;
+
+// Gives every node of a tree its colour so that each branch owns a band of the colour wheel: a folder's
+// subfolders share 80 % of its band in proportion to their sizes, folders grow more saturated and
+// darker with depth, and files get muted, slightly random shades of their folder's hue. Main thread
+// only (it writes the nodes' observable colour fields). Walks without recursion, so a chain of folders
+// thousands deep is fine.
+namespace ColorAssigner {
+
+// Returns a uniform random number in [low, high].
+using RandomSource = std::function<double(double low, double high)>;
+
+// Colours `node` for the band [hueStart, hueStart + hueRange) in degrees, and its subtree below it;
+// `depth` is 0 for the scan root. File shades come from the system's random source.
+void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth);
+// The same with the file shades drawn from `random`.
+void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth, const RandomSource& random);
+
+// The opaque colour of a hue in turns, saturation and brightness. A hue outside [0, 1) (a file hue just
+// below 0 is one) is wrapped into it for the colour only.
+QColor color(double hue, double saturation, double brightness);
+
+} // namespace ColorAssigner
+
+} // namespace orvane
