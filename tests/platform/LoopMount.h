@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvane::test {
+
+struct ProcessResult {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs a program to its end with `input` on its standard input.
+inline ProcessResult runProcess(const QString& program, const QStringList& arguments,
+                                const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    const bool finished = process.waitForFinished(120'000);
+    return {finished && process.exitStatus() == QProcess::NormalExit, process.exitCode(),
+            process.readAllStandardOutput()};
+}
+
+// A small ext4 image file mounted through a loop device for the life of the object; needs root and a
+// free loop device, so tests skip when isMounted() is false.
+class LoopMount final {
+public:
+    LoopMount(const QByteArray& image, const QByteArray& mountPoint) : m_mountPoint(mountPoint) {
+        const int fd = open(image.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        const bool sized = ftruncate(fd, 8 << 20) == 0;
+        close(fd);
+        m_isMounted =
+            sized &&
+            runProcess(QStringLiteral("mkfs.ext4"), {"-q", "-F", QFile::decodeName(image)}).exitCode == 0 &&
+            runProcess(QStringLiteral("mount"),
+                       {"-o", "loop", QFile::decodeName(image), QFile::decodeName(mountPoint)})
+                    .exitCode == 0;
+    }
+    ~LoopMount() {
+        if (m_isMounted)
+            runProcess(QStringLiteral("umount"), {QFile::decodeName(m_mountPoint)});
+    }
+    LoopMount(const LoopMount&) = delete;
+    LoopMount& operator=(const LoopMount&) = delete;
+
+    bool isMounted() const { return m_isMounted; }
+
+private:
+    QByteArray m_mountPoint;
+    bool m_isMounted = false;
+};
+
+} // namespace orvane::test

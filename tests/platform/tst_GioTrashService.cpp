@@ -1,0 +1,270 @@
+#include "LoopMount.h"
+#include "ScratchDir.h"
+#include "system/linux/GioTrashService.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+using orvane::GioTrashService;
+using orvane::test::LoopMount;
+using orvane::test::runProcess;
+using orvane::test::ScratchDir;
+
+namespace {
+
+bool exists(const QByteArray& path) {
+    struct stat st {};
+    return lstat(path.constData(), &st) == 0;
+}
+
+bool isOnTmpfs(const QByteArray& path) {
+    struct statfs fs {};
+    return statfs(path.constData(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
+// Through the C library: QFile would decode the path as text and lose bytes that are not UTF-8.
+QByteArray readFile(const QByteArray& path) {
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    QByteArray content;
+    char buffer[4096];
+    ssize_t length = 0;
+    while ((length = read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, length);
+    close(fd);
+    return content;
+}
+
+bool writeFile(const QByteArray& path, const QByteArray& content) {
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, content.constData(), content.size()) == content.size();
+    return close(fd) == 0 && written;
+}
+
+// Everything below `path` that a restore must bring back: kinds, permissions, link targets, contents.
+QByteArray snapshot(const QByteArray& path) {
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0)
+        return "missing";
+    const QByteArray mode = QByteArray::number(st.st_mode & 07777, 8);
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t length = readlink(path.constData(), target, sizeof target);
+        return "link " + mode + ' ' + QByteArray(target, std::max<ssize_t>(length, 0));
+    }
+    if (!S_ISDIR(st.st_mode))
+        return "file " + mode + ' ' + readFile(path);
+    QList<QByteArray> names;
+    if (DIR* dir = opendir(path.constData())) {
+        while (const dirent* entry = readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    QByteArray text = "folder " + mode + " {";
+    for (const QByteArray& name : names)
+        text += name + ": " + snapshot(path + '/' + name) + "; ";
+    return text + '}';
+}
+
+// trash-list's lines end with the original path of each trashed item.
+bool isListedByTrashCli(const QByteArray& original) {
+    const auto list = runProcess(QStringLiteral("trash-list"), {});
+    const QList<QByteArray> lines = list.output.split('\n');
+    return list.finished && std::any_of(lines.cbegin(), lines.cend(), [&](const QByteArray& line) {
+               return line.endsWith(' ' + original);
+           });
+}
+
+// trash-restore offers the items trashed from below a path and asks which one to bring back.
+bool restoreWithTrashCli(const QByteArray& original) {
+    const auto restore =
+        runProcess(QStringLiteral("trash-restore"), {QFile::decodeName(original)}, "0\n");
+    return restore.finished && restore.exitCode == 0;
+}
+
+} // namespace
+
+// GIO reads HOME and XDG_DATA_HOME once per process, so the whole test shares one fake home, set up
+// before the first trash call; the fixtures live below it, on the same (disk-backed) file system.
+class tst_GioTrashService final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        if (isOnTmpfs(m_home.path()))
+            QSKIP("the temporary folder is on tmpfs, where GIO refuses to trash; point TMPDIR at a disk");
+        m_dataHome = m_home.filePath(".local/share");
+        QVERIFY(qputenv("HOME", m_home.path()));
+        QVERIFY(qputenv("XDG_DATA_HOME", m_dataHome));
+    }
+
+    // Runs first: no trash call has happened yet, so the data folder does not exist.
+    void createsAMissingDataFolder() {
+        QVERIFY(!exists(m_dataHome));
+        QVERIFY(m_home.makeFile("first/notes.txt"));
+        QVERIFY(m_trash.moveToTrash(m_home.filePath("first/notes.txt")));
+        QVERIFY(!exists(m_home.filePath("first/notes.txt")));
+        QVERIFY(exists(m_dataHome + "/Trash/files/notes.txt"));
+        QVERIFY(exists(m_dataHome + "/Trash/info/notes.txt.trashinfo"));
+    }
+
+    void trashesSoTrashCliRestores_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("file") << QByteArray("report.txt") << int(File);
+        QTest::newRow("spaces, # and % in the name")
+            << QByteArray("100% #1 r\xc3\xa9sum\xc3\xa9.txt") << int(File);
+        QTest::newRow("folder with contents") << QByteArray("photos") << int(Folder);
+        QTest::newRow("dangling link") << QByteArray("dangling") << int(DanglingLink);
+        QTest::newRow("link to a folder") << QByteArray("shortcut") << int(FolderLink);
+    }
+    void trashesSoTrashCliRestores() {
+        QFETCH(QByteArray, name);
+        QFETCH(int, kind);
+        const QByteArray relative = "roundtrip/" + QByteArray(QTest::currentDataTag()).toHex();
+        QVERIFY(m_home.makeDir(relative));
+        const QByteArray folder = m_home.filePath(relative);
+        const QByteArray path = folder + '/' + name;
+        const QByteArray linkTarget = folder + "/kept-target";
+        switch (Kind(kind)) {
+        case File:
+            QVERIFY(writeFile(path, "contents\n\x01\xff"));
+            break;
+        case Folder:
+            QVERIFY(m_home.makeDir(relative + '/' + name + "/sub"));
+            QVERIFY(writeFile(path + "/a.jpg", "jpeg"));
+            QVERIFY(writeFile(path + "/sub/b.raw", QByteArray(3000, 'b')));
+            QCOMPARE(chmod((path + "/sub").constData(), 0700), 0);
+            break;
+        case DanglingLink:
+            QCOMPARE(symlink("/nonexistent/orvane/target", path.constData()), 0);
+            break;
+        case FolderLink:
+            QVERIFY(m_home.makeDir(relative + "/kept-target"));
+            QVERIFY(writeFile(linkTarget + "/inside.txt", "stays"));
+            QCOMPARE(symlink("kept-target", path.constData()), 0);
+            break;
+        }
+        const QByteArray before = snapshot(path);
+        const QByteArray targetBefore = snapshot(linkTarget);
+
+        QVERIFY(m_trash.moveToTrash(path));
+        QVERIFY(!exists(path));
+        // A link is moved as the link: what it points to stays where it is.
+        QCOMPARE(snapshot(linkTarget), targetBefore);
+        QVERIFY(isListedByTrashCli(path));
+
+        QVERIFY(restoreWithTrashCli(path));
+        QCOMPARE(snapshot(path), before);
+        QVERIFY(!isListedByTrashCli(path));
+    }
+
+    // trash-cli restores such names under a mangled name, so the trash itself is checked.
+    void keepsANameThatIsNotUtf8() {
+        const QByteArray name("caf\xe9 \xff%.bin");
+        QVERIFY(m_home.makeDir("latin1"));
+        const QByteArray path = m_home.filePath("latin1/" + name);
+        QVERIFY(writeFile(path, "latin-1"));
+
+        QVERIFY(m_trash.moveToTrash(path));
+        QVERIFY(!exists(path));
+        QCOMPARE(readFile(m_dataHome + "/Trash/files/" + name), QByteArray("latin-1"));
+
+        const QList<QByteArray> info =
+            readFile(m_dataHome + "/Trash/info/" + name + ".trashinfo").split('\n');
+        QCOMPARE(info.value(0), QByteArray("[Trash Info]"));
+        const auto pathLine = std::find_if(info.cbegin(), info.cend(),
+                                           [](const QByteArray& line) { return line.startsWith("Path="); });
+        QVERIFY(pathLine != info.cend());
+        const QByteArray encoded = pathLine->mid(5);
+        QVERIFY(std::all_of(encoded.cbegin(), encoded.cend(),
+                            [](char c) { return uchar(c) > 0x20 && uchar(c) < 0x7f; }));
+        QCOMPARE(QByteArray::fromPercentEncoding(encoded), path);
+    }
+
+    void refusesBadPaths_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("survivor");
+        QTest::newRow("missing") << m_home.filePath("bad/missing") << QByteArray();
+        QTest::newRow("relative") << QByteArray("victim") << QByteArray("victim");
+        QTest::newRow("NUL inside") << m_home.filePath("bad/victim") + QByteArray("\0.bak", 5)
+                                    << QByteArray("victim");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void refusesBadPaths() {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, survivor);
+        QVERIFY(m_home.makeFile("bad/victim"));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QFile::decodeName(m_home.filePath("bad"))));
+        const bool moved = m_trash.moveToTrash(path);
+        QVERIFY(QDir::setCurrent(previous));
+        QVERIFY(!moved);
+        if (!survivor.isEmpty())
+            QVERIFY(exists(m_home.filePath("bad/" + survivor)));
+    }
+
+    // GIO does not trash on tmpfs: the call fails and the file stays.
+    void failsOnTmpfs() {
+        if (!isOnTmpfs("/dev/shm"))
+            QSKIP("no tmpfs at /dev/shm");
+        QByteArray folder("/dev/shm/orvane-trash-XXXXXX");
+        QVERIFY(mkdtemp(folder.data()));
+        const auto cleanup = qScopeGuard([&] { ScratchDir::removeTree(folder); });
+        const QByteArray path = folder + "/memory.txt";
+        QVERIFY(writeFile(path, "volatile"));
+
+        QVERIFY(!m_trash.moveToTrash(path));
+        QCOMPARE(readFile(path), QByteArray("volatile"));
+    }
+
+    // A file on another file system goes to that volume's own .Trash-$uid.
+    void usesTheVolumesOwnTrash() {
+        QVERIFY(m_home.makeDir("volume/mnt"));
+        const QByteArray image = m_home.filePath("volume/disk.img");
+        const QByteArray mountPoint = m_home.filePath("volume/mnt");
+        const LoopMount volume(image, mountPoint);
+        if (!volume.isMounted())
+            QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
+
+        const QByteArray path = mountPoint + "/on volume.txt";
+        QVERIFY(writeFile(path, "elsewhere"));
+        QVERIFY(m_trash.moveToTrash(path));
+        QVERIFY(!exists(path));
+        const QByteArray volumeTrash = mountPoint + "/.Trash-" + QByteArray::number(getuid());
+        QCOMPARE(readFile(volumeTrash + "/files/on volume.txt"), QByteArray("elsewhere"));
+        QVERIFY(!exists(m_dataHome + "/Trash/files/on volume.txt"));
+        QVERIFY(isListedByTrashCli(path));
+
+        QVERIFY(restoreWithTrashCli(path));
+        QCOMPARE(readFile(path), QByteArray("elsewhere"));
+    }
+
+private:
+    enum Kind { File, Folder, DanglingLink, FolderLink };
+
+    ScratchDir m_home;
+    QByteArray m_dataHome;
+    GioTrashService m_trash;
+};
+
+QTEST_GUILESS_MAIN(tst_GioTrashService)
+#include "tst_GioTrashService.moc"

@@ -1,0 +1,64 @@
+#include "system/linux/QtClipboardService.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using orvane::QtClipboardService;
+
+namespace {
+
+// Reads the clipboard through xclip, another X client. The application owns the selection and must
+// keep its event loop running to answer, so the process is waited for with a spy, not blocking.
+QByteArray xclip(const QStringList& extraArguments = {}) {
+    QProcess process;
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral("xclip"), QStringList{"-o", "-selection", "clipboard"} + extraArguments);
+    if (!finished.wait(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "<xclip failed>";
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+class tst_QtClipboardService final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+
+    void otherClientsReadThePath_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("/home/ann/report.txt");
+        QTest::newRow("spaces and accents")
+            << QStringLiteral("/media/ann/Backup Disk/R\u00e9sum\u00e9 #2.pdf");
+        QTest::newRow("a name that was not UTF-8") << QFile::decodeName("/tmp/caf\xe9.txt");
+    }
+    void otherClientsReadThePath() {
+        QFETCH(QString, text);
+        QtClipboardService().copyText(text);
+        QCOMPARE(xclip(), text.toUtf8());
+    }
+
+    // What was there before (here rich text and an application format) is gone, not merged.
+    void replacesEverythingThatWasThere() {
+        auto* previous = new QMimeData;
+        previous->setHtml(QStringLiteral("<b>old</b>"));
+        previous->setData(QStringLiteral("application/x-orvane-test"), "old");
+        QGuiApplication::clipboard()->setMimeData(previous);
+        QVERIFY(xclip({"-t", "TARGETS"}).contains("application/x-orvane-test"));
+
+        QtClipboardService().copyText(QStringLiteral("/srv/new"));
+
+        const QByteArray targets = xclip({"-t", "TARGETS"});
+        QVERIFY2(!targets.contains("application/x-orvane-test"), targets.constData());
+        QVERIFY2(!targets.contains("text/html"), targets.constData());
+        QCOMPARE(xclip(), QByteArray("/srv/new"));
+    }
+};
+
+QTEST_MAIN(tst_QtClipboardService)
+#include "tst_QtClipboardService.moc"
