@@ -27,6 +27,11 @@ bool isSystemInternal(const MountRow& row) {
            g_unix_is_system_device_path(row.devicePath.constData());
 }
 
+// The desktop mounts the user's media (udisks, automounters) below these folders.
+bool isUnderMediaFolder(const QByteArray& mountPoint) {
+    return mountPoint.startsWith("/media/") || mountPoint.startsWith("/run/media/");
+}
+
 } // namespace
 
 bool isCandidate(const MountRow& row) {
@@ -37,10 +42,6 @@ bool isCandidate(const MountRow& row) {
     if (row.mountPoint == "/" || row.mountPoint == "/home")
         return true;
     return !isPackageImage(row) && !isSystemInternal(row);
-}
-
-bool isUnderMediaFolder(const QByteArray& mountPoint) {
-    return mountPoint.startsWith("/media/") || mountPoint.startsWith("/run/media/");
 }
 
 QList<Volume> toVolumes(const QList<MountRow>& rows) {

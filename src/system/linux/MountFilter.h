@@ -17,9 +17,6 @@ namespace MountFilter {
 // probing mounts that are left out anyway.
 bool isCandidate(const MountRow& row);
 
-// Media mounted by the desktop for the user (udisks, automounters) live under these folders.
-bool isUnderMediaFolder(const QByteArray& mountPoint);
-
 // The volumes of `rows`, in their order. A row without capacity (absent or 0) is left out; the free
 // figure is the user's available space, else the plain free space, else 0. The name is the label,
 // else the mount point's last component. Removable: the device says so, or the mount is under a
