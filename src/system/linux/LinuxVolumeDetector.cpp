@@ -46,11 +46,12 @@ void probe(MountRow& row, const QHash<QByteArray, QByteArray>& labels) {
     row.label = labels.value(BlockDevices::canonicalPath(row.devicePath));
 
     // The block device behind the mount; file systems without one (btrfs subvolumes, tmpfs) show an
-    // anonymous st_dev that sysfs does not know.
+    // anonymous st_dev that sysfs does not know. Sources like "tmpfs" are names, not paths.
     struct stat deviceStat {};
-    const dev_t device = stat(row.devicePath.constData(), &deviceStat) == 0 && S_ISBLK(deviceStat.st_mode)
-                             ? deviceStat.st_rdev
-                             : mountStat.st_dev;
+    const bool isBlockDevice = row.devicePath.startsWith('/') &&
+                               stat(row.devicePath.constData(), &deviceStat) == 0 &&
+                               S_ISBLK(deviceStat.st_mode);
+    const dev_t device = isBlockDevice ? deviceStat.st_rdev : mountStat.st_dev;
     row.isRemovable = BlockDevices::isRemovable(major(device), minor(device));
 }
 
