@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace orvane {
+
+// The treemap's control to go up one level: a chevron and the current folder's name in a translucent
+// capsule. Its text is the folder's display name.
+class NavigateUpView final : public QAbstractButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NavigateUpView)
+
+public:
+    explicit NavigateUpView(QWidget* parent = nullptr);
+    ~NavigateUpView() override;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace orvane

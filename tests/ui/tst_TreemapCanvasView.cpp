@@ -1,0 +1,474 @@
+#include "app/Icons.h"
+#include "model/FileNode.h"
+#include "model/TransferNode.h"
+#include "system/ClipboardService.h"
+#include "system/FileManagerService.h"
+#include "treemap/NavigateUpView.h"
+#include "treemap/TreemapCanvasView.h"
+#include "treemap/TreemapStyle.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace orvane;
+
+namespace {
+
+class FakeFileManager final : public FileManagerService {
+public:
+    void reveal(const QByteArray& path) override { revealed << path; }
+    QList<QByteArray> revealed;
+};
+
+class FakeClipboard final : public ClipboardService {
+public:
+    void copyText(const QString& text) override { copied << text; }
+    QStringList copied;
+};
+
+// /data: docs/ (report.pdf 600, tiny/ (a 10)), movie.mkv 300, "ghost" (a tile whose node is unknown).
+struct Fixture {
+    FileNodePtr root;
+    QHash<QUuid, FileNodePtr> lookup;
+    QList<TreemapRect> blocks;
+
+    FileNodePtr node(QByteArrayView name) const {
+        for (const FileNodePtr& candidate : lookup)
+            if (candidate->nameView() == name)
+                return candidate;
+        return {};
+    }
+    const TreemapRect& block(QByteArrayView name) const {
+        for (const TreemapRect& candidate : blocks)
+            if (candidate.name == name)
+                return candidate;
+        qFatal("no tile named %s", name.data());
+    }
+};
+
+Fixture makeFixture() {
+    std::vector<TransferNode> tiny;
+    tiny.emplace_back("a", "/data/docs/tiny/a", false, 10);
+    std::vector<TransferNode> docs;
+    docs.emplace_back("report.pdf", "/data/docs/report.pdf", false, 600);
+    docs.emplace_back("tiny", "/data/docs/tiny", true, 10, std::move(tiny));
+    std::vector<TransferNode> top;
+    top.emplace_back("docs", "/data/docs", true, 610, std::move(docs));
+    top.emplace_back("movie.mkv", "/data/movie.mkv", false, 300);
+    Fixture fixture;
+    fixture.root = TransferNode("data", "/data", true, 910, std::move(top)).toFileNode();
+    fixture.root->setParentReferences();
+
+    std::vector<FileNode*> pending{fixture.root.get()};
+    while (!pending.empty()) {
+        FileNode* node = pending.back();
+        pending.pop_back();
+        node->setAssignedHue(0.6);
+        node->setAssignedSaturation(0.5);
+        node->setAssignedBrightness(0.7);
+        fixture.lookup.insert(node->id(), node->shared());
+        for (FileNode* child : node->children())
+            pending.push_back(child);
+    }
+
+    const auto add = [&](QByteArrayView name, const QRectF& rect, int depth) {
+        TreemapRect block;
+        const FileNodePtr node = fixture.node(name);
+        block.id = block.nodeID = node ? node->id() : QUuid::createUuid();
+        block.rect = rect;
+        block.depth = depth;
+        block.isFile = node ? !node->isDirectory() : false;
+        block.name = name.toByteArray();
+        block.size = node ? node->size() : 42;
+        block.node = node.get();
+        fixture.blocks << block;
+    };
+    add("docs", {0, 0, 400, 300}, 0);
+    add("report.pdf", {3, 31, 300, 266}, 1);
+    add("tiny", {303, 31, 12, 12}, 1);
+    add("movie.mkv", {400, 0, 200, 300}, 0);
+    add("ghost", {600, 0, 200, 300}, 0);
+    return fixture;
+}
+
+void moveTo(QWidget& widget, const QPointF& point, Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent event(QEvent::MouseMove, point, widget.mapToGlobal(point), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void leave(QWidget& widget) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(&widget, &event);
+}
+
+QColor pixel(const QImage& image, const QPointF& point) {
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor((point * ratio).toPoint());
+}
+
+bool nearlyEqual(QRgb a, QRgb b) {
+    return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 &&
+           qAbs(qBlue(a) - qBlue(b)) <= 2 && qAbs(qAlpha(a) - qAlpha(b)) <= 2;
+}
+
+QStringList actionTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    return texts;
+}
+
+QAction* actionNamed(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_TreemapCanvasView : public QObject {
+    Q_OBJECT
+
+    Fixture m_fixture;
+    FakeFileManager m_fileManager;
+    FakeClipboard m_clipboard;
+    std::unique_ptr<TreemapCanvasView> m_view;
+
+private Q_SLOTS:
+    void initTestCase() { Icons::installTheme(); }
+
+    void init() {
+        m_fixture = makeFixture();
+        m_fileManager.revealed.clear();
+        m_clipboard.copied.clear();
+        m_view = std::make_unique<TreemapCanvasView>(m_fileManager, m_clipboard);
+        m_view->resize(800, 300);
+        m_view->setRoot(m_fixture.root);
+        m_view->setNodeLookup([this](const QUuid& id) { return m_fixture.lookup.value(id); });
+        m_view->setBlocks(m_fixture.blocks);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup() { m_view.reset(); }
+
+    void hoverReportsOnlyChangesOfTile() {
+        QSignalSpy hovers(m_view.get(), &TreemapCanvasView::onHover);
+        moveTo(*m_view, {100, 100});
+        moveTo(*m_view, {120, 110});
+        moveTo(*m_view, {250, 200});
+        QCOMPARE(hovers.count(), 1);
+        QCOMPARE(hovers[0][0].value<FileNodePtr>(), m_fixture.node("report.pdf"));
+        QCOMPARE(m_view->mouseLocation(), std::optional<QPointF>(QPointF(250, 200)));
+
+        moveTo(*m_view, {500, 100});
+        QCOMPARE(hovers.count(), 2);
+        QCOMPARE(hovers[1][0].value<FileNodePtr>(), m_fixture.node("movie.mkv"));
+        QCOMPARE(m_view->hoveredBlock()->name, QByteArray("movie.mkv"));
+    }
+
+    void hoverNearEdges_data() {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QByteArray>("hovered"); // empty for none
+        QTest::newRow("inside the nested file") << QPointF(150, 150) << QByteArray("report.pdf");
+        QTest::newRow("1.5 inside the nested file's edge") << QPointF(4.5, 150) << QByteArray("docs");
+        QTest::newRow("1.5 inside a top-level edge") << QPointF(1.5, 150) << QByteArray();
+        QTest::newRow("on the 12-wide folder") << QPointF(309, 37) << QByteArray("tiny");
+        QTest::newRow("unknown node still hovers") << QPointF(700, 150) << QByteArray("ghost");
+    }
+
+    void hoverNearEdges() {
+        QFETCH(QPointF, point);
+        QFETCH(QByteArray, hovered);
+        QSignalSpy hovers(m_view.get(), &TreemapCanvasView::onHover);
+        moveTo(*m_view, {500, 100});
+        moveTo(*m_view, point);
+        QCOMPARE(m_view->hoveredBlock() ? m_view->hoveredBlock()->name : QByteArray(), hovered);
+        QCOMPARE(hovers.count(), 2);
+        QCOMPARE(hovers[1][0].value<FileNodePtr>(),
+                 hovered.isEmpty() ? FileNodePtr() : m_fixture.node(hovered));
+        QCOMPARE(m_view->tooltipRect().isEmpty(), hovered.isEmpty());
+    }
+
+    void leavingClearsHoverAndTooltip() {
+        QSignalSpy hovers(m_view.get(), &TreemapCanvasView::onHover);
+        moveTo(*m_view, {500, 100});
+        QVERIFY(!m_view->tooltipRect().isEmpty());
+        leave(*m_view);
+        QCOMPARE(hovers.count(), 2);
+        QCOMPARE(hovers[1][0].value<FileNodePtr>(), FileNodePtr());
+        QVERIFY(!m_view->hoveredBlock());
+        QVERIFY(!m_view->mouseLocation());
+        QVERIFY(m_view->tooltipRect().isEmpty());
+    }
+
+    void tooltipFollowsThePointer_data() {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QPointF>("center");
+        QTest::newRow("near the left and top edges") << QPointF(10, 20) << QPointF(100, 30);
+        QTest::newRow("near the right edge") << QPointF(790, 200) << QPointF(700, 156);
+    }
+
+    void tooltipFollowsThePointer() {
+        QFETCH(QPointF, pointer);
+        QFETCH(QPointF, center);
+        TreemapRect wide = m_fixture.block("movie.mkv");
+        wide.rect = QRectF(0, 0, 800, 300);
+        m_view->setBlocks({wide});
+        moveTo(*m_view, pointer);
+        const QRectF box = m_view->tooltipRect();
+        QCOMPARE(box.center(), center);
+        QVERIFY(box.width() <= 200 + 2 * 12);
+        const TreemapCanvasView::Tooltip tooltip = m_view->hoverTooltip(wide, pointer, m_view->size());
+        QCOMPARE(tooltip.center, center);
+        QCOMPARE(tooltip.name, QStringLiteral("movie.mkv"));
+        QCOMPARE(tooltip.sizeText, QStringLiteral("300 B"));
+    }
+
+    void tooltipFallsBackToTheTile() {
+        TreemapRect ghost = m_fixture.block("ghost");
+        ghost.name = QByteArray("a-very-long-name-of-a-deleted-file.txt"); // 38 characters
+        const TreemapCanvasView::Tooltip tooltip = m_view->hoverTooltip(ghost, {650, 100}, m_view->size());
+        QCOMPARE(tooltip.name, QStringLiteral("a-very-long-na...leted-file.txt"));
+        QCOMPARE(tooltip.sizeText, QStringLiteral("42 B"));
+    }
+
+    void longNamesKeepTheTooltipNarrow() {
+        TreemapRect wide = m_fixture.block("ghost");
+        wide.rect = QRectF(0, 0, 800, 300);
+        wide.name = QByteArray(32, 'W');
+        m_view->setBlocks({wide});
+        moveTo(*m_view, {400, 150});
+        QCOMPARE(m_view->tooltipRect().width(), 200.0 + 2 * 12);
+    }
+
+    void click_data() {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QByteArray>("drilledInto");
+        QTest::addColumn<QByteArray>("revealed");
+        QTest::newRow("file: nothing")
+            << QPointF(500, 100) << Qt::KeyboardModifiers() << QByteArray() << QByteArray();
+        QTest::newRow("Ctrl+click on a file reveals it")
+            << QPointF(500, 100) << Qt::KeyboardModifiers(Qt::ControlModifier) << QByteArray()
+            << QByteArray("/data/movie.mkv");
+        QTest::newRow("folder too small for children drills down")
+            << QPointF(309, 37) << Qt::KeyboardModifiers() << QByteArray("tiny") << QByteArray();
+        QTest::newRow("Ctrl+click on a folder reveals it, no drill-down")
+            << QPointF(200, 15) << Qt::KeyboardModifiers(Qt::ControlModifier) << QByteArray()
+            << QByteArray("/data/docs");
+        QTest::newRow("unknown node: nothing")
+            << QPointF(700, 100) << Qt::KeyboardModifiers(Qt::ControlModifier) << QByteArray()
+            << QByteArray();
+        QTest::newRow("between tiles: nothing")
+            << QPointF(1, 100) << Qt::KeyboardModifiers() << QByteArray() << QByteArray();
+    }
+
+    void click() {
+        QFETCH(QPointF, point);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QByteArray, drilledInto);
+        QFETCH(QByteArray, revealed);
+        QSignalSpy drills(m_view.get(), &TreemapCanvasView::onDrillDown);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, modifiers, point.toPoint());
+        QCOMPARE(drills.count(), drilledInto.isEmpty() ? 0 : 1);
+        if (!drilledInto.isEmpty())
+            QCOMPARE(drills[0][0].value<FileNodePtr>(), m_fixture.node(drilledInto));
+        QCOMPARE(m_fileManager.revealed,
+                 revealed.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{revealed});
+    }
+
+    void otherButtonsDoNotClick() {
+        QSignalSpy drills(m_view.get(), &TreemapCanvasView::onDrillDown);
+        QTest::mouseClick(m_view.get(), Qt::MiddleButton, {}, QPoint(309, 37));
+        QCOMPARE(drills.count(), 0);
+    }
+
+    void contextMenuItems_data() {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QStringList>("items");
+        const QString separator = QStringLiteral("---");
+        QTest::newRow("file") << QPointF(500, 100)
+                              << QStringList{"Collect for Deletion", separator, "Copy Path",
+                                             "Show in File Manager"};
+        QTest::newRow("folder") << QPointF(200, 15)
+                                << QStringList{"Collect for Deletion", "Drill Down", separator, "Copy Path",
+                                               "Show in File Manager"};
+        QTest::newRow("unknown node") << QPointF(700, 100) << QStringList();
+        QTest::newRow("nothing hovered") << QPointF(1, 100) << QStringList();
+    }
+
+    void contextMenuItems() {
+        QFETCH(QPointF, point);
+        QFETCH(QStringList, items);
+        moveTo(*m_view, point);
+        const std::unique_ptr<QMenu> menu = m_view->makeContextMenu();
+        QCOMPARE(actionTexts(*menu), items);
+    }
+
+    void contextMenuActions() {
+        const FileNodePtr docs = m_fixture.node("docs");
+        moveTo(*m_view, {200, 15});
+        const std::unique_ptr<QMenu> menu = m_view->makeContextMenu();
+        QSignalSpy collects(m_view.get(), &TreemapCanvasView::onCollect);
+        QSignalSpy drills(m_view.get(), &TreemapCanvasView::onDrillDown);
+        // The menu acts on the tile it was opened for, even after the pointer moved on.
+        leave(*m_view);
+
+        actionNamed(*menu, QStringLiteral("Collect for Deletion"))->trigger();
+        QCOMPARE(collects.count(), 1);
+        QCOMPARE(collects[0][0].value<FileNodePtr>(), docs);
+        actionNamed(*menu, QStringLiteral("Drill Down"))->trigger();
+        QCOMPARE(drills.count(), 1);
+        QCOMPARE(drills[0][0].value<FileNodePtr>(), docs);
+        actionNamed(*menu, QStringLiteral("Copy Path"))->trigger();
+        QCOMPARE(m_clipboard.copied, QStringList{QStringLiteral("/data/docs")});
+        actionNamed(*menu, QStringLiteral("Show in File Manager"))->trigger();
+        QCOMPARE(m_fileManager.revealed, QList<QByteArray>{"/data/docs"});
+    }
+
+    void dragPayload_data() {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QByteArray>("tile"); // empty when nothing is hovered
+        QTest::addColumn<bool>("genericPreview");
+        QTest::newRow("known file") << QPointF(500, 100) << QByteArray("movie.mkv") << false;
+        QTest::newRow("unknown node keeps its identifier")
+            << QPointF(700, 100) << QByteArray("ghost") << true;
+        QTest::newRow("nothing hovered: empty text") << QPointF(1, 100) << QByteArray() << true;
+    }
+
+    void dragPayload() {
+        QFETCH(QPointF, point);
+        QFETCH(QByteArray, tile);
+        QFETCH(bool, genericPreview);
+        const QImage generic = m_view->dragPreview().toImage();
+        moveTo(*m_view, point);
+        const std::unique_ptr<QMimeData> data = m_view->makeDragData();
+        QVERIFY(data->hasText());
+        const QString expected = tile.isEmpty()
+                                     ? QString()
+                                     : m_fixture.block(tile).nodeID.toString(QUuid::WithoutBraces).toUpper();
+        QCOMPARE(data->text(), expected);
+        QCOMPARE(data->text().size(), tile.isEmpty() ? 0 : 36);
+        QCOMPARE(m_view->dragPreview().toImage() == generic, genericPreview);
+    }
+
+    void navigateUpControl() {
+        NavigateUpView* control = m_view->navigateUpControl();
+        QVERIFY(!control->isVisible());
+        m_view->setCanNavigateUp(true);
+        QVERIFY(control->isVisible());
+        QCOMPARE(control->text(), QStringLiteral("data"));
+        QCOMPARE(control->pos(), QPoint(10, 10));
+        QSignalSpy ups(m_view.get(), &TreemapCanvasView::onNavigateUp);
+        QTest::mouseClick(control, Qt::LeftButton);
+        QCOMPARE(ups.count(), 1);
+        m_view->setCanNavigateUp(false);
+        QVERIFY(!control->isVisible());
+    }
+
+    // The cached layers must give exactly what one full pass draws for the same hover and selection.
+    void cachedFrameEqualsFullPass_data() {
+        QTest::addColumn<QPointF>("pointer");     // outside the view for no hover
+        QTest::addColumn<QByteArray>("selected"); // empty for none
+        QTest::newRow("no focus") << QPointF(-1, -1) << QByteArray();
+        QTest::newRow("top-level folder hovered") << QPointF(200, 15) << QByteArray();
+        QTest::newRow("nested file hovered") << QPointF(150, 150) << QByteArray();
+        QTest::newRow("selection only") << QPointF(-1, -1) << QByteArray("report.pdf");
+        QTest::newRow("hover and selection apart") << QPointF(500, 100) << QByteArray("report.pdf");
+        QTest::newRow("hovered tile selected") << QPointF(500, 100) << QByteArray("movie.mkv");
+        QTest::newRow("selection inside the hovered folder") << QPointF(200, 15) << QByteArray("report.pdf");
+    }
+
+    void cachedFrameEqualsFullPass() {
+        QFETCH(QPointF, pointer);
+        QFETCH(QByteArray, selected);
+        // Warm every cache with another state first, so the frame is made incrementally.
+        moveTo(*m_view, {700, 100});
+        (void)m_view->grab();
+        if (pointer.x() >= 0)
+            moveTo(*m_view, pointer);
+        else
+            leave(*m_view);
+        if (!selected.isEmpty())
+            m_view->setSelectedNodeID(m_fixture.node(selected)->id());
+        const QImage cached = m_view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+        QImage expected(cached.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(cached.devicePixelRatio());
+        expected.fill(m_view->palette().window().color());
+        QPainter painter(&expected);
+        TreemapCanvasView::drawBackground(painter, m_view->size());
+        const std::optional<QUuid> hovered =
+            m_view->hoveredBlock() ? std::optional<QUuid>(m_view->hoveredBlock()->id) : std::nullopt;
+        m_view->draw(painter, hovered, m_view->selectedNodeID());
+        painter.end();
+
+        // The tooltip lies on top of the layers: compare everywhere else. A clipped redraw may round
+        // an antialiased edge one step differently.
+        const QRect tooltip = m_view->tooltipRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        qsizetype differing = 0;
+        for (int y = 0; y < cached.height(); ++y)
+            for (int x = 0; x < cached.width(); ++x)
+                if (!tooltip.contains(x, y) && !nearlyEqual(cached.pixel(x, y), expected.pixel(x, y)))
+                    ++differing;
+        QCOMPARE(differing, 0);
+    }
+
+    // Fill opacity over the background, read at a plain spot of the unknown (grey) top-level tile.
+    void fillOpacityOnScreen_data() {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("no focus") << QPointF(-1, -1) << false << 0.72;
+        QTest::newRow("another tile hovered") << QPointF(500, 100) << false << 0.35;
+        QTest::newRow("hovered") << QPointF(700, 100) << false << 0.85;
+        QTest::newRow("selected, pointer outside") << QPointF(-1, -1) << true << 0.85;
+    }
+
+    void fillOpacityOnScreen() {
+        QFETCH(QPointF, pointer);
+        QFETCH(bool, select);
+        QFETCH(double, opacity);
+        const QPointF spot(700, 200);
+        m_view->setBlocks({});
+        const QColor background = pixel(m_view->grab().toImage(), spot);
+        m_view->setBlocks(m_fixture.blocks);
+        if (pointer.x() >= 0)
+            moveTo(*m_view, pointer);
+        if (select)
+            m_view->setSelectedNodeID(m_fixture.block("ghost").nodeID);
+        const QColor drawn = pixel(m_view->grab().toImage(), spot);
+        const double grey = TreemapStyle::fillColor(0, 0, 0.5, true).redF();
+        for (const auto& [channel, back] :
+             {std::pair{drawn.redF(), background.redF()}, std::pair{drawn.greenF(), background.greenF()},
+              std::pair{drawn.blueF(), background.blueF()}})
+            QVERIFY2(qAbs(channel - (back + (grey - back) * opacity)) < 2.5 / 255,
+                     qPrintable(QStringLiteral("%1 vs %2").arg(channel).arg(back + (grey - back) * opacity)));
+    }
+
+    void emptyListDrawsOnlyTheBackground() {
+        m_view->setBlocks({});
+        const QImage drawn = m_view->grab().toImage();
+        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(m_view->palette().window().color());
+        QPainter painter(&expected);
+        TreemapCanvasView::drawBackground(painter, m_view->size());
+        painter.end();
+        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+        // The gradient runs from the top-left to the bottom-right corner.
+        QVERIFY(pixel(drawn, {20, 20}).blueF() < pixel(drawn, {780, 280}).blueF());
+    }
+};
+
+QTEST_MAIN(tst_TreemapCanvasView)
+#include "tst_TreemapCanvasView.moc"
