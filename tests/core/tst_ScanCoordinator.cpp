@@ -1,0 +1,312 @@
+#include "model/FileNode.h"
+#include "scan/ScanCoordinator.h"
+
+#include "RawEntries.h"
+#include "ScratchDir.h"
+#include "Unprivileged.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace orvane;
+using orvane::test::listing;
+using orvane::test::ScratchDir;
+using ScanProgress = ScanCoordinator::ScanProgress;
+
+namespace orvane {
+
+char* toString(const ScanCoordinator::ScanProgress& progress) {
+    return QTest::toString(QByteArray::number(progress.scannedCount) + ", " + progress.currentPath + ", " +
+                           QByteArray::number(progress.elapsedTime) + " s, " +
+                           QByteArray::number(progress.scanRate) + "/s");
+}
+
+} // namespace orvane
+
+namespace {
+
+int threadCount() {
+    return int(listing("/proc/self/task").size());
+}
+
+// Waits, without running the event loop, until only `count` threads are left: a walker that has
+// ended has queued all of its events, and none of them has been applied yet.
+bool waitForThreadCount(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (threadCount() != count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Files f0, f1... of one byte in `folder` of `dir`.
+bool makeFiles(const ScratchDir& dir, const QByteArray& folder, int count) {
+    if (!dir.makeDir(folder))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!test::writeFile(dir.filePath(folder + "/f" + QByteArray::number(i)), 1))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_ScanCoordinator : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void completedScan();
+    void rates_data();
+    void rates();
+    void missingRootStops();
+    void supersededScanIsDropped_data();
+    void supersededScanIsDropped();
+    void cancelKeepsState();
+    void cancelWithoutScan();
+    void restrictedFoldersInWalkOrder();
+    void destructionJoinsWalker();
+};
+
+void tst_ScanCoordinator::completedScan() {
+    ScratchDir dir;
+    QVERIFY(dir.makeFile("a", 10) && dir.makeFile("sub/b", 5) && dir.makeFile("sub/c", 7));
+    double now = 50;
+    ScanCoordinator coordinator([&now] { return now; });
+    QSignalSpy scanning(&coordinator, &ScanCoordinator::isScanningChanged);
+    QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+    QSignalSpy duration(&coordinator, &ScanCoordinator::scanDurationChanged);
+
+    coordinator.scan(dir.path());
+    QVERIFY(coordinator.isScanning());
+    QCOMPARE(coordinator.scanProgress(), (ScanProgress{0, dir.path(), 0, 0}));
+    // Far more than the walk takes by its own clock.
+    now = 1050;
+    QVERIFY(result.wait());
+
+    QCOMPARE(scanning, (QList<QVariantList>{{true}, {false}}));
+    QCOMPARE(coordinator.scanProgress(), (ScanProgress{0, "Building tree...", 1000, 0}));
+    QVERIFY(coordinator.errors().isEmpty());
+    QCOMPARE(duration.count(), 1);
+    QVERIFY(coordinator.scanDuration() && *coordinator.scanDuration() >= 0 &&
+            *coordinator.scanDuration() < 1000);
+
+    // Converted, linked and sorted: sub (12) before a (10), c (7) before b (5).
+    const FileNodePtr root = coordinator.scanResult();
+    QVERIFY(root);
+    QCOMPARE(root->path(), dir.path());
+    QCOMPARE(root->size(), quint64(22));
+    QCOMPARE(root->children().size(), std::size_t(2));
+    const FileNode* sub = root->children()[0];
+    QCOMPARE(sub->path(), dir.filePath("sub"));
+    QCOMPARE(sub->parent(), root.get());
+    QCOMPARE(sub->children()[0]->path(), dir.filePath("sub/c"));
+    QCOMPARE(sub->children()[0]->parent(), sub);
+    QCOMPARE(root->children()[1]->path(), dir.filePath("a"));
+
+    // Cancelling after the end and going home touch nothing but what they name.
+    coordinator.cancel();
+    QCOMPARE(coordinator.scanResult(), root);
+    QCOMPARE(scanning.count(), 2);
+    coordinator.clearScanResult();
+    QVERIFY(!coordinator.scanResult());
+    QCOMPARE(result.count(), 2);
+    QVERIFY(coordinator.scanDuration());
+    QCOMPARE(coordinator.scanProgress()->currentPath, QByteArray("Building tree..."));
+}
+
+void tst_ScanCoordinator::rates_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<qint64>("rate");
+    QTest::newRow("200 items in 0.5 s") << 200 << 0.5 << qint64(400);
+    QTest::newRow("200 items in 0.3 s") << 200 << 0.3 << qint64(666);
+    QTest::newRow("no time elapsed") << 200 << 0.0 << qint64(0);
+    QTest::newRow("completes before any progress") << 3 << 2.0 << qint64(0);
+}
+
+void tst_ScanCoordinator::rates() {
+    QFETCH(int, files);
+    QFETCH(double, elapsed);
+    QFETCH(qint64, rate);
+    ScratchDir dir;
+    QVERIFY(makeFiles(dir, "scanned", files));
+    const QByteArray root = dir.filePath("scanned");
+    const QByteArrayList names = listing(root);
+    double now = 0;
+    ScanCoordinator coordinator([&now] { return now; });
+    QList<ScanProgress> seen;
+    connect(&coordinator, &ScanCoordinator::scanProgressChanged, this,
+            [&] { seen << *coordinator.scanProgress(); });
+    QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+
+    coordinator.scan(root);
+    now += elapsed;
+    QVERIFY(result.wait());
+
+    QList<ScanProgress> expected{{0, root, 0, 0}};
+    const qint64 counted = files >= 200 ? 200 : 0;
+    if (counted)
+        expected << ScanProgress{counted, root + '/' + names[counted - 1], elapsed, rate};
+    expected << ScanProgress{counted, "Building tree...", elapsed, rate};
+    QCOMPARE(seen, expected);
+}
+
+void tst_ScanCoordinator::missingRootStops() {
+    ScratchDir dir;
+    const QByteArray missing = dir.filePath("missing");
+    ScanCoordinator coordinator;
+    QSignalSpy scanning(&coordinator, &ScanCoordinator::isScanningChanged);
+    QSignalSpy errors(&coordinator, &ScanCoordinator::errorsChanged);
+
+    coordinator.scan(missing);
+    QVERIFY(scanning.wait());
+    QVERIFY(!coordinator.isScanning());
+    QVERIFY(!coordinator.scanResult());
+    QVERIFY(!coordinator.scanDuration());
+    QCOMPARE(coordinator.scanProgress(), (ScanProgress{0, missing, 0, 0}));
+    QCOMPARE(coordinator.errors().size(), 1);
+    QCOMPARE(coordinator.errors()[0].path, missing);
+    QVERIFY2(coordinator.errors()[0].message.startsWith("Scan ended unexpectedly after "),
+             qPrintable(coordinator.errors()[0].message));
+    QVERIFY(!coordinator.errors()[0].id.isNull());
+
+    // The next scan starts with no errors.
+    QVERIFY(dir.makeFile("present/f", 1));
+    coordinator.scan(dir.filePath("present"));
+    QVERIFY(coordinator.errors().isEmpty());
+    QCOMPARE(errors.count(), 2);
+    QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+    QVERIFY(result.wait());
+    QVERIFY(coordinator.scanResult());
+}
+
+void tst_ScanCoordinator::supersededScanIsDropped_data() {
+    QTest::addColumn<int>("oldFiles");
+    QTest::addColumn<QByteArray>("oldRoot");
+    QTest::newRow("late progress and result") << 1000 << QByteArray("old");
+    QTest::newRow("late error") << 0 << QByteArray("missing");
+}
+
+void tst_ScanCoordinator::supersededScanIsDropped() {
+    QFETCH(int, oldFiles);
+    QFETCH(QByteArray, oldRoot);
+    ScratchDir dir;
+    QVERIFY(makeFiles(dir, "old", oldFiles));
+    QVERIFY(dir.makeFile("new/f", 4));
+    ScanCoordinator coordinator;
+    const int baseline = threadCount();
+
+    coordinator.scan(dir.filePath(oldRoot));
+    QVERIFY(waitForThreadCount(baseline));
+    QList<ScanProgress> seen;
+    connect(&coordinator, &ScanCoordinator::scanProgressChanged, this,
+            [&] { seen << *coordinator.scanProgress(); });
+    QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+    coordinator.scan(dir.filePath("new"));
+    QVERIFY(coordinator.isScanning());
+    QCOMPARE(coordinator.scanProgress(), (ScanProgress{0, dir.filePath("new"), 0, 0}));
+    QVERIFY(!coordinator.scanResult());
+    QVERIFY(coordinator.errors().isEmpty());
+
+    // Everything the old walker sent was queued before the new scan began; none of it lands.
+    QVERIFY(result.wait());
+    QCOMPARE(coordinator.scanResult()->path(), dir.filePath("new"));
+    QVERIFY(coordinator.errors().isEmpty());
+    for (const ScanProgress& progress : seen)
+        QCOMPARE(progress.scannedCount, 0);
+    QCOMPARE(seen.last().currentPath, QByteArray("Building tree..."));
+}
+
+void tst_ScanCoordinator::cancelKeepsState() {
+    ScratchDir dir;
+    QVERIFY(makeFiles(dir, "scanned", 1000));
+    const QByteArray root = dir.filePath("scanned");
+    ScanCoordinator coordinator;
+    const int baseline = threadCount();
+    QSignalSpy scanning(&coordinator, &ScanCoordinator::isScanningChanged);
+    QSignalSpy progress(&coordinator, &ScanCoordinator::scanProgressChanged);
+    QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+    QSignalSpy errors(&coordinator, &ScanCoordinator::errorsChanged);
+
+    coordinator.scan(root);
+    // Cancelled after the walker has sent its progress and its tree, none of them applied yet.
+    QVERIFY(waitForThreadCount(baseline));
+    coordinator.cancel();
+    QCOMPARE(scanning, (QList<QVariantList>{{true}, {false}}));
+    QCoreApplication::sendPostedEvents();
+
+    QVERIFY(!coordinator.isScanning());
+    QCOMPARE(scanning.count(), 2);
+    QCOMPARE(coordinator.scanProgress(), (ScanProgress{0, root, 0, 0}));
+    QCOMPARE(progress.count(), 1);
+    QVERIFY(!coordinator.scanResult());
+    QCOMPARE(result.count(), 0);
+    QCOMPARE(errors.count(), 0);
+}
+
+void tst_ScanCoordinator::cancelWithoutScan() {
+    ScanCoordinator coordinator;
+    QSignalSpy scanning(&coordinator, &ScanCoordinator::isScanningChanged);
+    QSignalSpy progress(&coordinator, &ScanCoordinator::scanProgressChanged);
+    coordinator.cancel();
+    QVERIFY(!coordinator.isScanning());
+    QVERIFY(!coordinator.scanProgress());
+    QCOMPARE(scanning.count(), 0);
+    QCOMPARE(progress.count(), 0);
+}
+
+void tst_ScanCoordinator::restrictedFoldersInWalkOrder() {
+    ScratchDir dir;
+    QVERIFY(dir.makeFile("open/f", 3));
+    for (const char* name : {"locked-1", "locked-2", "locked-3"}) {
+        QVERIFY(dir.makeFile(QByteArray(name) + "/x", 10));
+        QCOMPARE(chmod(dir.filePath(name).constData(), 0700), 0);
+    }
+    QByteArrayList expected;
+    for (const QByteArray& name : listing(dir.path())) {
+        if (name.startsWith("locked"))
+            expected << dir.filePath(name) + ": Permission denied";
+    }
+    expected << "completed 3";
+
+    const std::optional<QByteArray> seen = test::Unprivileged::run([&] {
+        ScanCoordinator coordinator;
+        QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+        coordinator.scan(dir.path());
+        if (!result.wait(60'000))
+            return QByteArray("no result");
+        QByteArrayList lines;
+        for (const ScanCoordinator::ScanError& error : coordinator.errors())
+            lines << error.path + ": " + error.message.toUtf8();
+        lines << "completed " + QByteArray::number(coordinator.scanResult()->size());
+        return lines.join('\n');
+    });
+    QVERIFY(seen);
+    QCOMPARE(seen->split('\n'), expected);
+}
+
+void tst_ScanCoordinator::destructionJoinsWalker() {
+    ScratchDir dir;
+    QVERIFY(makeFiles(dir, "scanned", 1000));
+    const int baseline = threadCount();
+    {
+        ScanCoordinator coordinator;
+        coordinator.scan(dir.filePath("scanned"));
+    }
+    QCOMPARE(threadCount(), baseline);
+    // The walker's queued events went with the coordinator.
+    QCoreApplication::sendPostedEvents();
+}
+
+QTEST_GUILESS_MAIN(tst_ScanCoordinator)
+#include "tst_ScanCoordinator.moc"

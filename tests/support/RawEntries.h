@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvane::test {
+
+// Fixture entries named by raw bytes (QDir would mangle names that are not UTF-8), and the order in
+// which the file system lists a directory, which decides what a scan keeps.
+
+// The names in `directory` as readdir lists them, without "." and "..".
+inline QList<QByteArray> listing(const QByteArray& directory) {
+    QList<QByteArray> names;
+    DIR* dir = opendir(directory.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// Creates (or truncates) a sparse regular file of `size` bytes at `path`.
+inline bool writeFile(const QByteArray& path, qint64 size) {
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool sized = ftruncate(fd, size) == 0;
+    close(fd);
+    return sized;
+}
+
+} // namespace orvane::test
