@@ -1,17 +1,41 @@
 #include "OrvaneApp.h"
 
+#include "ContentView.h"
+
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
 
 namespace orvane {
 
-OrvaneApp::OrvaneApp() : m_window(std::make_unique<QMainWindow>()) {
-    m_window->setWindowTitle(QStringLiteral("Orvane"));
-    m_window->resize(900, 650);
-    m_window->setMinimumSize(800, 600);
+namespace {
+// The content's size when the window opens; the menu bar and the toolbar come on top of it.
+constexpr QSize DefaultContentSize(900, 650);
+} // namespace
+
+OrvaneApp::OrvaneApp(const SystemServices& services, FolderChooser& chooser)
+    : m_state(services.trash), m_window(std::make_unique<QMainWindow>()),
+      m_content(new ContentView(m_state, services, chooser)) {
+    m_window->setCentralWidget(m_content);
+    m_window->addToolBar(Qt::TopToolBarArea, m_content->toolBar());
+
+    QMenu* file = m_window->menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* scanFolder = file->addAction(QStringLiteral("Scan Folder..."));
+    scanFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(scanFolder, &QAction::triggered, m_content, &ContentView::chooseFolder);
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, m_window.get(), &QMainWindow::close);
+
+    const int chrome = m_window->menuBar()->sizeHint().height() + m_content->toolBar()->sizeHint().height();
+    m_window->resize(DefaultContentSize.width(), DefaultContentSize.height() + chrome);
 }
 
 OrvaneApp::~OrvaneApp() = default;
 
-void OrvaneApp::show() { m_window->show(); }
+void OrvaneApp::show() {
+    m_window->show();
+}
 
 } // namespace orvane

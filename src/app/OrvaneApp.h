@@ -1,5 +1,8 @@
 #pragma once
 
+#include "state/AppState.h"
+#include "system/SystemServices.h"
+
 #include <QObject>
 
 #include <memory>
@@ -8,19 +11,30 @@ class QMainWindow;
 
 namespace orvane {
 
-// Sets up the application (dark style, icon theme) and opens the one main window.
+class ContentView;
+class FolderChooser;
+
+// The application: the one AppState for the life of the process and the one main window, with the
+// File menu's "Scan Folder..." command and the ContentView as the window's content.
 class OrvaneApp final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrvaneApp)
 
 public:
-    OrvaneApp();
+    // The services and the chooser must outlive the application object.
+    OrvaneApp(const SystemServices& services, FolderChooser& chooser);
     ~OrvaneApp() override;
 
     void show();
 
+    AppState& appState() { return m_state; }
+    QMainWindow& window() const { return *m_window; }
+    ContentView& contentView() const { return *m_content; }
+
 private:
+    AppState m_state;
     std::unique_ptr<QMainWindow> m_window;
+    ContentView* m_content;
 };
 
 } // namespace orvane

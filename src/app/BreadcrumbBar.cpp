@@ -1,0 +1,92 @@
+#include "BreadcrumbBar.h"
+
+#include "Icons.h"
+#include "Labels.h"
+#include "Theme.h"
+#include "model/FileNode.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QtMath>
+
+namespace orvane {
+
+namespace {
+
+constexpr int Spacing = 5;
+constexpr int ChevronSize = 8;
+constexpr int CrumbFontSize = 12;
+constexpr qreal CrumbTracking = -0.2;
+
+// A crumb: its name without button chrome, dimmed while pressed, shortened at its end when the row
+// runs out of room.
+class CrumbButton final : public QAbstractButton {
+public:
+    CrumbButton(const QString& name, bool isCurrent, QWidget* parent) : QAbstractButton(parent) {
+        setText(name);
+        setFont(Theme::font(CrumbFontSize, isCurrent ? QFont::Bold : QFont::Normal, CrumbTracking));
+        Labels::setForeground(*this, isCurrent ? Theme::primary() : Theme::secondary());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(font());
+        return {qCeil(metrics.horizontalAdvance(text())) + 1, qCeil(metrics.height())};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (isDown())
+            painter.setOpacity(0.6);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        const QString shown = width() >= sizeHint().width()
+                                  ? text()
+                                  : fontMetrics().elidedText(text(), Qt::ElideRight, width());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
+
+} // namespace
+
+BreadcrumbBar::BreadcrumbBar(TapHandler onTap, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_layout(new QHBoxLayout(this)) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(Spacing);
+    m_layout->addStretch(1);
+}
+
+void BreadcrumbBar::setNodes(const QList<FileNodePtr>& nodes) {
+    // A crumb may be the sender of the click that led here, so old items go once the event is done.
+    for (QWidget* item : std::as_const(m_items)) {
+        m_layout->removeWidget(item);
+        item->hide();
+        item->deleteLater();
+    }
+    m_items.clear();
+
+    const QPixmap chevron =
+        Icons::tinted(QStringLiteral("chevron.right"), ChevronSize, Theme::tertiary(), devicePixelRatioF());
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (i > 0) {
+            auto* separator = new QLabel(this);
+            separator->setObjectName(QStringLiteral("chevron"));
+            separator->setPixmap(chevron);
+            m_items << separator;
+        }
+        auto* crumb = new CrumbButton(nodes[i]->displayName(), i == nodes.size() - 1, this);
+        connect(crumb, &QAbstractButton::clicked, this, [this, i] { m_onTap(i); });
+        m_items << crumb;
+    }
+    // Everything goes before the trailing spacer.
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        m_layout->insertWidget(int(i), m_items[i]);
+}
+
+} // namespace orvane

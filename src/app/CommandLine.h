@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+namespace orvane {
+
+// The command line: `orvane [FOLDER]`, `orvane --help`, `orvane --version`. Arguments are taken as the
+// raw bytes of argv, so a folder whose name is not UTF-8 arrives intact.
+namespace CommandLine {
+
+enum class Action { Run, ShowHelp, ShowVersion, UsageError };
+
+struct Request {
+    Action action = Action::Run;
+    // The folder argument as given (Run only).
+    std::optional<QByteArray> folder;
+    // What was wrong (UsageError only).
+    QByteArray error;
+};
+
+// `arguments` without the program name.
+Request parse(const QList<QByteArray>& arguments);
+
+QByteArray helpText();
+QByteArray versionText();
+
+struct Folder {
+    // The absolute path with every symbolic link resolved, when the argument names an existing folder.
+    std::optional<QByteArray> path;
+    // Why it cannot be scanned, otherwise.
+    QByteArray error;
+};
+
+Folder resolveFolder(const QByteArray& argument);
+
+} // namespace CommandLine
+
+} // namespace orvane

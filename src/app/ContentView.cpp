@@ -1,0 +1,241 @@
+#include "ContentView.h"
+
+#include "CollectorPlaceholder.h"
+#include "Divider.h"
+#include "FolderChooser.h"
+#include "HeaderRow.h"
+#include "Icons.h"
+#include "MainContentPlaceholder.h"
+#include "ScanProgressOverlay.h"
+#include "StartScreenPlaceholder.h"
+#include "Theme.h"
+#include "model/FileNode.h"
+#include "scan/ScanCoordinator.h"
+#include "state/AppState.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+constexpr int MinimumWidth = 800;
+constexpr int MinimumHeight = 600;
+
+// Identity of two handles, empty ones included.
+bool sameObject(const std::weak_ptr<FileNode>& seen, const FileNode* seenNode, const FileNodePtr& node) {
+    return seenNode == node.get() && !seen.owner_before(node) && !node.owner_before(seen);
+}
+
+} // namespace
+
+ContentView::ContentView(AppState& state, const SystemServices& services, FolderChooser& chooser,
+                         QWidget* parent)
+    : QWidget(parent), m_state(state), m_services(services), m_chooser(chooser),
+      m_toolBar(new QToolBar(this)), m_layout(new QVBoxLayout(this)) {
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    // Escape reaches this view while focus lies anywhere in the window's content.
+    setFocusPolicy(Qt::StrongFocus);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Navigation items at the leading end, primary actions at the trailing end.
+    m_home = addToolBarItem(QStringLiteral("Home"), QStringLiteral("house"), {}, &ContentView::goHome);
+    m_back =
+        addToolBarItem(QStringLiteral("Back"), QStringLiteral("chevron.left"), {}, &ContentView::navigateUp);
+    auto* spacer = new QWidget(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+    addToolBarItem(QStringLiteral("Scan Folder"), QStringLiteral("folder.badge.gearshape"), {},
+                   &ContentView::chooseFolder);
+    m_rescan =
+        addToolBarItem(QStringLiteral("Rescan"), QStringLiteral("arrow.clockwise"), {}, &ContentView::rescan);
+    m_toggleSidebar = addToolBarItem(QStringLiteral("Toggle Sidebar"), QStringLiteral("sidebar.left"),
+                                     QStringLiteral("Toggle sidebar"), &ContentView::toggleSidebar);
+    m_toggleDetail = addToolBarItem(QStringLiteral("Toggle Detail"), QStringLiteral("sidebar.right"),
+                                    QStringLiteral("Toggle detail panel"), &ContentView::toggleDetailPanel);
+
+    ScanCoordinator& coordinator = m_state.coordinator();
+    // The result present at creation is not new: only later changes reach the post-scan hook.
+    m_seenResult = coordinator.scanResult();
+    m_seenResultNode = coordinator.scanResult().get();
+    connect(&coordinator, &ScanCoordinator::scanResultChanged, this, &ContentView::handleScanResult);
+    connect(&coordinator, &ScanCoordinator::isScanningChanged, this, &ContentView::stateChanged);
+    connect(&m_state, &AppState::currentRootChanged, this, &ContentView::stateChanged);
+    connect(&m_state, &AppState::currentRootChanged, this, &ContentView::updateToolBar);
+    connect(&m_state, &AppState::navigationStackChanged, this, &ContentView::updateToolBar);
+
+    updateToolBar();
+    buildScreen();
+}
+
+ContentView::~ContentView() = default;
+
+QAction* ContentView::addToolBarItem(const QString& title, const QString& symbol, const QString& helpText,
+                                     void (ContentView::*action)()) {
+    QAction* item = m_toolBar->addAction(Icons::tintedIcon(symbol, Theme::primary()), title);
+    if (!helpText.isEmpty())
+        item->setToolTip(helpText);
+    connect(item, &QAction::triggered, this, action);
+    return item;
+}
+
+void ContentView::updateToolBar() {
+    // Hidden items leave the toolbar altogether rather than showing disabled.
+    const bool hasRoot = m_state.currentRoot() != nullptr;
+    m_home->setVisible(hasRoot);
+    m_back->setVisible(m_state.navigationStack().size() >= 2);
+    m_rescan->setVisible(hasRoot);
+    m_toggleSidebar->setVisible(hasRoot);
+    m_toggleDetail->setVisible(hasRoot);
+}
+
+void ContentView::chooseFolder() {
+    if (const std::optional<QByteArray> folder = m_chooser.chooseFolder(window()))
+        m_state.scan(*folder);
+}
+
+void ContentView::goHome() {
+    m_state.goHome();
+}
+
+void ContentView::navigateUp() {
+    m_state.navigateUp();
+}
+
+void ContentView::rescan() {
+    if (const FileNodePtr root = m_state.scanRoot())
+        m_state.scan(root->path());
+}
+
+void ContentView::toggleSidebar() {
+    m_state.setShowSidebar(!m_state.showSidebar());
+}
+
+void ContentView::toggleDetailPanel() {
+    m_state.setShowDetailPanel(!m_state.showDetailPanel());
+}
+
+void ContentView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_state.navigationStack().size() > 1) {
+        m_state.navigateUp();
+        event->accept();
+        return;
+    }
+    // Not handled: the key goes on to the window.
+    QWidget::keyPressEvent(event);
+}
+
+void ContentView::handleScanResult() {
+    const FileNodePtr& result = m_state.coordinator().scanResult();
+    if (sameObject(m_seenResult, m_seenResultNode, result))
+        return;
+    m_seenResult = result;
+    m_seenResultNode = result.get();
+    m_state.onScanComplete();
+}
+
+ContentView::Screen ContentView::wantedScreen() const {
+    if (m_state.currentRoot())
+        return Screen::Treemap;
+    if (m_state.coordinator().isScanning())
+        return Screen::Progress;
+    return Screen::Start;
+}
+
+// A change retires the screen it ends at once, so that its views never see the state of another
+// screen; the next screen is built once the change is complete (a rescan clears the current root
+// before the scan starts, and must not pass through the start screen on its way).
+void ContentView::stateChanged() {
+    if (m_screenWidget && wantedScreen() != m_screen)
+        retireScreen();
+    if (!m_screenWidget && !m_buildPending) {
+        m_buildPending = true;
+        QMetaObject::invokeMethod(this, &ContentView::buildScreen, Qt::QueuedConnection);
+    }
+}
+
+void ContentView::retireScreen() {
+    QObjectList retired{m_screenWidget};
+    for (QObject* child : m_screenWidget->findChildren<QObject*>())
+        retired << child;
+    for (QObject* object : std::as_const(retired)) {
+        m_state.disconnect(object);
+        m_state.coordinator().disconnect(object);
+    }
+    // One of its views may be the sender of the signal that led here.
+    m_screenWidget->hide();
+    m_screenWidget->deleteLater();
+    m_screenWidget = nullptr;
+}
+
+void ContentView::buildScreen() {
+    m_buildPending = false;
+    if (m_screenWidget)
+        return;
+    m_screen = wantedScreen();
+    switch (m_screen) {
+    case Screen::Start:
+        m_screenWidget = makeStartScreen();
+        break;
+    case Screen::Progress:
+        m_screenWidget = makeProgressScreen();
+        break;
+    case Screen::Treemap:
+        m_screenWidget = makeTreemapScreen();
+        break;
+    }
+    m_layout->addWidget(m_screenWidget);
+    Q_EMIT screenChanged(m_screen);
+}
+
+QWidget* ContentView::makeStartScreen() {
+    return new StartScreenPlaceholder([this] { chooseFolder(); });
+}
+
+QWidget* ContentView::makeProgressScreen() {
+    auto* overlay = new ScanProgressOverlay;
+    ScanCoordinator& coordinator = m_state.coordinator();
+    overlay->setProgress(coordinator.scanProgress());
+    connect(&coordinator, &ScanCoordinator::scanProgressChanged, overlay,
+            [overlay, &coordinator] { overlay->setProgress(coordinator.scanProgress()); });
+    return overlay;
+}
+
+QWidget* ContentView::makeTreemapScreen() {
+    auto* screen = new QWidget;
+    auto* header = new HeaderRow([this](qsizetype index) { m_state.navigateTo(index); }, screen);
+    header->setNodes(m_state.navigationStack());
+    header->setDuration(m_state.lastScanDuration());
+    connect(&m_state, &AppState::navigationStackChanged, header,
+            [this, header] { header->setNodes(m_state.navigationStack()); });
+    connect(&m_state, &AppState::lastScanDurationChanged, header,
+            [this, header] { header->setDuration(m_state.lastScanDuration()); });
+
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(new Divider(Qt::Horizontal));
+    layout->addWidget(makeMainContent(), 1);
+    layout->addWidget(makeCollector());
+    return screen;
+}
+
+QWidget* ContentView::makeMainContent() {
+    return new MainContentPlaceholder(m_state);
+}
+
+QWidget* ContentView::makeCollector() {
+    return new CollectorPlaceholder(m_state);
+}
+
+} // namespace orvane

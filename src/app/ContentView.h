@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/FileNodePtr.h"
+#include "system/SystemServices.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QToolBar;
+class QVBoxLayout;
+
+namespace orvane {
+
+class AppState;
+class FileNode;
+class FolderChooser;
+
+// The window's root view. It shows one of three screens, chosen from the application state: the
+// treemap screen while a current root is set, else the progress screen while a scan runs, else the
+// start screen. It carries the window toolbar, goes one folder up on Escape, and hands each new scan
+// result to the state's post-scan handling. It holds no data of its own.
+class ContentView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ContentView)
+
+public:
+    enum class Screen { Start, Progress, Treemap };
+    Q_ENUM(Screen)
+
+    ContentView(AppState& state, const SystemServices& services, FolderChooser& chooser,
+                QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    // The toolbar for the window that holds this view.
+    QToolBar* toolBar() const { return m_toolBar; }
+    Screen screen() const { return m_screen; }
+    QWidget* screenWidget() const { return m_screenWidget; }
+
+    // Asks the user for a folder and scans it once one is confirmed; a cancel changes nothing.
+    void chooseFolder();
+
+Q_SIGNALS:
+    void screenChanged(ContentView::Screen screen);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAction* addToolBarItem(const QString& title, const QString& symbol, const QString& helpText,
+                            void (ContentView::*action)());
+    void updateToolBar();
+    void goHome();
+    void navigateUp();
+    void rescan();
+    void toggleSidebar();
+    void toggleDetailPanel();
+
+    Screen wantedScreen() const;
+    void stateChanged();
+    void retireScreen();
+    void buildScreen();
+    void handleScanResult();
+
+    // Where each screen and each part of the treemap screen is made.
+    QWidget* makeStartScreen();
+    QWidget* makeProgressScreen();
+    QWidget* makeTreemapScreen();
+    QWidget* makeMainContent();
+    QWidget* makeCollector();
+
+    AppState& m_state;
+    // The platform services, for the screens that reveal, copy, trash or list volumes.
+    SystemServices m_services;
+    FolderChooser& m_chooser;
+
+    QToolBar* m_toolBar;
+    QAction* m_home;
+    QAction* m_back;
+    QAction* m_rescan;
+    QAction* m_toggleSidebar;
+    QAction* m_toggleDetail;
+
+    QVBoxLayout* m_layout;
+    QWidget* m_screenWidget = nullptr;
+    Screen m_screen = Screen::Start;
+    bool m_buildPending = false;
+
+    // The scan result last seen by the post-scan hook, kept by identity without keeping its tree:
+    // the tree's owner (still told apart after the tree is freed) and the node within it.
+    std::weak_ptr<FileNode> m_seenResult;
+    const FileNode* m_seenResultNode = nullptr;
+};
+
+} // namespace orvane

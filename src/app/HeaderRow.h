@@ -1,0 +1,31 @@
+#pragma once
+
+#include "BreadcrumbBar.h"
+
+#include <optional>
+
+class QLabel;
+
+namespace orvane {
+
+// The top row of the treemap screen on the bar material: the breadcrumb bar and, at the right end
+// when a finished scan's duration is known, that duration in seconds with one decimal.
+class HeaderRow final : public QWidget {
+public:
+    explicit HeaderRow(BreadcrumbBar::TapHandler onTap, QWidget* parent = nullptr);
+
+    void setNodes(const QList<FileNodePtr>& nodes);
+    void setDuration(std::optional<double> seconds);
+
+    // "12.3s": one decimal, the letter s.
+    static QString durationText(double seconds);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BreadcrumbBar* m_breadcrumbs;
+    QLabel* m_duration;
+};
+
+} // namespace orvane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+namespace orvane {
+
+class AppState;
+
+// Stands in for the treemap with its panels until they arrive: the treemap area's background with the
+// current folder's name and size.
+class MainContentPlaceholder final : public QWidget {
+public:
+    explicit MainContentPlaceholder(AppState& state, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppState& m_state;
+};
+
+} // namespace orvane

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace orvane {
+
+// Stands in for the start screen until the volume cards arrive: only "Choose Folder...".
+class StartScreenPlaceholder final : public QWidget {
+public:
+    explicit StartScreenPlaceholder(std::function<void()> onChooseFolder, QWidget* parent = nullptr);
+};
+
+} // namespace orvane
