@@ -94,8 +94,7 @@ bool isListedByTrashCli(const QByteArray& original) {
 
 // trash-restore offers the items trashed from below a path and asks which one to bring back.
 bool restoreWithTrashCli(const QByteArray& original) {
-    const auto restore =
-        runProcess(QStringLiteral("trash-restore"), {QFile::decodeName(original)}, "0\n");
+    const auto restore = runProcess(QStringLiteral("trash-restore"), {QFile::decodeName(original)}, "0\n");
     return restore.finished && restore.exitCode == 0;
 }
 
