@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one command under its own Xvfb server and private session bus, then stops both.
 # Usage: run-with-display.sh <command> [args...]
+# XVFB_SCREEN sets the screen's size and depth (default 1600x1200x24).
 set -u
 
 display=""
@@ -12,7 +13,7 @@ for n in $(seq 90 190); do
 done
 [ -n "$display" ] || { echo "run-with-display: no free X display" >&2; exit 1; }
 
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null' EXIT
 
