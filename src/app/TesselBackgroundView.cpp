@@ -28,6 +28,7 @@ TesselBackgroundView::~TesselBackgroundView() = default;
 
 void TesselBackgroundView::setFadeMask(const QGradientStops& stops) {
     m_fadeMask = stops;
+    m_maskedBrushes.clear();
     std::stable_sort(m_fadeMask.begin(), m_fadeMask.end(),
                      [](const QGradientStop& a, const QGradientStop& b) { return a.first < b.first; });
     update();
@@ -64,18 +65,37 @@ void TesselBackgroundView::drawTiles(QPainter& painter, const QSizeF& viewSize, 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    const double clearBottom = m_fadeMask.isEmpty() ? 0 : visibleBand().top();
+    const double baseOpacity = painter.opacity();
     for (const TesselBlock& block : m_blocks) {
         const QPointF origin = tileOrigin(block, viewSize, t);
         const double opacity = tileOpacity(block, origin.y(), viewSize.height(), t);
-        if (opacity <= 0)
+        if (opacity <= 0 || origin.y() + block.height <= clearBottom)
             continue;
-        QColor color = block.color;
-        color.setAlphaF(float(opacity));
-        painter.setBrush(color);
+        painter.setOpacity(baseOpacity * opacity);
+        painter.setBrush(m_fadeMask.isEmpty() ? QBrush(block.color)
+                                              : maskedBrush(block.color, viewSize.height()));
         painter.drawRoundedRect(QRectF(origin, QSizeF(block.width, block.height)), CornerRadius,
                                 CornerRadius);
     }
     painter.restore();
+}
+
+QBrush TesselBackgroundView::maskedBrush(const QColor& color, double viewHeight) const {
+    if (m_maskedBrushHeight != viewHeight) {
+        m_maskedBrushes.clear();
+        m_maskedBrushHeight = viewHeight;
+    }
+    auto found = m_maskedBrushes.constFind(color.rgba());
+    if (found != m_maskedBrushes.cend())
+        return *found;
+    QLinearGradient gradient(0, 0, 0, viewHeight);
+    for (const QGradientStop& stop : m_fadeMask) {
+        QColor masked = color;
+        masked.setAlphaF(color.alphaF() * stop.second.alphaF());
+        gradient.setColorAt(stop.first, masked);
+    }
+    return *m_maskedBrushes.insert(color.rgba(), QBrush(gradient));
 }
 
 QRect TesselBackgroundView::visibleBand() const {
@@ -96,33 +116,8 @@ double TesselBackgroundView::elapsedSeconds() const {
 }
 
 void TesselBackgroundView::paintEvent(QPaintEvent*) {
-    const double t = elapsedSeconds();
     QPainter painter(this);
-    if (m_fadeMask.isEmpty()) {
-        drawTiles(painter, size(), t);
-        return;
-    }
-
-    const QRect band = visibleBand();
-    if (band.isEmpty())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    const QSize layerSize = (QSizeF(band.size()) * ratio).toSize();
-    if (m_layer.size() != layerSize || m_layer.devicePixelRatio() != ratio) {
-        m_layer = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(ratio);
-    }
-    m_layer.fill(Qt::transparent);
-    {
-        QPainter layer(&m_layer);
-        layer.translate(0, -band.top());
-        drawTiles(layer, size(), t);
-        QLinearGradient mask(0, 0, 0, height());
-        mask.setStops(m_fadeMask);
-        layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        layer.fillRect(band, mask);
-    }
-    painter.drawImage(band.topLeft(), m_layer);
+    drawTiles(painter, size(), elapsedSeconds());
 }
 
 void TesselBackgroundView::showEvent(QShowEvent* event) {

@@ -3,9 +3,10 @@
 #include "TesselBlock.h"
 
 #include <QBasicTimer>
+#include <QBrush>
 #include <QElapsedTimer>
 #include <QGradientStops>
-#include <QImage>
+#include <QHash>
 #include <QWidget>
 
 namespace orvane {
@@ -56,13 +57,16 @@ private:
     // The part of the view below the mask's fully clear top band; the whole view without a mask.
     QRect visibleBand() const;
     double elapsedSeconds() const;
+    // `color` faded by the mask over a view `viewHeight` high.
+    QBrush maskedBrush(const QColor& color, double viewHeight) const;
 
     const QList<TesselBlock> m_blocks;
     QElapsedTimer m_clock;
     QBasicTimer m_frameTimer;
     QGradientStops m_fadeMask;
-    // Off-screen layer of the visible band that the fade mask is applied to; reused between frames.
-    QImage m_layer;
+    // One masked gradient brush per tile colour, valid for the view height they were made for.
+    mutable QHash<QRgb, QBrush> m_maskedBrushes;
+    mutable double m_maskedBrushHeight = 0;
 };
 
 } // namespace orvane
