@@ -1,0 +1,74 @@
+// Measures what the start screen costs while it sits there animating: the process's CPU time over
+// wall time (percent of one core) and the background's frames per second, for a window of 1200 x 800.
+// Usage: start-screen-bench [seconds]   (run with QT_QPA_PLATFORM=offscreen or under a display)
+#include "app/Icons.h"
+#include "app/TesselBackgroundView.h"
+#include "app/Theme.h"
+#include "panels/DiskSelectorView.h"
+#include "system/linux/LinuxSystemServices.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace orvane;
+
+namespace {
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+class PaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    long paints = 0;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    Theme::applyDarkAppearance(application);
+    Icons::installTheme();
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+
+    LinuxSystemServices platform;
+    const SystemServices services = platform.services();
+    DiskSelectorView screen(
+        services.volumeDetector, services.fullDiskAccess, [](const QByteArray&) {}, [] {});
+    screen.resize(1200, 800);
+    screen.show();
+    if (!QTest::qWaitForWindowExposed(&screen)) {
+        std::fprintf(stderr, "start-screen-bench: the window was never exposed\n");
+        return 1;
+    }
+    auto* background = screen.findChild<TesselBackgroundView*>();
+    PaintCounter counter;
+    background->installEventFilter(&counter);
+    QTest::qWait(500); // settle: first layout, icon loading, glyph caches
+
+    const long paintsBefore = counter.paints;
+    const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    QTest::qWait(int(seconds * 1000));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const long frames = counter.paints - paintsBefore;
+
+    std::printf("volumes: %lld, tiles: %lld, window: 1200 x 800, seconds: %.2f\n",
+                qlonglong(screen.volumes().size()), qlonglong(background->blocks().size()), wall);
+    std::printf("{\"cpuPercent\": %.1f, \"framesPerSecond\": %.1f}\n", 100.0 * cpu / wall,
+                double(frames) / wall);
+    return 0;
+}
