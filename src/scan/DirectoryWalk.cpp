@@ -117,10 +117,13 @@ const DirectoryWalk::Entry* DirectoryWalk::readEntry() {
         }
         struct stat status {};
         if (fstatat(top.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            // Listed but not searchable: the directory ends failed, as nothing in it can be measured.
-            // Entries that vanished since the listing are simply gone.
-            if (errno == EACCES)
+            // A directory that can be listed but not searched ends failed: nothing in it can be
+            // measured. Otherwise only this entry is passed over (it vanished since the listing, or a
+            // security module hides it).
+            if (errno == EACCES && faccessat(top.fd, ".", X_OK, AT_EACCESS) != 0) {
                 top.error = EACCES;
+                endListing(top);
+            }
             continue;
         }
         if (const Entry* entry = examine(top.fd, name, status))
@@ -199,15 +202,20 @@ bool DirectoryWalk::refill(Level& level) {
     if (got <= 0) {
         if (got < 0)
             level.error = errno;
-        // The listing is complete: the descriptor is no longer needed.
-        level.exhausted = true;
-        close(level.fd);
-        level.fd = -1;
+        endListing(level);
         return false;
     }
     level.cursor = level.begin;
     level.end = level.begin + got;
     return true;
+}
+
+void DirectoryWalk::endListing(Level& level) {
+    // Nothing more is read from this directory, so its descriptor can go now.
+    level.exhausted = true;
+    level.cursor = level.end;
+    close(level.fd);
+    level.fd = -1;
 }
 
 const DirectoryWalk::Entry* DirectoryWalk::leaveTop() {

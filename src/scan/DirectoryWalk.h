@@ -73,6 +73,7 @@ private:
     // Opens a level for the directory described by the current entry (`fd` -1: nothing to list).
     void pushLevel(int fd, ino_t inode);
     bool refill(Level& level);
+    void endListing(Level& level);
     void popLevel();
 
     QByteArray m_rootPath;

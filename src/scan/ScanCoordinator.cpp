@@ -29,6 +29,14 @@ qint64 itemsPerSecond(qint64 count, double elapsed) {
                                                               : qint64(rate);
 }
 
+// Sets `field` to `value` and returns `change` when that changes it, else 0.
+template <typename T> unsigned assign(T& field, T value, unsigned change) {
+    if (field == value)
+        return 0;
+    field = std::move(value);
+    return change;
+}
+
 template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 
 } // namespace
@@ -76,15 +84,14 @@ ScanCoordinator::~ScanCoordinator() {
 }
 
 void ScanCoordinator::scan(const QByteArray& path) {
-    cancel();
-    setIsScanning(true);
-    setScanProgress(ScanProgress{0, path, 0, 0});
-    setScanResult({});
-    setScanDuration(std::nullopt);
-    if (!m_errors.isEmpty()) {
-        m_errors.clear();
-        Q_EMIT errorsChanged();
-    }
+    supersede();
+    const unsigned changes =
+        assign(m_isScanning, true, ScanningChange) |
+        assign(m_scanProgress, std::optional(ScanProgress{0, path, 0, 0}), ProgressChange) |
+        assign(m_scanResult, FileNodePtr(), ResultChange) |
+        assign(m_scanDuration, std::optional<double>(), DurationChange) |
+        (m_errors.isEmpty() ? 0u : unsigned(ErrorsChange));
+    m_errors.clear();
     m_startTime = m_clock();
 
     auto walker = std::make_unique<Walker>();
@@ -96,17 +103,22 @@ void ScanCoordinator::scan(const QByteArray& path) {
         m_scanner.scan(path, locale, relay);
     });
     m_walkers.push_back(std::move(walker));
+    announce(changes);
 }
 
 void ScanCoordinator::cancel() {
-    if (m_generation != 0) {
-        for (const std::unique_ptr<Walker>& walker : m_walkers) {
-            if (walker->generation == m_generation)
-                walker->cancelled = true;
-        }
-        m_generation = 0;
+    supersede();
+    announce(assign(m_isScanning, false, ScanningChange));
+}
+
+void ScanCoordinator::supersede() {
+    if (m_generation == 0)
+        return;
+    for (const std::unique_ptr<Walker>& walker : m_walkers) {
+        if (walker->generation == m_generation)
+            walker->cancelled = true;
     }
-    setIsScanning(false);
+    m_generation = 0;
 }
 
 bool ScanCoordinator::isScanning() const {
@@ -130,7 +142,7 @@ const QList<ScanCoordinator::ScanError>& ScanCoordinator::errors() const {
 }
 
 void ScanCoordinator::clearScanResult() {
-    setScanResult({});
+    announce(assign(m_scanResult, FileNodePtr(), ResultChange));
 }
 
 FileNodePtr ScanCoordinator::buildTree(TransferNode&& root) {
@@ -156,62 +168,43 @@ void ScanCoordinator::streamFinished(quint64 generation) {
     // A stream that ends without a result or a cancellation leaves the scan stopped.
     if (generation == m_generation) {
         m_generation = 0;
-        setIsScanning(false);
+        announce(assign(m_isScanning, false, ScanningChange));
     }
 }
 
 void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {
-    std::visit(Overloaded{
-                   [&](ScanEvent::Progress& progress) {
-                       const qint64 rate = itemsPerSecond(progress.scannedCount, elapsed);
-                       setScanProgress(ScanProgress{progress.scannedCount, std::move(progress.currentPath),
-                                                    elapsed, rate});
-                   },
-                   [&](ScanEvent::Completed& completed) {
-                       const ScanProgress previous = m_scanProgress.value_or(ScanProgress{});
-                       setScanProgress(ScanProgress{previous.scannedCount,
-                                                    QByteArrayLiteral("Building tree..."), elapsed,
-                                                    previous.scanRate});
-                       setScanResult(buildTree(std::move(completed.root)));
-                       setScanDuration(completed.duration);
-                       setIsScanning(false);
-                   },
-                   [&](ScanEvent::Error& error) {
-                       m_errors.append(
-                           ScanError{QUuid::createUuid(), std::move(error.path), std::move(error.message)});
-                       Q_EMIT errorsChanged();
-                   },
-                   [&](ScanEvent::Cancelled&) { setIsScanning(false); },
-               },
-               event.value);
+    const auto progress = [&](ScanEvent::Progress& progress) {
+        const qint64 rate = itemsPerSecond(progress.scannedCount, elapsed);
+        const ScanProgress next{progress.scannedCount, std::move(progress.currentPath), elapsed, rate};
+        return assign(m_scanProgress, std::optional(next), ProgressChange);
+    };
+    const auto completed = [&](ScanEvent::Completed& completed) {
+        const ScanProgress previous = m_scanProgress.value_or(ScanProgress{});
+        const ScanProgress building{previous.scannedCount, "Building tree...", elapsed, previous.scanRate};
+        return assign(m_scanProgress, std::optional(building), ProgressChange) |
+               assign(m_scanResult, buildTree(std::move(completed.root)), ResultChange) |
+               assign(m_scanDuration, std::optional(completed.duration), DurationChange) |
+               assign(m_isScanning, false, ScanningChange);
+    };
+    const auto error = [&](ScanEvent::Error& error) {
+        m_errors.append(ScanError{QUuid::createUuid(), std::move(error.path), std::move(error.message)});
+        return unsigned(ErrorsChange);
+    };
+    const auto cancelled = [&](ScanEvent::Cancelled&) { return assign(m_isScanning, false, ScanningChange); };
+    announce(std::visit(Overloaded{progress, completed, error, cancelled}, event.value));
 }
 
-void ScanCoordinator::setIsScanning(bool isScanning) {
-    if (m_isScanning == isScanning)
-        return;
-    m_isScanning = isScanning;
-    Q_EMIT isScanningChanged(isScanning);
-}
-
-void ScanCoordinator::setScanProgress(const std::optional<ScanProgress>& progress) {
-    if (m_scanProgress == progress)
-        return;
-    m_scanProgress = progress;
-    Q_EMIT scanProgressChanged();
-}
-
-void ScanCoordinator::setScanResult(const FileNodePtr& result) {
-    if (m_scanResult == result)
-        return;
-    m_scanResult = result;
-    Q_EMIT scanResultChanged();
-}
-
-void ScanCoordinator::setScanDuration(std::optional<double> duration) {
-    if (m_scanDuration == duration)
-        return;
-    m_scanDuration = duration;
-    Q_EMIT scanDurationChanged();
+void ScanCoordinator::announce(unsigned changes) {
+    if (changes & ProgressChange)
+        Q_EMIT scanProgressChanged();
+    if (changes & ResultChange)
+        Q_EMIT scanResultChanged();
+    if (changes & DurationChange)
+        Q_EMIT scanDurationChanged();
+    if (changes & ErrorsChange)
+        Q_EMIT errorsChanged();
+    if (changes & ScanningChange)
+        Q_EMIT isScanningChanged(m_isScanning);
 }
 
 } // namespace orvane

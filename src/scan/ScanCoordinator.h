@@ -89,10 +89,18 @@ private:
     void streamFinished(quint64 generation);
     void handleEvent(ScanEvent&& event, double elapsed);
 
-    void setIsScanning(bool isScanning);
-    void setScanProgress(const std::optional<ScanProgress>& progress);
-    void setScanResult(const FileNodePtr& result);
-    void setScanDuration(std::optional<double> duration);
+    // Cancels the current scan's walker; whatever it still sends is dropped.
+    void supersede();
+    // Fields an operation changed. Their signals go out once every field holds its new value, so a
+    // handler of any of them sees the whole new state.
+    enum Change : unsigned {
+        ProgressChange = 1,
+        ResultChange = 2,
+        DurationChange = 4,
+        ErrorsChange = 8,
+        ScanningChange = 16
+    };
+    void announce(unsigned changes);
 
     const Clock m_clock;
     FileScanner m_scanner;

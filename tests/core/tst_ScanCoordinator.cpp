@@ -85,6 +85,12 @@ void tst_ScanCoordinator::completedScan() {
     QSignalSpy scanning(&coordinator, &ScanCoordinator::isScanningChanged);
     QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
     QSignalSpy duration(&coordinator, &ScanCoordinator::scanDurationChanged);
+    // Any handler sees the whole new state, whichever signal it hears first.
+    QList<bool> wholeStateSeen;
+    connect(&coordinator, &ScanCoordinator::scanResultChanged, this, [&] {
+        wholeStateSeen << (coordinator.scanDuration().has_value() && !coordinator.isScanning() &&
+                           coordinator.scanProgress()->currentPath == "Building tree...");
+    });
 
     coordinator.scan(dir.path());
     QVERIFY(coordinator.isScanning());
@@ -94,6 +100,7 @@ void tst_ScanCoordinator::completedScan() {
     QVERIFY(result.wait());
 
     QCOMPARE(scanning, (QList<QVariantList>{{true}, {false}}));
+    QCOMPARE(wholeStateSeen, QList<bool>{true});
     QCOMPARE(coordinator.scanProgress(), (ScanProgress{0, "Building tree...", 1000, 0}));
     QVERIFY(coordinator.errors().isEmpty());
     QCOMPARE(duration.count(), 1);
