@@ -1,70 +1,237 @@
-// Placeholder until the application state lands: the interface compiles and links.
 #include "AppState.h"
 
+#include "model/FileNode.h"
+#include "model/FileTree.h"
 #include "scan/ScanCoordinator.h"
+#include "system/TrashService.h"
+#include "treemap/ColorAssigner.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace orvane {
 
 namespace {
-const FileNodePtr None;
-const QList<FileNodePtr> NoStack;
-const QList<CollectorItem> NoItems;
+
+// Only the standard 36-character form: 8-4-4-4-12 hexadecimal digits, either case, no braces.
+// (QUuid::fromString also takes braces and other forms that a drop must not.)
+bool isStandardUuidText(QStringView text) {
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool isHyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool isHex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (isHyphenPlace ? c != u'-' : !isHex)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-AppState::AppState(TrashService&, QObject* parent) : QObject(parent) {}
+AppState::AppState(TrashService& trash, QObject* parent)
+    : QObject(parent), m_trash(trash), m_coordinator(new ScanCoordinator(this)) {}
+
 AppState::~AppState() = default;
+
 ScanCoordinator& AppState::coordinator() const {
-    static ScanCoordinator coordinator;
-    return coordinator;
+    return *m_coordinator;
 }
+
 const FileNodePtr& AppState::currentRoot() const {
-    return None;
+    return m_currentRoot;
 }
+
 const QList<FileNodePtr>& AppState::navigationStack() const {
-    return NoStack;
+    return m_navigationStack;
 }
+
 FileNodePtr AppState::scanRoot() const {
-    return {};
+    return m_navigationStack.isEmpty() ? m_currentRoot : m_navigationStack.first();
 }
+
 const FileNodePtr& AppState::hoveredNode() const {
-    return None;
+    return m_hoveredNode;
 }
-void AppState::setHoveredNode(const FileNodePtr&) {}
+
+void AppState::setHoveredNode(const FileNodePtr& node) {
+    if (m_hoveredNode == node)
+        return;
+    m_hoveredNode = node;
+    Q_EMIT hoveredNodeChanged();
+}
+
 const FileNodePtr& AppState::selectedNode() const {
-    return None;
+    return m_selectedNode;
 }
-void AppState::setSelectedNode(const FileNodePtr&) {}
+
+void AppState::setSelectedNode(const FileNodePtr& node) {
+    if (m_selectedNode == node)
+        return;
+    m_selectedNode = node;
+    Q_EMIT selectedNodeChanged();
+}
+
 std::optional<double> AppState::lastScanDuration() const {
-    return std::nullopt;
+    return m_lastScanDuration;
 }
+
 bool AppState::showSidebar() const {
-    return true;
+    return m_showSidebar;
 }
-void AppState::setShowSidebar(bool) {}
+
+void AppState::setShowSidebar(bool show) {
+    if (m_showSidebar == show)
+        return;
+    m_showSidebar = show;
+    Q_EMIT showSidebarChanged(show);
+}
+
 bool AppState::showDetailPanel() const {
-    return true;
+    return m_showDetailPanel;
 }
-void AppState::setShowDetailPanel(bool) {}
-FileNodePtr AppState::nodeById(const QUuid&) const {
-    return {};
+
+void AppState::setShowDetailPanel(bool show) {
+    if (m_showDetailPanel == show)
+        return;
+    m_showDetailPanel = show;
+    Q_EMIT showDetailPanelChanged(show);
 }
+
+FileNodePtr AppState::nodeById(const QUuid& id) const {
+    FileNode* node = m_nodeLookup.find(id);
+    return node ? node->shared() : FileNodePtr();
+}
+
 qsizetype AppState::nodeLookupSize() const {
-    return 0;
+    return m_nodeLookup.size();
 }
-void AppState::scan(const QByteArray&) {}
-void AppState::onScanComplete() {}
-void AppState::drillDown(const FileNodePtr&) {}
-void AppState::navigateUp() {}
-void AppState::navigateTo(qsizetype) {}
-void AppState::goHome() {}
-void AppState::rebuildNodeLookup(const FileNodePtr&) {}
+
+void AppState::scan(const QByteArray& path) {
+    setNavigation({});
+    setHoveredNode({});
+    setLastScanDuration(std::nullopt);
+    m_coordinator->scan(path);
+}
+
+void AppState::onScanComplete() {
+    const FileNodePtr root = m_coordinator->scanResult();
+    if (!root)
+        return;
+    // Colours first, before anything can show the tree. The lookup and the duration are in place
+    // before the new root is announced, so that its observers find every node.
+    ColorAssigner::assignHueRange(*root, 0.0, 360.0, 0);
+    rebuildNodeLookup(root);
+    setLastScanDuration(m_coordinator->scanDuration());
+    setNavigation({root});
+}
+
+void AppState::drillDown(const FileNodePtr& node) {
+    if (!node || !node->isDirectory())
+        return;
+    setNavigation(m_navigationStack + QList<FileNodePtr>{node});
+    clearHoverAndSelection();
+}
+
+void AppState::navigateUp() {
+    if (m_navigationStack.size() < 2)
+        return;
+    setNavigation(m_navigationStack.first(m_navigationStack.size() - 1));
+    clearHoverAndSelection();
+}
+
+void AppState::navigateTo(qsizetype index) {
+    if (index < 0 || index >= m_navigationStack.size())
+        return;
+    setNavigation(m_navigationStack.first(index + 1));
+    clearHoverAndSelection();
+}
+
+void AppState::goHome() {
+    setNavigation({});
+    setHoveredNode({});
+    m_coordinator->clearScanResult();
+}
+
+void AppState::rebuildNodeLookup(const FileNodePtr& from) {
+    m_nodeLookup = NodeLookup(from.get());
+    m_lookupTree = from;
+}
+
 const QList<CollectorItem>& AppState::collectorItems() const {
-    return NoItems;
+    return m_collectorItems;
 }
-void AppState::addToCollector(const FileNodePtr&) {}
-void AppState::collectNodeByID(const QString&) {}
-void AppState::removeFromCollector(const QUuid&) {}
-void AppState::clearCollector() {}
-void AppState::deleteCollectorItems() {}
+
+void AppState::addToCollector(const FileNodePtr& node) {
+    if (!node)
+        return;
+    const bool isCollected = std::any_of(m_collectorItems.cbegin(), m_collectorItems.cend(),
+                                         [&](const CollectorItem& item) { return item.id == node->id(); });
+    if (isCollected)
+        return;
+    m_collectorItems.append(CollectorItem{node->id(), node->name(), node->path(), node->size(),
+                                          node->isDirectory(), node->isConsolidated()});
+    Q_EMIT collectorItemsChanged();
+}
+
+void AppState::collectNodeByID(const QString& text) {
+    if (!isStandardUuidText(text))
+        return;
+    addToCollector(nodeById(QUuid::fromString(text)));
+}
+
+void AppState::removeFromCollector(const QUuid& id) {
+    QList<CollectorItem> items = m_collectorItems;
+    items.removeIf([&](const CollectorItem& item) { return item.id == id; });
+    setCollectorItems(std::move(items));
+}
+
+void AppState::clearCollector() {
+    setCollectorItems({});
+}
+
+void AppState::deleteCollectorItems() {
+    qsizetype moved = 0;
+    for (const CollectorItem& item : std::as_const(m_collectorItems)) {
+        if (!item.isConsolidated && m_trash.moveToTrash(item.path))
+            ++moved;
+    }
+    setCollectorItems({});
+    // The tree is never edited in place: the rescan brings back sizes, lookup and navigation.
+    if (const FileNodePtr root = scanRoot(); moved > 0 && root)
+        scan(root->path());
+}
+
+void AppState::setNavigation(QList<FileNodePtr> stack) {
+    FileNodePtr root = stack.isEmpty() ? FileNodePtr() : stack.last();
+    const bool stackChanged = stack != m_navigationStack;
+    const bool rootChanged = root != m_currentRoot;
+    m_navigationStack = std::move(stack);
+    m_currentRoot = std::move(root);
+    if (stackChanged)
+        Q_EMIT navigationStackChanged();
+    if (rootChanged)
+        Q_EMIT currentRootChanged();
+}
+
+void AppState::clearHoverAndSelection() {
+    setHoveredNode({});
+    setSelectedNode({});
+}
+
+void AppState::setLastScanDuration(std::optional<double> duration) {
+    if (m_lastScanDuration == duration)
+        return;
+    m_lastScanDuration = duration;
+    Q_EMIT lastScanDurationChanged();
+}
+
+void AppState::setCollectorItems(QList<CollectorItem> items) {
+    if (m_collectorItems == items)
+        return;
+    m_collectorItems = std::move(items);
+    Q_EMIT collectorItemsChanged();
+}
 
 } // namespace orvane

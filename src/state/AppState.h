@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CollectorItem.h"
+#include "NodeLookup.h"
 #include "model/FileNodePtr.h"
 
 #include <QByteArray>
@@ -80,6 +81,27 @@ Q_SIGNALS:
     void showSidebarChanged(bool show);
     void showDetailPanelChanged(bool show);
     void collectorItemsChanged();
+
+private:
+    // Replaces the stack and makes its last entry the current root; both change before either
+    // signal goes out, so observers always see the invariant.
+    void setNavigation(QList<FileNodePtr> stack);
+    void clearHoverAndSelection();
+    void setLastScanDuration(std::optional<double> duration);
+    void setCollectorItems(QList<CollectorItem> items);
+
+    TrashService& m_trash;
+    ScanCoordinator* const m_coordinator;
+    FileNodePtr m_currentRoot;
+    QList<FileNodePtr> m_navigationStack;
+    FileNodePtr m_hoveredNode;
+    FileNodePtr m_selectedNode;
+    QList<CollectorItem> m_collectorItems;
+    NodeLookup m_nodeLookup;
+    FileNodePtr m_lookupTree; // keeps the tree of m_nodeLookup alive
+    std::optional<double> m_lastScanDuration;
+    bool m_showSidebar = true;
+    bool m_showDetailPanel = true;
 };
 
 } // namespace orvane

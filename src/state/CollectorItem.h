@@ -13,6 +13,9 @@ struct CollectorItem {
     QByteArray path;
     quint64 size = 0;
     bool isDirectory = false;
+    // Taken from a node that stands for many small files: its path names no single file (a real file
+    // may even bear that name), so it is never moved to the trash.
+    bool isConsolidated = false;
     bool operator==(const CollectorItem&) const = default;
 };
 

@@ -2,7 +2,7 @@
 
 #include "model/FileNode.h"
 
-#include <QRandomGenerator64>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ void paint(FileNode& node, double hue, double saturation, double brightness) {
 }
 
 // Saturation is drawn before brightness.
-void paintFile(FileNode& file, double hue, const RandomSource& random) {
+template <typename Random> void paintFile(FileNode& file, double hue, Random& random) {
     const double saturation = 0.35 + random(-0.05, 0.05);
     const double brightness = 0.58 + random(-0.04, 0.04);
     paint(file, hue, saturation, brightness);
@@ -51,6 +51,29 @@ struct Pending {
     bool isFileCluster;
 };
 
+// The default source of file shades: SplitMix64, seeded from the system's random source for every
+// assignment, so shades differ from scan to scan. Asking the system for every shade would cost two
+// system calls per file, and QRandomGenerator64 three times as long as this.
+class ShadeRandom {
+public:
+    ShadeRandom() : m_state(QRandomGenerator::system()->generate64()) {}
+
+    double operator()(double low, double high) {
+        m_state += 0x9E3779B97F4A7C15ull;
+        quint64 bits = m_state;
+        bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+        bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+        bits ^= bits >> 31;
+        return low + (high - low) * double(bits >> 11) * 0x1.0p-53;
+    }
+
+private:
+    quint64 m_state;
+};
+
+template <typename Random>
+void assignTree(FileNode& node, double hueStart, double hueRange, int depth, Random& random);
+
 } // namespace
 
 QColor color(double hue, double saturation, double brightness) {
@@ -59,15 +82,18 @@ QColor color(double hue, double saturation, double brightness) {
 }
 
 void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth) {
-    // Seeded once from the system's source: asking the system for every shade would cost a system
-    // call per file.
-    QRandomGenerator64 generator(QRandomGenerator::system()->generate());
-    assignHueRange(node, hueStart, hueRange, depth, [&generator](double low, double high) {
-        return low + (high - low) * generator.generateDouble();
-    });
+    ShadeRandom random;
+    assignTree(node, hueStart, hueRange, depth, random);
 }
 
 void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth, const RandomSource& random) {
+    assignTree(node, hueStart, hueRange, depth, random);
+}
+
+namespace {
+
+template <typename Random>
+void assignTree(FileNode& node, double hueStart, double hueRange, int depth, Random& random) {
     if (!node.isDirectory()) {
         paintFile(node, node.parent() ? node.parent()->assignedHue() : 0.0, random);
         return;
@@ -141,5 +167,7 @@ void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth,
         std::reverse(pending.begin() + std::ptrdiff_t(firstSubfolder), pending.end());
     }
 }
+
+} // namespace
 
 } // namespace orvane::ColorAssigner

@@ -1,0 +1,547 @@
+#include "ScratchDir.h"
+#include "TestTree.h"
+#include "model/FileNode.h"
+#include "model/FileTree.h"
+#include "scan/ScanCoordinator.h"
+#include "state/AppState.h"
+#include "system/TrashService.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// Records every call; refuses the paths it is told to and otherwise moves the object into its own
+// folder, so a rescan sees it gone. A path that no longer exists fails as the real trash would.
+class FakeTrash final : public TrashService {
+public:
+    explicit FakeTrash(QByteArray folder) : m_folder(std::move(folder)) {}
+
+    bool moveToTrash(const QByteArray& path) override {
+        calls << path;
+        if (refused.contains(path))
+            return false;
+        const QByteArray target = m_folder + '/' + QByteArray::number(calls.size());
+        return std::rename(path.constData(), target.constData()) == 0;
+    }
+
+    QList<QByteArray> calls;
+    QSet<QByteArray> refused;
+
+private:
+    QByteArray m_folder;
+};
+
+bool exists(const QByteArray& path) {
+    struct stat st {};
+    return lstat(path.constData(), &st) == 0;
+}
+
+// A scanned folder with the state wired as the application shell wires it: every change of the
+// coordinator's result reaches onScanComplete.
+struct Session {
+    ScratchDir disk;
+    ScratchDir trashFolder;
+    FakeTrash trash{trashFolder.path()};
+    AppState state{trash};
+
+    // disk: a/x 10, a/y 20, a/sub/deep 5, b/z 5, f 3, empty/
+    Session() {
+        QObject::connect(&state.coordinator(), &ScanCoordinator::scanResultChanged, &state,
+                         &AppState::onScanComplete);
+        disk.makeFile("a/x", 10);
+        disk.makeFile("a/y", 20);
+        disk.makeFile("a/sub/deep", 5);
+        disk.makeFile("b/z", 5);
+        disk.makeFile("f", 3);
+        disk.makeDir("empty");
+    }
+
+    // Scans the scratch folder and waits for the tree to become the current root.
+    [[nodiscard]] bool scan() {
+        state.scan(disk.path());
+        return waitForTree();
+    }
+
+    [[nodiscard]] bool waitForTree() {
+        return QTest::qWaitFor([this] { return state.currentRoot() && !state.coordinator().isScanning(); },
+                               20000);
+    }
+
+    // The node at `relative` below the scan root ("" for the root itself).
+    FileNodePtr node(const QByteArray& relative) const {
+        FileNode* node = state.scanRoot().get();
+        for (const QByteArray& name : relative.split('/')) {
+            if (name.isEmpty() || !node)
+                continue;
+            const auto children = node->children();
+            const auto found = std::find_if(children.begin(), children.end(),
+                                            [&](const FileNode* child) { return child->nameView() == name; });
+            node = found == children.end() ? nullptr : *found;
+        }
+        return node ? node->shared() : FileNodePtr();
+    }
+
+    QList<QByteArray> stackPaths() const {
+        QList<QByteArray> paths;
+        const QByteArray prefix = disk.path();
+        for (const FileNodePtr& entry : state.navigationStack())
+            paths << entry->path().mid(prefix.size() + 1);
+        return paths;
+    }
+
+    // Applies "down:<relative>", "up", "to:<index>", "home", "hover:<relative>" or "select:<relative>".
+    void apply(const QString& operation) {
+        const QString argument = operation.section(':', 1);
+        if (operation.startsWith("down:"))
+            state.drillDown(node(argument.toUtf8()));
+        else if (operation == "up")
+            state.navigateUp();
+        else if (operation.startsWith("to:"))
+            state.navigateTo(argument.toLongLong());
+        else if (operation == "home")
+            state.goHome();
+        else if (operation.startsWith("hover:"))
+            state.setHoveredNode(node(argument.toUtf8()));
+        else if (operation.startsWith("select:"))
+            state.setSelectedNode(node(argument.toUtf8()));
+        else
+            QFAIL(qPrintable("unknown operation " + operation));
+    }
+};
+
+void verifyInvariant(const AppState& state) {
+    const QList<FileNodePtr>& stack = state.navigationStack();
+    QCOMPARE(state.currentRoot(), stack.isEmpty() ? FileNodePtr() : stack.last());
+    for (const FileNodePtr& entry : stack)
+        QVERIFY(entry->isDirectory());
+}
+
+QString standardText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+class tst_AppState : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsEmpty() {
+        FakeTrash trash("/nonexistent");
+        AppState state(trash);
+        QVERIFY(!state.currentRoot());
+        QVERIFY(state.navigationStack().isEmpty());
+        QVERIFY(!state.scanRoot());
+        QVERIFY(!state.hoveredNode() && !state.selectedNode());
+        QVERIFY(!state.lastScanDuration());
+        QVERIFY(state.showSidebar() && state.showDetailPanel());
+        QCOMPARE(state.nodeLookupSize(), 0);
+        QVERIFY(state.collectorItems().isEmpty());
+        QVERIFY(!state.coordinator().isScanning());
+
+        QSignalSpy rootSpy(&state, &AppState::currentRootChanged);
+        state.onScanComplete();
+        QVERIFY(!state.currentRoot());
+        QCOMPARE(rootSpy.count(), 0);
+    }
+
+    void completedScanBecomesTheCurrentRoot() {
+        Session session;
+        AppState& state = session.state;
+        QSignalSpy rootSpy(&state, &AppState::currentRootChanged);
+        QSignalSpy durationSpy(&state, &AppState::lastScanDurationChanged);
+        QVERIFY(session.scan());
+
+        const FileNodePtr root = state.coordinator().scanResult();
+        QCOMPARE(root->path(), session.disk.path());
+        QCOMPARE(state.currentRoot(), root);
+        QCOMPARE(state.navigationStack(), QList<FileNodePtr>{root});
+        QCOMPARE(state.scanRoot(), root);
+        QCOMPARE(rootSpy.count(), 1);
+        verifyInvariant(state);
+
+        // The lookup holds every node of the tree, and nothing else.
+        QCOMPARE(state.nodeLookupSize(), root->tree().nodeCount());
+        QCOMPARE(state.nodeLookupSize(), root->fileCount() + root->directoryCount());
+        for (const char* relative : {"", "a", "a/sub/deep", "f", "empty"}) {
+            const FileNodePtr node = session.node(relative);
+            QVERIFY2(node, relative);
+            QCOMPARE(state.nodeById(node->id()), node);
+        }
+        QVERIFY(!state.nodeById(QUuid::createUuid()));
+
+        // Coloured before it was shown, and the walk's duration taken over.
+        QCOMPARE(root->assignedHue(), 0.5);
+        QVERIFY(session.node("a/sub/deep")->assignedColor());
+        QVERIFY(state.lastScanDuration());
+        QCOMPARE(state.lastScanDuration(), state.coordinator().scanDuration());
+        QVERIFY(durationSpy.count() >= 1);
+    }
+
+    void navigation_data() {
+        QTest::addColumn<QStringList>("operations");
+        QTest::addColumn<QList<QByteArray>>("stack");
+
+        QTest::newRow("two drill-downs, then back to index 0")
+            << QStringList{"down:a", "down:a/sub", "to:0"} << QList<QByteArray>{""};
+        QTest::newRow("index equal to the stack's length is ignored")
+            << QStringList{"down:a", "down:a/sub", "to:3"} << QList<QByteArray>{"", "a", "a/sub"};
+        QTest::newRow("negative index is ignored")
+            << QStringList{"down:a", "to:-1"} << QList<QByteArray>{"", "a"};
+        QTest::newRow("index of the current entry keeps the stack")
+            << QStringList{"down:a", "down:a/sub", "to:2"} << QList<QByteArray>{"", "a", "a/sub"};
+        QTest::newRow("index 1 of 3")
+            << QStringList{"down:a", "down:a/sub", "to:1"} << QList<QByteArray>{"", "a"};
+        QTest::newRow("up once returns to the first drilled folder")
+            << QStringList{"down:a", "down:a/sub", "up"} << QList<QByteArray>{"", "a"};
+        QTest::newRow("up twice returns to the root")
+            << QStringList{"down:a", "down:a/sub", "up", "up"} << QList<QByteArray>{""};
+        QTest::newRow("a third up does nothing")
+            << QStringList{"down:a", "down:a/sub", "up", "up", "up"} << QList<QByteArray>{""};
+        QTest::newRow("drilling into a file is ignored") << QStringList{"down:f"} << QList<QByteArray>{""};
+        QTest::newRow("a nested folder skips the one between")
+            << QStringList{"down:a/sub"} << QList<QByteArray>{"", "a/sub"};
+        QTest::newRow("up from a nested folder goes straight back")
+            << QStringList{"down:a/sub", "up"} << QList<QByteArray>{""};
+        QTest::newRow("an empty folder can be entered")
+            << QStringList{"down:empty"} << QList<QByteArray>{"", "empty"};
+        QTest::newRow("home empties the stack") << QStringList{"down:a", "home"} << QList<QByteArray>{};
+        QTest::newRow("nothing to navigate after home")
+            << QStringList{"home", "up", "to:0"} << QList<QByteArray>{};
+    }
+
+    void navigation() {
+        QFETCH(QStringList, operations);
+        QFETCH(QList<QByteArray>, stack);
+        Session session;
+        QVERIFY(session.scan());
+        const FileNodePtr root = session.state.scanRoot();
+        for (const QString& operation : operations) {
+            session.apply(operation);
+            verifyInvariant(session.state);
+        }
+        QCOMPARE(session.stackPaths(), stack);
+        if (stack.isEmpty()) {
+            QVERIFY(!session.state.scanRoot());
+            QVERIFY(!session.state.coordinator().scanResult());
+        } else {
+            QCOMPARE(session.state.scanRoot(), root);
+        }
+    }
+
+    void hoverAndSelection_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("hoverCleared");
+        QTest::addColumn<bool>("selectionCleared");
+
+        QTest::newRow("drill into a folder") << QStringList{} << "down:a" << true << true;
+        QTest::newRow("drill into a file") << QStringList{} << "down:f" << false << false;
+        QTest::newRow("up") << QStringList{"down:a"} << "up" << true << true;
+        QTest::newRow("up at the root") << QStringList{} << "up" << false << false;
+        QTest::newRow("to the current entry") << QStringList{} << "to:0" << true << true;
+        QTest::newRow("to beyond the stack") << QStringList{} << "to:1" << false << false;
+        QTest::newRow("home keeps the selection") << QStringList{} << "home" << true << false;
+    }
+
+    void hoverAndSelection() {
+        QFETCH(QStringList, before);
+        QFETCH(QString, operation);
+        QFETCH(bool, hoverCleared);
+        QFETCH(bool, selectionCleared);
+        Session session;
+        QVERIFY(session.scan());
+        for (const QString& step : before)
+            session.apply(step);
+        session.apply("hover:a/x");
+        session.apply("select:b/z");
+        const FileNodePtr hovered = session.node("a/x");
+        const FileNodePtr selected = session.node("b/z");
+        QSignalSpy hoverSpy(&session.state, &AppState::hoveredNodeChanged);
+        QSignalSpy selectionSpy(&session.state, &AppState::selectedNodeChanged);
+
+        session.apply(operation);
+        QCOMPARE(session.state.hoveredNode(), hoverCleared ? FileNodePtr() : hovered);
+        QCOMPARE(session.state.selectedNode(), selectionCleared ? FileNodePtr() : selected);
+        QCOMPARE(hoverSpy.count(), hoverCleared ? 1 : 0);
+        QCOMPARE(selectionSpy.count(), selectionCleared ? 1 : 0);
+    }
+
+    void settersSignalOnlyRealChanges() {
+        FakeTrash trash("/nonexistent");
+        AppState state(trash);
+        QSignalSpy sidebarSpy(&state, &AppState::showSidebarChanged);
+        QSignalSpy detailSpy(&state, &AppState::showDetailPanelChanged);
+        QSignalSpy hoverSpy(&state, &AppState::hoveredNodeChanged);
+        state.setShowSidebar(true);
+        state.setShowSidebar(false);
+        state.setShowSidebar(false);
+        state.setShowDetailPanel(false);
+        state.setShowDetailPanel(true);
+        QCOMPARE(sidebarSpy.count(), 1);
+        QCOMPARE(sidebarSpy.at(0).at(0).toBool(), false);
+        QCOMPARE(detailSpy.count(), 2);
+        QVERIFY(!state.showSidebar() && state.showDetailPanel());
+
+        const FileNodePtr tree = buildTree(folderRecord("root", {fileRecord("a", 1)}));
+        state.setHoveredNode(tree);
+        state.setHoveredNode(tree);
+        state.setHoveredNode({});
+        QCOMPARE(hoverSpy.count(), 2);
+    }
+
+    // A new scan resets navigation; the selection still holds a node of the old tree, the collector
+    // keeps its items, and each item keeps what the node showed when it was collected.
+    void rescanResetsNavigationOnly() {
+        Session session;
+        AppState& state = session.state;
+        QVERIFY(session.scan());
+        const FileNodePtr oldFile = session.node("f");
+        session.apply("down:a");
+        session.apply("select:f");
+        state.addToCollector(oldFile);
+        QVERIFY(session.disk.makeFile("f", 4000));
+
+        QSignalSpy durationSpy(&state, &AppState::lastScanDurationChanged);
+        state.scan(session.disk.path());
+        QVERIFY(!state.currentRoot() && state.navigationStack().isEmpty() && !state.lastScanDuration());
+        QVERIFY(!state.hoveredNode());
+        QVERIFY(state.coordinator().isScanning());
+        QCOMPARE(state.selectedNode(), oldFile);
+        QCOMPARE(state.nodeById(oldFile->id()), oldFile);
+        QVERIFY(session.waitForTree());
+
+        QCOMPARE(state.navigationStack(), QList<FileNodePtr>{state.coordinator().scanResult()});
+        QCOMPARE(state.selectedNode(), oldFile);
+        QVERIFY(!state.nodeById(oldFile->id()));
+        QCOMPARE(session.node("f")->size(), quint64(4000));
+        QCOMPARE(state.collectorItems().size(), 1);
+        QCOMPARE(state.collectorItems()[0].size, quint64(3));
+        QCOMPARE(state.collectorItems()[0].name, QByteArray("f"));
+        QVERIFY(state.lastScanDuration());
+        QCOMPARE(durationSpy.count(), 2);
+    }
+
+    void collectingCopiesTheNodeOnce() {
+        Session session;
+        AppState& state = session.state;
+        QVERIFY(session.scan());
+        QSignalSpy spy(&state, &AppState::collectorItemsChanged);
+        const FileNodePtr folder = session.node("a");
+        const FileNodePtr file = session.node("a/x");
+        state.addToCollector(folder);
+        state.addToCollector(file);
+        state.addToCollector(folder);
+        state.collectNodeByID(standardText(folder->id()));
+        state.addToCollector({});
+        QCOMPARE(spy.count(), 2);
+        const QList<CollectorItem> expected{
+            {folder->id(), "a", session.disk.filePath("a"), 35, true, false},
+            {file->id(), "x", session.disk.filePath("a/x"), 10, false, false},
+        };
+        QCOMPARE(state.collectorItems(), expected);
+
+        state.removeFromCollector(QUuid::createUuid());
+        state.removeFromCollector(folder->id());
+        QCOMPARE(state.collectorItems(), expected.mid(1));
+        state.clearCollector();
+        state.clearCollector();
+        QVERIFY(state.collectorItems().isEmpty());
+        QCOMPARE(spy.count(), 4);
+    }
+
+    void collectByText_data() {
+        QTest::addColumn<QString>("text"); // <ID>: the node's identifier in upper case, <id>: lower case
+        QTest::addColumn<bool>("collected");
+
+        QTest::newRow("upper case") << "<ID>" << true;
+        QTest::newRow("lower case") << "<id>" << true;
+        QTest::newRow("braces") << "{<ID>}" << false;
+        QTest::newRow("without hyphens") << "<hex>" << false;
+        QTest::newRow("surrounding space") << " <ID>" << false;
+        QTest::newRow("trailing newline") << "<ID>\n" << false;
+        QTest::newRow("identifier of no node") << "0F3B2C1D-1234-4ABC-8DEF-0123456789AB" << false;
+        QTest::newRow("not an identifier") << "Documents" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("hyphens moved") << "<hyphens-moved>" << false;
+        QTest::newRow("a non-hexadecimal digit") << "<ID35>G" << false;
+    }
+
+    void collectByText() {
+        QFETCH(QString, text);
+        QFETCH(bool, collected);
+        Session session;
+        QVERIFY(session.scan());
+        const FileNodePtr node = session.node("b/z");
+        const QString upper = standardText(node->id());
+        QString hex = upper;
+        hex.remove('-');
+        text.replace("<ID>", upper)
+            .replace("<id>", upper.toLower())
+            .replace("<hex>", hex)
+            .replace("<ID35>", upper.left(35))
+            .replace("<hyphens-moved>", hex.left(9) + '-' + hex.mid(9, 3) + '-' + hex.mid(12, 4) + '-' +
+                                            hex.mid(16, 4) + '-' + hex.mid(20));
+        QCOMPARE(text.contains('<'), false);
+
+        session.state.collectNodeByID(text);
+        QCOMPARE(session.state.collectorItems().size(), collected ? 1 : 0);
+        if (collected)
+            QCOMPARE(session.state.collectorItems()[0].id, node->id());
+    }
+
+    void deletion_data() {
+        QTest::addColumn<QList<QByteArray>>("collect");
+        QTest::addColumn<QList<QByteArray>>("goneBefore"); // removed from disk after collecting
+        QTest::addColumn<QList<QByteArray>>("refused");
+        QTest::addColumn<bool>("goHomeFirst");
+        QTest::addColumn<bool>("rescan");
+
+        QTest::newRow("one of two no longer exists")
+            << QList<QByteArray>{"a/x", "b/z"} << QList<QByteArray>{"b/z"} << QList<QByteArray>{} << false
+            << true;
+        QTest::newRow("a folder and a file inside it")
+            << QList<QByteArray>{"a", "a/x"} << QList<QByteArray>{} << QList<QByteArray>{} << false << true;
+        QTest::newRow("the only item fails")
+            << QList<QByteArray>{"f"} << QList<QByteArray>{} << QList<QByteArray>{"f"} << false << false;
+        QTest::newRow("every item fails")
+            << QList<QByteArray>{"f", "a/sub", "b/z"} << QList<QByteArray>{"b/z"}
+            << QList<QByteArray>{"f", "a/sub"} << false << false;
+        QTest::newRow("moved without a scan root")
+            << QList<QByteArray>{"f"} << QList<QByteArray>{} << QList<QByteArray>{} << true << false;
+    }
+
+    void deletion() {
+        QFETCH(QList<QByteArray>, collect);
+        QFETCH(QList<QByteArray>, goneBefore);
+        QFETCH(QList<QByteArray>, refused);
+        QFETCH(bool, goHomeFirst);
+        QFETCH(bool, rescan);
+        Session session;
+        AppState& state = session.state;
+        QVERIFY(session.scan());
+        const FileNodePtr oldRoot = state.scanRoot();
+        session.apply("down:a");
+        QList<QByteArray> paths;
+        for (const QByteArray& relative : collect) {
+            state.addToCollector(session.node(relative));
+            paths << session.disk.filePath(relative);
+        }
+        for (const QByteArray& relative : goneBefore)
+            QVERIFY(ScratchDir::removeTree(session.disk.filePath(relative)));
+        for (const QByteArray& relative : refused)
+            session.trash.refused.insert(session.disk.filePath(relative));
+        if (goHomeFirst)
+            state.goHome();
+        QSignalSpy itemsSpy(&state, &AppState::collectorItemsChanged);
+
+        state.deleteCollectorItems();
+        QCOMPARE(session.trash.calls, paths);
+        QVERIFY(state.collectorItems().isEmpty());
+        QCOMPARE(itemsSpy.count(), 1);
+        QCOMPARE(state.coordinator().isScanning(), rescan);
+        if (!rescan) {
+            QCOMPARE(state.scanRoot(), goHomeFirst ? FileNodePtr() : oldRoot);
+            return;
+        }
+        // The rescan of the scan root returns the user to its top, without what was moved.
+        QVERIFY(!state.currentRoot());
+        QVERIFY(session.waitForTree());
+        QVERIFY(state.scanRoot() != oldRoot);
+        QCOMPARE(state.scanRoot()->path(), oldRoot->path());
+        QCOMPARE(state.navigationStack().size(), 1);
+        for (const QByteArray& relative : collect)
+            QVERIFY2(!session.node(relative), relative);
+    }
+
+    void deletingNothingDoesNothing() {
+        Session session;
+        QVERIFY(session.scan());
+        QSignalSpy itemsSpy(&session.state, &AppState::collectorItemsChanged);
+        session.state.deleteCollectorItems();
+        QVERIFY(session.trash.calls.isEmpty());
+        QCOMPARE(itemsSpy.count(), 0);
+        QVERIFY(!session.state.coordinator().isScanning());
+    }
+
+    // "N other files" stands for many files and names none: a real file that happens to bear the
+    // consolidated node's path must stay where it is.
+    void consolidatedItemIsNeverTrashed() {
+        Session session;
+        AppState& state = session.state;
+        for (int i = 0; i < 51; ++i)
+            QVERIFY(session.disk.makeFile("many/file-" + QByteArray::number(i), 1 + i));
+        QVERIFY(session.disk.makeFile("many/__consolidated__", 100));
+        QVERIFY(session.scan());
+
+        const FileNodePtr many = session.node("many");
+        const auto children = many->children();
+        const auto consolidated = std::find_if(children.begin(), children.end(),
+                                               [](const FileNode* child) { return child->isConsolidated(); });
+        QVERIFY(consolidated != children.end());
+        const QByteArray realFile = session.disk.filePath("many/__consolidated__");
+        QCOMPARE((*consolidated)->path(), realFile);
+
+        state.collectNodeByID(standardText((*consolidated)->id()));
+        QCOMPARE(state.collectorItems().size(), 1);
+        QVERIFY(state.collectorItems()[0].isConsolidated);
+        state.deleteCollectorItems();
+        QVERIFY(session.trash.calls.isEmpty());
+        QVERIFY(exists(realFile));
+        QVERIFY(state.collectorItems().isEmpty());
+        QVERIFY(!state.coordinator().isScanning());
+
+        // Next to a real item it is skipped, and the real one still goes.
+        state.addToCollector((*consolidated)->shared());
+        state.addToCollector(session.node("f"));
+        state.deleteCollectorItems();
+        QCOMPARE(session.trash.calls, QList<QByteArray>{session.disk.filePath("f")});
+        QVERIFY(exists(realFile));
+        QVERIFY(state.coordinator().isScanning());
+        QVERIFY(session.waitForTree());
+    }
+
+    void lookupFromAnyTree() {
+        FakeTrash trash("/nonexistent");
+        AppState state(trash);
+        const FileNodePtr tree = buildTree(folderRecord(
+            "root", {folderRecord("d", {fileRecord("x", 1), consolidatedRecord(3, 9)}), fileRecord("y", 2)}));
+        state.rebuildNodeLookup(tree);
+        QCOMPARE(state.nodeLookupSize(), 5);
+        FileNode* folder = tree->children()[0];
+        state.rebuildNodeLookup(folder->shared());
+        QCOMPARE(state.nodeLookupSize(), 3);
+        QVERIFY(!state.nodeById(tree->id()));
+        QCOMPARE(state.nodeById(folder->id()).get(), folder);
+        state.rebuildNodeLookup({});
+        QCOMPARE(state.nodeLookupSize(), 0);
+    }
+
+    // The lookup keeps its tree alive: a node found by identifier is usable after every other
+    // handle on the tree has gone.
+    void lookupKeepsItsTreeAlive() {
+        FakeTrash trash("/nonexistent");
+        AppState state(trash);
+        QUuid id;
+        {
+            const FileNodePtr tree = buildTree(folderRecord("root", {fileRecord("kept", 7)}));
+            id = tree->children()[0]->id();
+            state.rebuildNodeLookup(tree);
+        }
+        const FileNodePtr node = state.nodeById(id);
+        QVERIFY(node);
+        QCOMPARE(node->name(), QByteArray("kept"));
+        QCOMPARE(node->size(), quint64(7));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_AppState)
+#include "tst_AppState.moc"
