@@ -53,7 +53,7 @@ struct Pending {
 
 // The default source of file shades: SplitMix64, seeded from the system's random source for every
 // assignment, so shades differ from scan to scan. Asking the system for every shade would cost two
-// system calls per file, and QRandomGenerator64 three times as long as this.
+// system calls per file; this costs a few multiplications, inline.
 class ShadeRandom {
 public:
     ShadeRandom() : m_state(QRandomGenerator::system()->generate64()) {}
