@@ -5,9 +5,9 @@
 
 #include <sys/types.h>
 
-struct stat;
-
 #include <vector>
+
+struct stat;
 
 namespace orvane {
 
@@ -23,7 +23,8 @@ public:
         DirectoryEntered,    // a directory, before its contents
         DirectoryLeft,       // the same directory, after its contents
         DirectoryUnreadable, // a directory that cannot be opened for listing; never entered
-        DirectoryFailed,     // an entered directory whose listing failed; left with `error` instead
+        DirectoryFailed,     // an entered directory that could not be listed or searched to the end;
+                             // left with `error` instead of DirectoryLeft
         Error,               // an entry that could not be visited; `error` says why
         File,                // a regular file
         Symlink,             // a symbolic link, whatever it points at
