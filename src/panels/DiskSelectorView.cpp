@@ -102,16 +102,10 @@ DiskSelectorView::DiskSelectorView(VolumeDetector& volumeDetector, FullDiskAcces
                                    QWidget* parent)
     : QWidget(parent), m_volumeDetector(volumeDetector), m_fullDiskAccess(fullDiskAccess),
       m_onScanVolume(std::move(onScanVolume)), m_onChooseFolder(std::move(onChooseFolder)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_banner = makeBanner();
-    m_bannerDivider = new Divider(Qt::Horizontal, this);
-    m_banner->hide();
-    m_bannerDivider->hide();
-    layout->addWidget(m_banner);
-    layout->addWidget(m_bannerDivider);
-    layout->addWidget(makeCardArea(), 1);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(makeCardArea(), 1);
 }
 
 DiskSelectorView::~DiskSelectorView() = default;
@@ -210,8 +204,17 @@ void DiskSelectorView::showEvent(QShowEvent* event) {
 void DiskSelectorView::reload() {
     m_volumes = m_volumeDetector.detectVolumes();
     m_hasFDA = m_fullDiskAccess.hasFullDiskAccess();
-    m_banner->setVisible(!m_hasFDA);
-    m_bannerDivider->setVisible(!m_hasFDA);
+    // The banner is made the first time the probe says no, so a screen with access has none at all.
+    if (!m_hasFDA && !m_banner) {
+        m_banner = makeBanner();
+        m_bannerDivider = new Divider(Qt::Horizontal, this);
+        m_layout->insertWidget(0, m_banner);
+        m_layout->insertWidget(1, m_bannerDivider);
+    }
+    if (m_banner) {
+        m_banner->setVisible(!m_hasFDA);
+        m_bannerDivider->setVisible(!m_hasFDA);
+    }
     showVolumes();
 }
 

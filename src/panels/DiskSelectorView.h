@@ -67,8 +67,9 @@ private:
     QList<Volume> m_volumes;
     bool m_hasFDA = true;
 
-    QWidget* m_banner;
-    QWidget* m_bannerDivider;
+    QVBoxLayout* m_layout;
+    QWidget* m_banner = nullptr;
+    QWidget* m_bannerDivider = nullptr;
     TesselBackgroundView* m_background;
     QWidget* m_grid;
 };

@@ -55,16 +55,6 @@ public:
     int settingsOpened = 0;
 };
 
-class PaintCounter final : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
 // A start screen over fakes, recording what it asks the host to do.
 struct Screen {
     FakeVolumeDetector detector;
@@ -80,6 +70,7 @@ struct Screen {
         return QTest::qWaitForWindowExposed(&view);
     }
     QWidget* banner() const { return view.findChild<QWidget*>(QStringLiteral("accessBanner")); }
+    bool bannerShown() const { return banner() && banner()->isVisible(); }
     QList<VolumeCard*> cards() const { return view.findChildren<VolumeCard*>(); }
     QPushButton* button(const QString& text) const {
         for (QPushButton* button : view.findChildren<QPushButton*>()) {
@@ -270,23 +261,15 @@ private Q_SLOTS:
         Screen screen;
         screen.access.granted = granted;
         QVERIFY(screen.view.hasFDA());
-        QVERIFY(screen.banner()->isHidden());
+        QVERIFY(!screen.banner());
         QCOMPARE(screen.access.probes, 0);
 
-        PaintCounter counter;
-        screen.banner()->installEventFilter(&counter);
         QVERIFY(screen.show());
         QCOMPARE(screen.access.probes, 1);
         QCOMPARE(screen.view.hasFDA(), granted);
-        QCOMPARE(screen.banner()->isVisible(), !granted);
-        if (granted) {
-            // Never drawn, not even for a moment before the probe answered.
-            QApplication::processEvents();
-            QCOMPARE(counter.paints, 0);
-        } else {
-            QTRY_VERIFY(counter.paints > 0);
-        }
-        screen.banner()->removeEventFilter(&counter);
+        QCOMPARE(screen.bannerShown(), !granted);
+        // With access there never was a banner that could flash.
+        QCOMPARE(!screen.banner(), granted);
     }
 
     void returningToTheScreenReloads() {
@@ -294,7 +277,7 @@ private Q_SLOTS:
         screen.access.granted = false;
         screen.detector.volumes = {makeVolume("/", 1000, 100)};
         QVERIFY(screen.show());
-        QVERIFY(screen.banner()->isVisible());
+        QVERIFY(screen.bannerShown());
         QCOMPARE(screen.cards().size(), 1);
 
         // Granted and a disk plugged in while another screen was shown.
@@ -304,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(screen.detector.calls, 1);
         QVERIFY(screen.show());
         QCOMPARE(screen.detector.calls, 2);
-        QVERIFY(!screen.banner()->isVisible());
+        QVERIFY(!screen.bannerShown());
         QCOMPARE(screen.cards().size(), 2);
         QCOMPARE(screen.view.volumes().size(), 2);
         QCOMPARE(screen.view.volumes()[1].mountPoint, QByteArray("/media/usb"));
