@@ -1,0 +1,225 @@
+#include "MainContentView.h"
+
+#include "Divider.h"
+#include "model/FileNode.h"
+#include "state/AppState.h"
+#include "treemap/TreemapCanvasView.h"
+#include "treemap/TreemapLayout.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QVariantAnimation>
+
+namespace orvane {
+
+namespace {
+
+// A panel's place: the panel and its divider toward the treemap.
+constexpr int PlaceWidth = MainContentView::PanelWidth + 1;
+
+QWidget* makeArea(QWidget* parent) {
+    auto* area = new QWidget(parent);
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.08f, 0.08f, 0.11f));
+    area->setPalette(palette);
+    area->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(area);
+    layout->setContentsMargins(MainContentView::TreemapInset, MainContentView::TreemapInset,
+                               MainContentView::TreemapInset, MainContentView::TreemapInset);
+    layout->setSpacing(0);
+    return area;
+}
+
+} // namespace
+
+MainContentView::MainContentView(AppState& state, FileManagerService& fileManager,
+                                 ClipboardService& clipboard, QWidget* parent)
+    : QWidget(parent), m_state(state), m_area(makeArea(this)),
+      m_canvas(new TreemapCanvasView(fileManager, clipboard, m_area)), m_root(state.currentRoot()) {
+    m_area->layout()->addWidget(m_canvas);
+    m_canvas->installEventFilter(this);
+    setupPanel(m_sidebar, Qt::LeftEdge, m_state.showSidebar());
+    setupPanel(m_detail, Qt::RightEdge, m_state.showDetailPanel());
+    placeChildren();
+
+    m_canvas->setRoot(m_root);
+    m_canvas->setNodeLookup([this](const QUuid& id) { return m_state.nodeById(id); });
+    const auto followNavigation = [this] {
+        m_canvas->setCanNavigateUp(m_state.navigationStack().size() > 1);
+    };
+    const auto followSelection = [this] {
+        const FileNodePtr& selected = m_state.selectedNode();
+        m_canvas->setSelectedNodeID(selected ? std::optional<QUuid>(selected->id()) : std::nullopt);
+    };
+    followNavigation();
+    followSelection();
+
+    connect(&m_state, &AppState::currentRootChanged, this, &MainContentView::followRoot);
+    connect(&m_state, &AppState::navigationStackChanged, this, followNavigation);
+    connect(&m_state, &AppState::selectedNodeChanged, this, followSelection);
+    connect(&m_state, &AppState::showSidebarChanged, this, [this](bool show) { showPanel(m_sidebar, show); });
+    connect(&m_state, &AppState::showDetailPanelChanged, this,
+            [this](bool show) { showPanel(m_detail, show); });
+
+    connect(m_canvas, &TreemapCanvasView::onDrillDown, this,
+            [this](const FileNodePtr& node) { m_state.drillDown(node); });
+    connect(m_canvas, &TreemapCanvasView::onNavigateUp, this, [this] { m_state.navigateUp(); });
+    connect(m_canvas, &TreemapCanvasView::onHover, this,
+            [this](const FileNodePtr& node) { m_state.setHoveredNode(node); });
+    connect(m_canvas, &TreemapCanvasView::onCollect, this,
+            [this](const FileNodePtr& node) { m_state.addToCollector(node); });
+}
+
+MainContentView::~MainContentView() = default;
+
+void MainContentView::setupPanel(Panel& panel, Qt::Edge edge, bool show) {
+    panel.edge = edge;
+    panel.place = new QWidget(this);
+    auto* layout = new QHBoxLayout(panel.place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new Divider(Qt::Vertical, panel.place));
+    panel.place->setFixedWidth(PlaceWidth);
+    setPanelContent(panel, new QWidget(panel.place));
+
+    panel.animation = new QVariantAnimation(this);
+    panel.animation->setDuration(PanelAnimationMs);
+    panel.animation->setEasingCurve(QEasingCurve::InOutQuad);
+    // Setting the start and end values of a stopped animation reports its value too: only a running
+    // one moves the panel.
+    connect(panel.animation, &QVariantAnimation::valueChanged, this, [this, &panel](const QVariant& value) {
+        if (panel.animation->state() == QAbstractAnimation::Running)
+            applyPanelProgress(panel, value.toDouble());
+    });
+    connect(panel.animation, &QAbstractAnimation::finished, this,
+            [this, &panel] { applyPanelProgress(panel, panel.target ? 1.0 : 0.0); });
+    panel.target = show;
+    panel.shown = show ? 1.0 : 0.0;
+    panel.place->setVisible(show);
+}
+
+void MainContentView::setPanelContent(Panel& panel, QWidget* content) {
+    auto* layout = static_cast<QHBoxLayout*>(panel.place->layout());
+    delete panel.content;
+    panel.content = content;
+    content->setParent(panel.place);
+    content->setFixedWidth(PanelWidth);
+    // The divider sits between the panel and the treemap area.
+    layout->insertWidget(panel.edge == Qt::LeftEdge ? 0 : 1, content);
+    content->show();
+}
+
+void MainContentView::setSidebar(QWidget* sidebar) {
+    setPanelContent(m_sidebar, sidebar);
+}
+
+void MainContentView::setDetailPanel(QWidget* detailPanel) {
+    setPanelContent(m_detail, detailPanel);
+}
+
+QWidget* MainContentView::sidebarPlace() const {
+    return m_sidebar.place;
+}
+
+QWidget* MainContentView::detailPlace() const {
+    return m_detail.place;
+}
+
+void MainContentView::showPanel(Panel& panel, bool show) {
+    if (show == panel.target)
+        return;
+    panel.target = show;
+    // The treemap area takes its new width at once; only the panel moves.
+    placeChildren();
+    panel.animation->stop();
+    if (!isVisible()) {
+        applyPanelProgress(panel, show ? 1.0 : 0.0);
+        return;
+    }
+    panel.animation->setStartValue(panel.shown);
+    panel.animation->setEndValue(show ? 1.0 : 0.0);
+    panel.animation->start();
+}
+
+void MainContentView::applyPanelProgress(Panel& panel, double shown) {
+    panel.shown = shown;
+    panel.place->setVisible(shown > 0);
+    if (shown > 0 && shown < 1) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(panel.place->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(panel.place);
+            panel.place->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(shown);
+    } else {
+        // At rest the panel is drawn directly, without the effect's offscreen pass.
+        panel.place->setGraphicsEffect(nullptr);
+    }
+    placeChildren();
+}
+
+void MainContentView::placeChildren() {
+    const int sidebarWidth = m_sidebar.target ? PlaceWidth : 0;
+    const int detailWidth = m_detail.target ? PlaceWidth : 0;
+    m_area->setGeometry(sidebarWidth, 0, std::max(0, width() - sidebarWidth - detailWidth), height());
+    // A panel slides in from its own edge: hidden, it lies just outside the view on that side.
+    const int sidebarX = int(std::lround(-PlaceWidth * (1 - m_sidebar.shown)));
+    m_sidebar.place->setGeometry(sidebarX, 0, PlaceWidth, height());
+    const int detailX = width() - int(std::lround(PlaceWidth * m_detail.shown));
+    m_detail.place->setGeometry(detailX, 0, PlaceWidth, height());
+    // While one slides out it passes over the treemap area, which already has its final width.
+    m_sidebar.place->raise();
+    m_detail.place->raise();
+}
+
+void MainContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+bool MainContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvas) {
+        const QSizeF size = m_canvas->size();
+        if (event->type() == QEvent::Show && !m_areaShown) {
+            m_areaShown = true;
+            refreshLayout(size);
+        } else if (event->type() == QEvent::Resize && m_areaShown && size != m_treemapSize) {
+            refreshLayout(size);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainContentView::followRoot() {
+    const FileNodePtr& root = m_state.currentRoot();
+    if (root == m_root)
+        return;
+    m_root = root;
+    m_canvas->setRoot(m_root);
+    refreshLayout(m_treemapSize);
+}
+
+void MainContentView::refreshLayout(const QSizeF& size) {
+    m_treemapSize = size;
+    m_blocks = m_root ? TreemapLayout::layout(*m_root, QRectF(QPointF(0, 0), size)) : QList<TreemapRect>();
+    m_canvas->setBlocks(m_blocks);
+    Q_EMIT layoutComputed();
+}
+
+void MainContentView::select(const FileNodePtr& node) {
+    if (!node)
+        return;
+    if (node->isDirectory()) {
+        m_state.drillDown(node);
+        return;
+    }
+    const FileNodePtr& selected = m_state.selectedNode();
+    m_state.setSelectedNode(selected && selected->id() == node->id() ? FileNodePtr() : node);
+}
+
+FileNodePtr MainContentView::detailNode() const {
+    return m_state.hoveredNode() ? m_state.hoveredNode() : m_state.selectedNode();
+}
+
+} // namespace orvane
