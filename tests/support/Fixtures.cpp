@@ -1,0 +1,131 @@
+#include "Fixtures.h"
+
+#include <QList>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace orvane::test::Fixtures {
+
+namespace {
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The names in the open folder `fd` without "." and "..", in byte order; the descriptor stays open.
+std::optional<QList<QByteArray>> sortedNames(int fd) {
+    const int listFd = dup(fd);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            close(listFd);
+        return std::nullopt;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+bool makeFiles(const QByteArray& folder, qint64 count, const std::function<qint64(qint64)>& sizeOf,
+               const QByteArray& prefix) {
+    const int folderFd = open(folder.constData(), FolderFlags);
+    if (folderFd < 0)
+        return false;
+    bool made = true;
+    for (qint64 i = 0; i < count && made; ++i) {
+        const QByteArray name = prefix + QByteArray::number(i);
+        const int fd = openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            made = false;
+            break;
+        }
+        const qint64 size = sizeOf(i);
+        made = size == 0 || ftruncate(fd, size) == 0;
+        close(fd);
+    }
+    close(folderFd);
+    return made;
+}
+
+std::optional<quint64> regularFileBytes(const QByteArray& root) {
+    struct stat rootStatus {};
+    if (lstat(root.constData(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode))
+        return std::nullopt;
+    quint64 total = 0;
+    // Folders still to read, by path: the trees measured here are shallow enough for plain paths.
+    QList<QByteArray> pending{root};
+    while (!pending.isEmpty()) {
+        const QByteArray folder = pending.takeLast();
+        const int fd = open(folder.constData(), FolderFlags);
+        if (fd < 0)
+            return std::nullopt;
+        const std::optional<QList<QByteArray>> names = sortedNames(fd);
+        if (!names) {
+            close(fd);
+            return std::nullopt;
+        }
+        for (const QByteArray& name : *names) {
+            struct stat status {};
+            if (fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISREG(status.st_mode))
+                total += quint64(status.st_size);
+            else if (S_ISDIR(status.st_mode) && status.st_dev == rootStatus.st_dev)
+                pending.append(folder + '/' + name);
+        }
+        close(fd);
+    }
+    return total;
+}
+
+std::optional<QByteArray> readFile(const QByteArray& path) {
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray content;
+    char buffer[65536];
+    ssize_t length = 0;
+    while ((length = read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, length);
+    close(fd);
+    if (length < 0)
+        return std::nullopt;
+    return content;
+}
+
+QByteArray snapshot(const QByteArray& path) {
+    struct stat status {};
+    if (lstat(path.constData(), &status) != 0)
+        return "missing";
+    const QByteArray mode = QByteArray::number(status.st_mode & 07777, 8);
+    if (S_ISLNK(status.st_mode)) {
+        char target[4096];
+        const ssize_t length = readlink(path.constData(), target, sizeof target);
+        return "link " + mode + ' ' + QByteArray(target, std::max<ssize_t>(length, 0));
+    }
+    if (!S_ISDIR(status.st_mode))
+        return "file " + mode + ' ' + readFile(path).value_or("<unreadable>");
+    const int fd = open(path.constData(), FolderFlags);
+    const std::optional<QList<QByteArray>> names = fd >= 0 ? sortedNames(fd) : std::nullopt;
+    if (fd >= 0)
+        close(fd);
+    if (!names)
+        return "folder " + mode + " <unreadable>";
+    QByteArray text = "folder " + mode + " {";
+    for (const QByteArray& name : *names)
+        text += name + ": " + snapshot(path + '/' + name) + "; ";
+    return text + '}';
+}
+
+} // namespace orvane::test::Fixtures

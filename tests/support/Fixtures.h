@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+
+namespace orvane::test {
+
+// Building large fixture trees quickly and reading trees back independently of the code under test,
+// all on raw byte paths.
+namespace Fixtures {
+
+// Creates `count` regular files named prefix + 0, 1, ... in the existing folder `folder`, file i of
+// sizeOf(i) bytes (sparse). One open and at most one truncation per file, relative to the folder's
+// descriptor, so a million files take seconds. False on the first failure.
+bool makeFiles(const QByteArray& folder, qint64 count, const std::function<qint64(qint64)>& sizeOf,
+               const QByteArray& prefix = "f");
+
+// The sum of st_size over every regular file below `root` on the root's device, without following
+// links and counting a hard-linked file once per link: what a scan of the settled tree must total.
+// Nothing when a folder cannot be read. Not for trees that hold a bind mount of their own ancestor.
+std::optional<quint64> regularFileBytes(const QByteArray& root);
+
+// The contents of the file at `path`, or nothing when it cannot be read.
+std::optional<QByteArray> readFile(const QByteArray& path);
+
+// Everything a restore must bring back of the object at `path`, as one text: kinds, permissions,
+// link targets, file contents, recursively for folders, names in byte order. "missing" when there is
+// nothing at `path`.
+QByteArray snapshot(const QByteArray& path);
+
+} // namespace Fixtures
+
+} // namespace orvane::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <atomic>
+#include <thread>
+
+namespace orvane::test {
+
+// Keeps changing the trees below some folders from a thread of its own until it is stopped: creates,
+// grows, renames and deletes files and folders at random (from a fixed seed), with a pause of a
+// fraction of a millisecond after each change, never touching anything outside the folders or the
+// folders themselves. For scans of a tree that never settles.
+class TreeMutator final {
+public:
+    TreeMutator(QList<QByteArray> folders, quint32 seed);
+    // Stops the thread if it still runs.
+    ~TreeMutator();
+    TreeMutator(const TreeMutator&) = delete;
+    TreeMutator& operator=(const TreeMutator&) = delete;
+
+    void start();
+    // Waits for the thread to end; from then on the trees stay as they are.
+    void stop();
+    // Changes that took effect so far.
+    qint64 changeCount() const { return m_changes.load(std::memory_order_relaxed); }
+
+private:
+    void run() const;
+
+    const QList<QByteArray> m_folders;
+    const quint32 m_seed;
+    std::atomic<bool> m_stopRequested = false;
+    mutable std::atomic<qint64> m_changes = 0;
+    std::thread m_thread;
+};
+
+} // namespace orvane::test
