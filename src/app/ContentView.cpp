@@ -7,9 +7,9 @@
 #include "Icons.h"
 #include "MainContentPlaceholder.h"
 #include "ScanProgressOverlay.h"
-#include "StartScreenPlaceholder.h"
 #include "Theme.h"
 #include "model/FileNode.h"
+#include "panels/DiskSelectorView.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 
@@ -198,7 +198,9 @@ void ContentView::buildScreen() {
 }
 
 QWidget* ContentView::makeStartScreen() {
-    return new StartScreenPlaceholder([this] { chooseFolder(); });
+    return new DiskSelectorView(
+        m_services.volumeDetector, m_services.fullDiskAccess,
+        [this](const QByteArray& mountPoint) { m_state.scan(mountPoint); }, [this] { chooseFolder(); });
 }
 
 QWidget* ContentView::makeProgressScreen() {
