@@ -1,0 +1,71 @@
+#include "CollectorChip.h"
+
+#include "PanelStyle.h"
+#include "app/Icons.h"
+#include "app/Theme.h"
+#include "state/CollectorItem.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace orvane {
+
+namespace {
+
+constexpr int IconSize = 10;
+constexpr int RemoveIconSize = 8;
+// Keeps the strip's width bounded however long a name is; the whole name is the tooltip.
+constexpr int MaxNameWidth = 120;
+
+} // namespace
+
+CollectorChip::CollectorChip(QWidget* parent)
+    : QWidget(parent), m_icon(new QLabel(this)), m_nameLabel(new QLabel(this)),
+      m_remove(new QToolButton(this)) {
+    m_nameLabel->setFont(Theme::caption2());
+    QPalette palette = m_nameLabel->palette();
+    palette.setColor(QPalette::WindowText, Theme::primary());
+    m_nameLabel->setPalette(palette);
+
+    m_remove->setObjectName(QStringLiteral("remove"));
+    m_remove->setAutoRaise(true);
+    m_remove->setIcon(Icons::tintedIcon(QStringLiteral("xmark"), Theme::primary(), RemoveIconSize));
+    m_remove->setIconSize(QSize(RemoveIconSize, RemoveIconSize));
+    m_remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    m_remove->setCursor(Qt::PointingHandCursor);
+    connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT removeRequested(m_id); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setSpacing(3);
+    layout->addWidget(m_icon, 0, Qt::AlignVCenter);
+    layout->addWidget(m_nameLabel, 0, Qt::AlignVCenter);
+    layout->addWidget(m_remove, 0, Qt::AlignVCenter);
+}
+
+void CollectorChip::setItem(const CollectorItem& item) {
+    m_id = item.id;
+    m_name = QFile::decodeName(item.name);
+    if (m_isDirectory != item.isDirectory || m_icon->pixmap().isNull()) {
+        m_isDirectory = item.isDirectory;
+        m_icon->setPixmap(Icons::tinted(PanelStyle::kindSymbol(m_isDirectory), IconSize, Theme::primary(),
+                                        devicePixelRatioF()));
+    }
+    m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_name, Qt::ElideRight, MaxNameWidth));
+    setToolTip(m_name);
+}
+
+void CollectorChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = rect();
+    QPainterPath path;
+    path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.fillPath(path, Theme::quaternaryFill());
+}
+
+} // namespace orvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace orvane {
+
+struct CollectorItem;
+
+// One collected item in the collector strip: kind icon and name on a capsule, with a button that
+// asks for every item with this id to be removed.
+class CollectorChip final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CollectorChip)
+
+public:
+    explicit CollectorChip(QWidget* parent = nullptr);
+
+    void setItem(const CollectorItem& item);
+    const QUuid& itemId() const { return m_id; }
+    // The item's name as given (display form).
+    const QString& name() const { return m_name; }
+    bool isDirectory() const { return m_isDirectory; }
+    QToolButton* removeButton() const { return m_remove; }
+
+Q_SIGNALS:
+    void removeRequested(const QUuid& id);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_icon;
+    QLabel* m_nameLabel;
+    QToolButton* m_remove;
+    QUuid m_id;
+    QString m_name;
+    bool m_isDirectory = false;
+};
+
+} // namespace orvane

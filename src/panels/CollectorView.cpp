@@ -1,0 +1,306 @@
+#include "CollectorView.h"
+
+#include "CollectorChip.h"
+#include "app/Icons.h"
+#include "app/Theme.h"
+#include "model/ByteFormatter.h"
+
+#include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+constexpr int DividerHeight = 1;
+constexpr int FadeMilliseconds = 250;
+
+QColor withOpacity(QColor color, qreal opacity) {
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QLabel* makeText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel* makeIcon(const QString& symbol, int size, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(Icons::tinted(symbol, size, color, parent->devicePixelRatioF()));
+    return label;
+}
+
+// A small bordered button; `prominent` fills it with the red tint.
+QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFont(Theme::font(11, prominent ? QFont::Medium : QFont::Normal));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        prominent ? QStringLiteral("QPushButton { color: white; background: rgb(255, 69, 58);"
+                                   " border: none; border-radius: 5px; padding: 3px 10px; }"
+                                   "QPushButton:pressed { background: rgb(214, 52, 43); }")
+                  : QStringLiteral("QPushButton { color: rgba(255, 255, 255, 217);"
+                                   " background: rgba(255, 255, 255, 30);"
+                                   " border: 1px solid rgba(255, 255, 255, 26); border-radius: 5px;"
+                                   " padding: 2px 10px; }"
+                                   "QPushButton:pressed { background: rgba(255, 255, 255, 56); }"));
+    return button;
+}
+
+} // namespace
+
+CollectorView::CollectorView(QWidget* parent) : QWidget(parent) {
+    setAcceptDrops(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, DividerHeight, 0, 0);
+    layout->setSpacing(0);
+    m_emptyStrip = makeEmptyStrip();
+    m_filledStrip = makeFilledStrip();
+    layout->addWidget(m_emptyStrip);
+    layout->addWidget(m_filledStrip);
+    m_filledStrip->hide();
+}
+
+CollectorView::~CollectorView() = default;
+
+QWidget* CollectorView::makeEmptyStrip() {
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("emptyStrip"));
+    strip->setFixedHeight(EmptyStripHeight);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(makeIcon(QStringLiteral("arrow.down.to.line.compact"), 12, Theme::secondary(), strip));
+    layout->addWidget(makeText(QStringLiteral("Drop items here to collect for deletion"), Theme::caption(),
+                               Theme::secondary(), strip));
+    layout->addStretch(1);
+    return strip;
+}
+
+QWidget* CollectorView::makeFilledStrip() {
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("filledStrip"));
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(12);
+    layout->addWidget(makeIcon(QStringLiteral("trash"), 16, Theme::red(), strip));
+
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    m_countLine = makeText(QString(), Theme::font(12, QFont::Medium), Theme::primary(), strip);
+    m_countLine->setObjectName(QStringLiteral("countLine"));
+    m_sizeLine = makeText(QString(), Theme::caption(), Theme::secondary(), strip);
+    m_sizeLine->setObjectName(QStringLiteral("sizeLine"));
+    lines->addWidget(m_countLine);
+    lines->addWidget(m_sizeLine);
+    layout->addLayout(lines);
+    layout->addStretch(1);
+
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(4);
+    for (qsizetype i = 0; i < MaxChips; ++i) {
+        auto* chip = new CollectorChip(strip);
+        connect(chip, &CollectorChip::removeRequested, this, [this](const QUuid& id) {
+            if (m_onRemove)
+                m_onRemove(id);
+        });
+        chips->addWidget(chip);
+        m_chips << chip;
+    }
+    m_moreCount = makeText(QString(), Theme::caption2(), Theme::secondary(), strip);
+    m_moreCount->setObjectName(QStringLiteral("moreCount"));
+    chips->addWidget(m_moreCount);
+    layout->addLayout(chips);
+    layout->addStretch(1);
+
+    m_clear = makeButton(QStringLiteral("Clear"), false, strip);
+    m_clear->setObjectName(QStringLiteral("clear"));
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        m_clearRequested = true;
+        if (m_onClear)
+            m_onClear();
+    });
+    layout->addWidget(m_clear);
+    m_moveToTrash = makeButton(QStringLiteral("Move to Trash"), true, strip);
+    m_moveToTrash->setObjectName(QStringLiteral("moveToTrash"));
+    connect(m_moveToTrash, &QPushButton::clicked, this, [this] {
+        if (m_onDelete)
+            m_onDelete();
+    });
+    layout->addWidget(m_moveToTrash);
+    return strip;
+}
+
+void CollectorView::setItems(const QList<CollectorItem>& items) {
+    // Only the host's answer to "Clear" animates; any other change shows at once.
+    const bool fade = std::exchange(m_clearRequested, false) && items.isEmpty() && !m_items.isEmpty();
+    if (items == m_items)
+        return;
+    finishClearFade();
+    const QPixmap before = fade && isVisible() ? grab() : QPixmap();
+    m_items = items;
+
+    const qsizetype count = m_items.size();
+    m_emptyStrip->setVisible(count == 0);
+    m_filledStrip->setVisible(count > 0);
+    m_countLine->setText(countText(count));
+    m_sizeLine->setText(ByteFormatter::format(totalSize(m_items)));
+    for (qsizetype i = 0; i < MaxChips; ++i) {
+        m_chips[i]->setVisible(i < count);
+        if (i < count)
+            m_chips[i]->setItem(m_items[i]);
+    }
+    m_moreCount->setVisible(count > MaxChips);
+    m_moreCount->setText(QString::asprintf("+%lld", qlonglong(count - MaxChips)));
+    if (!before.isNull())
+        startClearFade(before);
+    update();
+}
+
+void CollectorView::setOnRemove(std::function<void(const QUuid&)> onRemove) {
+    m_onRemove = std::move(onRemove);
+}
+
+void CollectorView::setOnClear(std::function<void()> onClear) {
+    m_onClear = std::move(onClear);
+}
+
+void CollectorView::setOnDelete(std::function<void()> onDelete) {
+    m_onDelete = std::move(onDelete);
+}
+
+void CollectorView::setOnDropNodeID(std::function<void(const QString&)> onDropNodeID) {
+    m_onDropNodeID = std::move(onDropNodeID);
+}
+
+QString CollectorView::countText(qsizetype count) {
+    return QString::asprintf("%lld item%s collected", qlonglong(count), count == 1 ? "" : "s");
+}
+
+quint64 CollectorView::totalSize(const QList<CollectorItem>& items) {
+    quint64 total = 0;
+    for (const CollectorItem& item : items)
+        total += item.size;
+    return total;
+}
+
+QStringList CollectorView::droppedStrings(const QMimeData& mimeData) {
+    if (!mimeData.hasFormat(QStringLiteral("text/plain")))
+        return {};
+    QStringList strings = mimeData.text().split(u'\n');
+    for (QString& string : strings) {
+        if (string.endsWith(u'\r'))
+            string.chop(1);
+    }
+    // A final line break ends the last line rather than starting an empty one.
+    if (strings.size() > 1 && strings.last().isEmpty())
+        strings.removeLast();
+    return strings;
+}
+
+void CollectorView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), DividerHeight), Theme::quaternary());
+    const QRect strip = rect().adjusted(0, DividerHeight, 0, 0);
+    if (m_isTargeted)
+        painter.fillRect(strip, withOpacity(Theme::red(), 0.1));
+    else if (!m_items.isEmpty())
+        painter.fillRect(strip, Theme::controlBackground());
+}
+
+void CollectorView::setTargeted(bool targeted) {
+    if (targeted == m_isTargeted)
+        return;
+    m_isTargeted = targeted;
+    update();
+}
+
+void CollectorView::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedStrings(*event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setTargeted(true);
+}
+
+void CollectorView::dragMoveEvent(QDragMoveEvent* event) {
+    event->acceptProposedAction();
+}
+
+void CollectorView::dragLeaveEvent(QDragLeaveEvent*) {
+    setTargeted(false);
+}
+
+void CollectorView::dropEvent(QDropEvent* event) {
+    setTargeted(false);
+    const QStringList strings = droppedStrings(*event->mimeData());
+    if (strings.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    for (const QString& string : strings) {
+        if (m_onDropNodeID)
+            m_onDropNodeID(string);
+    }
+}
+
+// The strip as it was fades out over the empty strip while the height settles on the empty strip's.
+void CollectorView::startClearFade(const QPixmap& before) {
+    auto* overlay = new QLabel(this);
+    overlay->setObjectName(QStringLiteral("clearFade"));
+    overlay->setPixmap(before);
+    overlay->setGeometry(QRect(QPoint(0, 0), before.deviceIndependentSize().toSize()));
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* opacity = new QGraphicsOpacityEffect(overlay);
+    overlay->setGraphicsEffect(opacity);
+    overlay->show();
+    overlay->raise();
+    m_fadeOverlay = overlay;
+
+    const int from = overlay->height() - DividerHeight;
+    m_emptyStrip->setFixedHeight(from);
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(FadeMilliseconds);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, opacity, from](const QVariant& value) {
+        const double t = value.toDouble();
+        opacity->setOpacity(1.0 - t);
+        m_emptyStrip->setFixedHeight(int(std::lround(from + (EmptyStripHeight - from) * t)));
+    });
+    connect(fade, &QVariantAnimation::finished, this, &CollectorView::finishClearFade);
+    m_fade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CollectorView::finishClearFade() {
+    if (m_fade) {
+        m_fade->disconnect(this);
+        m_fade->stop();
+    }
+    if (m_fadeOverlay)
+        m_fadeOverlay->deleteLater();
+    m_emptyStrip->setFixedHeight(EmptyStripHeight);
+}
+
+} // namespace orvane

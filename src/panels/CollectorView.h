@@ -1,0 +1,90 @@
+#pragma once
+
+#include "state/CollectorItem.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMimeData;
+class QPushButton;
+class QVariantAnimation;
+
+namespace orvane {
+
+class CollectorChip;
+
+// The strip under the treemap where files and folders are gathered for deletion. It shows the
+// collected items as given (count, total size, the first few as removable chips) and reports edits
+// and "Move to Trash" through callbacks; the list itself belongs to the host. It is a drop target
+// for plain text: each dropped string is handed on, unchanged, to the host.
+class CollectorView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CollectorView)
+
+public:
+    static constexpr qsizetype MaxChips = 5;
+    static constexpr int EmptyStripHeight = 36;
+
+    explicit CollectorView(QWidget* parent = nullptr);
+    ~CollectorView() override;
+
+    const QList<CollectorItem>& items() const { return m_items; }
+    void setItems(const QList<CollectorItem>& items);
+
+    // Edits of the host's list: remove every item with this id; remove all items.
+    void setOnRemove(std::function<void(const QUuid&)> onRemove);
+    void setOnClear(std::function<void()> onClear);
+    // Moves every collected item to the trash.
+    void setOnDelete(std::function<void()> onDelete);
+    // Receives each dropped string; may be left unset.
+    void setOnDropNodeID(std::function<void(const QString&)> onDropNodeID);
+
+    // True while a drag the strip accepts hovers over it.
+    bool isTargeted() const { return m_isTargeted; }
+
+    // "1 item collected", "2 items collected", ...
+    static QString countText(qsizetype count);
+    static quint64 totalSize(const QList<CollectorItem>& items);
+    // The strings a drop carries: its plain text, one string per line; none without plain text.
+    static QStringList droppedStrings(const QMimeData& mimeData);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* makeEmptyStrip();
+    QWidget* makeFilledStrip();
+    void setTargeted(bool targeted);
+    void startClearFade(const QPixmap& before);
+    void finishClearFade();
+
+    QList<CollectorItem> m_items;
+    std::function<void(const QUuid&)> m_onRemove;
+    std::function<void()> m_onClear;
+    std::function<void()> m_onDelete;
+    std::function<void(const QString&)> m_onDropNodeID;
+    bool m_isTargeted = false;
+    bool m_clearRequested = false;
+
+    QWidget* m_emptyStrip = nullptr;
+    QWidget* m_filledStrip = nullptr;
+    QLabel* m_countLine = nullptr;
+    QLabel* m_sizeLine = nullptr;
+    QList<CollectorChip*> m_chips;
+    QLabel* m_moreCount = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_moveToTrash = nullptr;
+    QPointer<QVariantAnimation> m_fade;
+    QPointer<QLabel> m_fadeOverlay;
+};
+
+} // namespace orvane

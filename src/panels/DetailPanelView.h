@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SubtreeCountCache.h"
+#include "model/FileNodePtr.h"
+
+#include <QScrollArea>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace orvane {
+
+class DetailRow;
+class ElidedTextLabel;
+class FileManagerService;
+class ShareBar;
+
+// The column at the right of the treemap describing one node: name, kind, size, share of the folder
+// being shown, counts, path, date and access, with a button that reveals it in the file manager.
+// Without a node it shows a hint to hover over the chart. The host decides which node is shown.
+class DetailPanelView final : public QScrollArea {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DetailPanelView)
+
+public:
+    explicit DetailPanelView(FileManagerService& fileManager, QWidget* parent = nullptr);
+    ~DetailPanelView() override;
+
+    const FileNodePtr& node() const { return m_node; }
+    void setNode(const FileNodePtr& node);
+    const FileNodePtr& root() const { return m_root; }
+    void setRoot(const FileNodePtr& root);
+
+    // The node's share of the root in percent, absent when the root's size is 0.
+    static std::optional<double> sharePercent(quint64 nodeSize, quint64 rootSize);
+    // A share with one decimal and a percent sign ("12.5%").
+    static QString percentText(double share);
+
+private:
+    QWidget* makePlaceholder(QWidget* parent);
+    void makeDetails(QWidget* parent);
+    void watchTrees();
+    void refresh();
+
+    FileManagerService& m_fileManager;
+    FileNodePtr m_node;
+    FileNodePtr m_root;
+    std::array<QMetaObject::Connection, 2> m_treeConnections;
+    SubtreeCountCache m_counts;
+
+    QWidget* m_placeholder = nullptr;
+    // Every widget of the details, in one layout with the placeholder: a change of the node settles
+    // in one layout pass.
+    QList<QWidget*> m_details;
+    QLabel* m_kindIcon = nullptr;
+    ElidedTextLabel* m_name = nullptr;
+    DetailRow* m_size = nullptr;
+    DetailRow* m_percentage = nullptr;
+    ShareBar* m_shareBar = nullptr;
+    DetailRow* m_files = nullptr;
+    DetailRow* m_folders = nullptr;
+    ElidedTextLabel* m_path = nullptr;
+    DetailRow* m_modified = nullptr;
+    QWidget* m_restricted = nullptr;
+    QToolButton* m_reveal = nullptr;
+};
+
+} // namespace orvane

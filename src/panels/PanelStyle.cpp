@@ -1,0 +1,30 @@
+#include "PanelStyle.h"
+
+#include "app/Theme.h"
+#include "model/FileNode.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace orvane::PanelStyle {
+
+QColor nodeColor(const FileNode& node) {
+    if (node.assignedColor())
+        return *node.assignedColor();
+    return node.isDirectory() ? Theme::blue() : Theme::grey();
+}
+
+QString kindSymbol(bool isDirectory) {
+    return isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill");
+}
+
+QString dateText(double secondsSinceEpoch) {
+    const QDate date = QDateTime::fromMSecsSinceEpoch(qint64(secondsSinceEpoch * 1000.0)).date();
+    return QLocale::system().toString(date, QLocale::ShortFormat);
+}
+
+QString countText(qint64 count) {
+    return QLocale::system().toString(count);
+}
+
+} // namespace orvane::PanelStyle

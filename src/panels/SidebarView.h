@@ -1,0 +1,96 @@
+#pragma once
+
+#include "SubtreeCountCache.h"
+#include "model/FileNodePtr.h"
+
+#include <QAbstractScrollArea>
+#include <QPixmap>
+
+#include <functional>
+#include <vector>
+
+namespace orvane {
+
+class FileManagerService;
+
+// The left panel beside the treemap: the largest entries of the folder being shown, with colour
+// swatch, kind icon, name, date and size, and a summary of the folder's size and counts. Rows mirror
+// the treemap's hover and selection as given; a click reports the entry, a Ctrl+click reveals it in
+// the file manager. The view keeps no state beyond its laid-out rows.
+class SidebarView final : public QAbstractScrollArea {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SidebarView)
+
+public:
+    static constexpr qsizetype MaxContentRows = 50;
+
+    struct Summary {
+        QString totalSize;
+        QString files;
+        QString folders;
+    };
+
+    explicit SidebarView(FileManagerService& fileManager, QWidget* parent = nullptr);
+    ~SidebarView() override;
+
+    void setRoot(const FileNodePtr& root);
+    void setHoveredNode(const FileNodePtr& node);
+    void setSelectedNode(const FileNodePtr& node);
+    void setOnSelect(std::function<void(const FileNodePtr&)> onSelect);
+
+    qsizetype rowCount() const { return qsizetype(m_rows.size()); }
+    const FileNodePtr& rowNode(qsizetype row) const;
+    // The row's rounded background in viewport coordinates (scrolled).
+    QRect rowRect(qsizetype row) const;
+    // Whether the row shows a second line with the entry's date.
+    bool rowHasDate(qsizetype row) const;
+    const Summary& summary() const { return m_summary; }
+
+    // The accent opacity behind a row: 0.2 when it is the selected node, else 0.08 when it is the
+    // hovered one, else 0. Nodes match by id.
+    static qreal highlightOpacity(const FileNode& node, const FileNode* hovered, const FileNode* selected);
+    // The swatch colour of an entry (its assigned colour, else blue for a folder, grey for a file).
+    static QColor swatchColor(const FileNode& node);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Row {
+        FileNodePtr node;
+        int top = 0;
+        int height = 0;
+        QString date; // empty when the entry has no modification time
+        QString size;
+    };
+
+    void relayout();
+    void updateScrollRange();
+    qsizetype rowAt(const QPoint& viewportPos) const;
+    QRectF contentRowRect(const Row& row) const;
+    void paintSectionHeader(QPainter& painter, int top, const QString& title) const;
+    void paintRow(QPainter& painter, const Row& row) const;
+    void paintSummary(QPainter& painter) const;
+
+    FileManagerService& m_fileManager;
+    std::function<void(const FileNodePtr&)> m_onSelect;
+    FileNodePtr m_root;
+    FileNodePtr m_hovered;
+    FileNodePtr m_selected;
+    QMetaObject::Connection m_treeConnection;
+    SubtreeCountCache m_counts;
+
+    std::vector<Row> m_rows;
+    Summary m_summary;
+    int m_summaryTop = 0;
+    int m_contentHeight = 0;
+    qsizetype m_pressedRow = -1;
+    QPoint m_pressPos;
+    QPixmap m_folderIcon;
+    QPixmap m_fileIcon;
+};
+
+} // namespace orvane

@@ -1,0 +1,278 @@
+#include "app/Icons.h"
+#include "app/Theme.h"
+#include "panels/CollectorChip.h"
+#include "panels/CollectorView.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvane;
+
+namespace {
+
+constexpr int ViewWidth = 900;
+
+QList<CollectorItem> makeItems(int count) {
+    QList<CollectorItem> items;
+    for (int i = 0; i < count; ++i)
+        items << CollectorItem{QUuid::createUuid(), "item" + QByteArray::number(i),
+                               "/t/item" + QByteArray::number(i), quint64(1000 * (i + 1)), i % 2 == 0};
+    return items;
+}
+
+// A host that holds the list, as the application state does, and counts what the strip asked for.
+struct Host {
+    CollectorView view;
+    QList<CollectorItem> items;
+    QStringList dropped;
+    int deletes = 0;
+    int clears = 0;
+
+    explicit Host(const QList<CollectorItem>& initial) : items(initial) {
+        view.setOnRemove([this](const QUuid& id) {
+            items.removeIf([&](const CollectorItem& item) { return item.id == id; });
+            view.setItems(items);
+        });
+        view.setOnClear([this] {
+            ++clears;
+            items.clear();
+            view.setItems(items);
+        });
+        view.setOnDelete([this] { ++deletes; });
+        view.setOnDropNodeID([this](const QString& text) { dropped << text; });
+        view.setItems(items);
+        view.resize(ViewWidth, view.sizeHint().height());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+    template <typename T = QWidget> T* part(const char* name) const {
+        return view.findChild<T*>(QLatin1String(name));
+    }
+    QList<CollectorChip*> shownChips() const {
+        QList<CollectorChip*> shown;
+        for (CollectorChip* chip : view.findChildren<CollectorChip*>())
+            if (chip->isVisible())
+                shown << chip;
+        std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+        return shown;
+    }
+};
+
+std::unique_ptr<QMimeData> textData(const QString& text) {
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
+    return data;
+}
+
+// Sends a drag over the view, then a drop; returns whether the drop was accepted.
+bool drop(CollectorView& view, const QMimeData& data) {
+    const QPoint at(view.width() / 2, view.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &dropEvent);
+    return dropEvent.isAccepted();
+}
+
+// The strip's colour, sampled at its left end (clear of every child).
+QColor stripColour(CollectorView& view) {
+    return view.grab().toImage().pixelColor(2, view.height() - 3);
+}
+
+} // namespace
+
+class tst_CollectorView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Theme::applyDarkAppearance(*qApp);
+        Icons::installTheme();
+    }
+
+    void emptyStripWithoutItems() {
+        Host host({});
+        QVERIFY(host.part("emptyStrip")->isVisible());
+        QVERIFY(!host.part("filledStrip")->isVisible());
+        QCOMPARE(host.part("emptyStrip")->height(), 36);
+        QCOMPARE(host.view.sizeHint().height(), 37); // the divider above the strip
+        bool hint = false;
+        for (QLabel* label : host.view.findChildren<QLabel*>())
+            hint = hint || (label->isVisible() && label->text() == "Drop items here to collect for deletion");
+        QVERIFY(hint);
+    }
+
+    void countAndSizeLines_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("countLine");
+        QTest::addColumn<QString>("sizeLine");
+        QTest::newRow("one") << 1 << "1 item collected"
+                             << "1.0 KB";
+        QTest::newRow("two") << 2 << "2 items collected"
+                             << "3.0 KB";
+        QTest::newRow("twelve") << 12 << "12 items collected"
+                                << "78.0 KB";
+    }
+
+    void countAndSizeLines() {
+        QFETCH(int, count);
+        QFETCH(QString, countLine);
+        QFETCH(QString, sizeLine);
+        Host host(makeItems(count));
+        QVERIFY(host.part("filledStrip")->isVisible());
+        QVERIFY(!host.part("emptyStrip")->isVisible());
+        QCOMPARE(host.part<QLabel>("countLine")->text(), countLine);
+        QCOMPARE(host.part<QLabel>("sizeLine")->text(), sizeLine);
+    }
+
+    void atMostFiveChipsThenAPlusCount_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("more"); // empty: no plus text
+        QTest::newRow("one") << 1 << "";
+        QTest::newRow("five") << 5 << "";
+        QTest::newRow("six") << 6 << "+1";
+        QTest::newRow("twelve") << 12 << "+7";
+    }
+
+    void atMostFiveChipsThenAPlusCount() {
+        QFETCH(int, count);
+        QFETCH(QString, more);
+        const QList<CollectorItem> items = makeItems(count);
+        Host host(items);
+        const QList<CollectorChip*> chips = host.shownChips();
+        QCOMPARE(chips.size(), qMin(count, 5));
+        for (qsizetype i = 0; i < chips.size(); ++i) {
+            QCOMPARE(chips[i]->itemId(), items[i].id);
+            QCOMPARE(chips[i]->name(), QString::fromLatin1(items[i].name));
+            QCOMPARE(chips[i]->isDirectory(), items[i].isDirectory);
+        }
+        auto* plus = host.part<QLabel>("moreCount");
+        QCOMPARE(plus->isVisible(), !more.isEmpty());
+        if (!more.isEmpty())
+            QCOMPARE(plus->text(), more);
+    }
+
+    void removingAChipRemovesItsItem_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("chip");
+        QTest::newRow("middle of three") << 3 << 1;
+        QTest::newRow("first of seven") << 7 << 0;
+        QTest::newRow("the only one") << 1 << 0;
+    }
+
+    void removingAChipRemovesItsItem() {
+        QFETCH(int, count);
+        QFETCH(int, chip);
+        QList<CollectorItem> expected = makeItems(count);
+        Host host(expected);
+        QTest::mouseClick(host.shownChips()[chip]->removeButton(), Qt::LeftButton);
+        expected.removeAt(chip);
+        QCOMPARE(host.items, expected);
+        QCOMPARE(host.view.items(), expected);
+        QCOMPARE(host.shownChips().size(), qMin(count - 1, 5));
+        for (qsizetype i = 0; i < host.shownChips().size(); ++i)
+            QCOMPARE(host.shownChips()[i]->itemId(), expected[i].id);
+        QCOMPARE(host.part("emptyStrip")->isVisible(), expected.isEmpty());
+        // Only "Clear" animates.
+        QVERIFY(!host.part("clearFade"));
+    }
+
+    void clearEmptiesWithAFade() {
+        Host host(makeItems(3));
+        QTest::mouseClick(host.part<QPushButton>("clear"), Qt::LeftButton);
+        QCOMPARE(host.clears, 1);
+        QVERIFY(host.items.isEmpty());
+        QVERIFY(host.part("emptyStrip")->isVisible());
+        QVERIFY(!host.part("filledStrip")->isVisible());
+        QVERIFY(host.part("clearFade"));
+        QTRY_VERIFY(!host.part("clearFade"));
+        QCOMPARE(host.part("emptyStrip")->height(), 36);
+    }
+
+    void moveToTrashOnlyAsksTheHost() {
+        const QList<CollectorItem> items = makeItems(2);
+        Host host(items);
+        QTest::mouseClick(host.part<QPushButton>("moveToTrash"), Qt::LeftButton);
+        QCOMPARE(host.deletes, 1);
+        QCOMPARE(host.view.items(), items);
+        QVERIFY(host.part("filledStrip")->isVisible());
+    }
+
+    void dropHandsOnEachString_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("withCallback");
+        QTest::addColumn<QStringList>("received");
+        QTest::addColumn<bool>("accepted");
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        QTest::newRow("one identifier") << id << true << QStringList{id} << true;
+        QTest::newRow("three strings in order") << "c\nA\nb" << true << QStringList{"c", "A", "b"} << true;
+        QTest::newRow("line ends of any kind") << "x\r\ny\n" << true << QStringList{"x", "y"} << true;
+        QTest::newRow("an empty string") << "" << true << QStringList{""} << true;
+        QTest::newRow("no callback") << id << false << QStringList{} << true;
+    }
+
+    void dropHandsOnEachString() {
+        QFETCH(QString, text);
+        QFETCH(bool, withCallback);
+        QFETCH(QStringList, received);
+        QFETCH(bool, accepted);
+        Host host({});
+        if (!withCallback)
+            host.view.setOnDropNodeID({});
+        QCOMPARE(drop(host.view, *textData(text)), accepted);
+        QCOMPARE(host.dropped, received);
+        QVERIFY(!host.view.isTargeted());
+    }
+
+    void dropWithoutTextIsRefused() {
+        Host host({});
+        QMimeData data;
+        data.setData(QStringLiteral("application/octet-stream"), "bytes");
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&host.view, &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!host.view.isTargeted());
+        QVERIFY(!drop(host.view, data));
+        QVERIFY(host.dropped.isEmpty());
+    }
+
+    void hoveringDragTintsTheStripRed_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty strip") << 0;
+        QTest::newRow("filled strip") << 2;
+    }
+
+    void hoveringDragTintsTheStripRed() {
+        QFETCH(int, count);
+        Host host(makeItems(count));
+        const QColor before = stripColour(host.view);
+        if (count > 0)
+            QCOMPARE(before.rgb(), Theme::controlBackground().rgb());
+        const std::unique_ptr<QMimeData> data = textData(QStringLiteral("x"));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&host.view, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(host.view.isTargeted());
+        const QColor tinted = stripColour(host.view);
+        // Red at 0.1 over the window, in place of the control background or nothing.
+        const QColor window = Theme::windowBackground();
+        const QColor red = Theme::red();
+        const auto over = [](int base, int top) { return qRound(base * 0.9 + top * 0.1); };
+        QVERIFY(qAbs(tinted.red() - over(window.red(), red.red())) <= 2);
+        QVERIFY(qAbs(tinted.green() - over(window.green(), red.green())) <= 2);
+        QVERIFY(qAbs(tinted.blue() - over(window.blue(), red.blue())) <= 2);
+
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(&host.view, &leave);
+        QVERIFY(!host.view.isTargeted());
+        QCOMPARE(stripColour(host.view), before);
+    }
+};
+
+QTEST_MAIN(tst_CollectorView)
+#include "tst_CollectorView.moc"

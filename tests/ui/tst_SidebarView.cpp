@@ -1,0 +1,254 @@
+#include "RecordingFileManager.h"
+#include "TestTree.h"
+#include "app/Icons.h"
+#include "app/Theme.h"
+#include "model/FileNode.h"
+#include "panels/SidebarView.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+constexpr int PanelWidth = 230;
+
+// A folder of `count` files, f0 the largest; sizes count, count - 1, ..., 1.
+FileNodePtr folderOfFiles(int count) {
+    std::vector<TransferNode> children;
+    for (int i = 0; i < count; ++i)
+        children.push_back(fileRecord("f" + QByteArray::number(i), quint64(count - i)));
+    return buildTree(folderRecord("t", std::move(children)));
+}
+
+// /t: docs/ (a 30, b 20), c 40, d 10; only c has a modification time.
+FileNodePtr mixedFolder() {
+    std::vector<TransferNode> docs;
+    docs.push_back(fileRecord("a", 30));
+    docs.push_back(fileRecord("b", 20));
+    std::vector<TransferNode> top;
+    top.push_back(folderRecord("docs", std::move(docs)));
+    TransferNode dated = fileRecord("c", 40);
+    dated.lastModified = 1'700'000'000.0;
+    top.push_back(std::move(dated));
+    top.push_back(fileRecord("d", 10));
+    return buildTree(folderRecord("t", std::move(top)));
+}
+
+FileNodePtr child(const FileNodePtr& parent, QByteArrayView name) {
+    for (FileNode* node : parent->children())
+        if (node->nameView() == name)
+            return node->shared();
+    return {};
+}
+
+struct Panel {
+    RecordingFileManager fileManager;
+    SidebarView view{fileManager};
+    QList<FileNodePtr> selected;
+
+    explicit Panel(const FileNodePtr& root) {
+        view.setOnSelect([this](const FileNodePtr& node) { selected << node; });
+        view.setRoot(root);
+        view.resize(PanelWidth, 600);
+    }
+    QImage image() { return view.viewport()->grab().toImage(); }
+};
+
+// The colour of the row's background, sampled inside its rounded rectangle left of the swatch.
+QColor rowBackground(const QImage& image, const QRect& row) {
+    return image.pixelColor(row.left() + 3, row.center().y());
+}
+
+QColor blend(const QColor& base, const QColor& over, qreal opacity) {
+    return QColor::fromRgbF(float(base.redF() * (1 - opacity) + over.redF() * opacity),
+                            float(base.greenF() * (1 - opacity) + over.greenF() * opacity),
+                            float(base.blueF() * (1 - opacity) + over.blueF() * opacity));
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+} // namespace
+
+class tst_SidebarView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Theme::applyDarkAppearance(*qApp);
+        Icons::installTheme();
+    }
+
+    void listsTheFirstFiftyChildren_data() {
+        QTest::addColumn<int>("children");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("fifty") << 50 << 50;
+        QTest::newRow("sixty") << 60 << 50;
+    }
+
+    void listsTheFirstFiftyChildren() {
+        QFETCH(int, children);
+        QFETCH(int, rows);
+        const FileNodePtr root = folderOfFiles(children);
+        Panel panel(root);
+        QCOMPARE(panel.view.rowCount(), rows);
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(panel.view.rowNode(i).get(), root->children()[std::size_t(i)]);
+        // The summary still counts what the list leaves out.
+        QCOMPARE(panel.view.summary().files, QString::number(children));
+    }
+
+    void summariesTheWholeFolder_data() {
+        QTest::addColumn<FileNodePtr>("root");
+        QTest::addColumn<QString>("totalSize");
+        QTest::addColumn<QString>("files");
+        QTest::addColumn<QString>("folders");
+        QTest::newRow("empty folder") << buildTree(folderRecord("t")) << "0 B"
+                                      << "0"
+                                      << "1";
+        QTest::newRow("nested") << mixedFolder() << "100 B"
+                                << "4"
+                                << "2";
+        QTest::newRow("digit grouping") << folderOfFiles(1200) << "720.6 KB"
+                                        << "1,200"
+                                        << "1";
+    }
+
+    void summariesTheWholeFolder() {
+        QFETCH(FileNodePtr, root);
+        QFETCH(QString, totalSize);
+        QFETCH(QString, files);
+        QFETCH(QString, folders);
+        Panel panel(root);
+        QCOMPARE(panel.view.summary().totalSize, totalSize);
+        QCOMPARE(panel.view.summary().files, files);
+        QCOMPARE(panel.view.summary().folders, folders);
+    }
+
+    void dateLineOnlyWithAModificationTime() {
+        const FileNodePtr root = mixedFolder();
+        Panel panel(root);
+        // Rows: docs 50, c 40 (dated), d 10.
+        QVERIFY(!panel.view.rowHasDate(0));
+        QVERIFY(panel.view.rowHasDate(1));
+        QVERIFY(!panel.view.rowHasDate(2));
+        QVERIFY(panel.view.rowRect(1).height() > panel.view.rowRect(2).height());
+    }
+
+    void swatchShowsTheNodeColour_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QColor>("assigned");
+        QTest::addColumn<QColor>("expected");
+        const QColor green(40, 200, 90);
+        QTest::newRow("assigned") << QByteArray("c") << green << green;
+        QTest::newRow("folder without colour") << QByteArray("docs") << QColor() << Theme::blue();
+        QTest::newRow("file without colour") << QByteArray("d") << QColor() << Theme::grey();
+    }
+
+    void swatchShowsTheNodeColour() {
+        QFETCH(QByteArray, name);
+        QFETCH(QColor, assigned);
+        QFETCH(QColor, expected);
+        const FileNodePtr root = mixedFolder();
+        Panel panel(root);
+        const FileNodePtr node = child(root, name);
+        // Set after the view took the root: a colour change redraws the row.
+        if (assigned.isValid())
+            node->setAssignedColor(assigned);
+        qsizetype row = 0;
+        while (panel.view.rowNode(row) != node)
+            ++row;
+        const QRect rect = panel.view.rowRect(row);
+        // The swatch: 12 x 12, 6 in from the row's left edge, centred vertically.
+        const QColor pixel = panel.image().pixelColor(rect.left() + 12, rect.center().y());
+        QCOMPARE(pixel.rgb(), expected.rgb());
+    }
+
+    void highlightFollowsSelectionThenHover_data() {
+        QTest::addColumn<QByteArray>("hovered");
+        QTest::addColumn<QByteArray>("selected");
+        QTest::addColumn<QList<qreal>>("opacities"); // rows docs, c, d
+        QTest::newRow("nothing") << QByteArray() << QByteArray() << QList<qreal>{0, 0, 0};
+        QTest::newRow("hovered") << QByteArray("c") << QByteArray() << QList<qreal>{0, 0.08, 0};
+        QTest::newRow("selected") << QByteArray() << QByteArray("d") << QList<qreal>{0, 0, 0.2};
+        QTest::newRow("selected and hovered")
+            << QByteArray("c") << QByteArray("c") << QList<qreal>{0, 0.2, 0};
+        QTest::newRow("one of each") << QByteArray("docs") << QByteArray("d") << QList<qreal>{0.08, 0, 0.2};
+        QTest::newRow("deeper node hovered") << QByteArray("docs/a") << QByteArray() << QList<qreal>{0, 0, 0};
+    }
+
+    void highlightFollowsSelectionThenHover() {
+        QFETCH(QByteArray, hovered);
+        QFETCH(QByteArray, selected);
+        QFETCH(QList<qreal>, opacities);
+        const FileNodePtr root = mixedFolder();
+        const auto find = [&](const QByteArray& path) {
+            FileNodePtr node = root;
+            for (const QByteArray& part : path.split('/'))
+                node = path.isEmpty() ? FileNodePtr() : child(node, part);
+            return node;
+        };
+        Panel panel(root);
+        const QImage plain = panel.image();
+        panel.view.setHoveredNode(find(hovered));
+        panel.view.setSelectedNode(find(selected));
+        const QImage marked = panel.image();
+        for (qsizetype row = 0; row < panel.view.rowCount(); ++row) {
+            const FileNode& node = *panel.view.rowNode(row);
+            QCOMPARE(SidebarView::highlightOpacity(node, find(hovered).get(), find(selected).get()),
+                     opacities[row]);
+            const QRect rect = panel.view.rowRect(row);
+            const QColor expected = blend(rowBackground(plain, rect), Theme::blue(), opacities[row]);
+            QVERIFY2(near(rowBackground(marked, rect), expected), qPrintable(QString::number(row)));
+        }
+    }
+
+    void clickSelectsAndControlClickReveals_data() {
+        QTest::addColumn<int>("pressRow");
+        QTest::addColumn<int>("releaseRow");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("selects");
+        QTest::addColumn<bool>("reveals");
+        QTest::newRow("click") << 1 << 1 << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("control click")
+            << 1 << 1 << Qt::KeyboardModifiers(Qt::ControlModifier) << false << true;
+        QTest::newRow("released on another row") << 1 << 0 << Qt::KeyboardModifiers() << false << false;
+    }
+
+    void clickSelectsAndControlClickReveals() {
+        QFETCH(int, pressRow);
+        QFETCH(int, releaseRow);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        // A name that is not UTF-8 reaches the file manager as the same bytes.
+        std::vector<TransferNode> children;
+        children.push_back(fileRecord("b", 20));
+        children.push_back(fileRecord("caf\xe9", 10));
+        const FileNodePtr root = buildTree(folderRecord("t", std::move(children)), "/t");
+        Panel panel(root);
+        QWidget* viewport = panel.view.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, modifiers, panel.view.rowRect(pressRow).center());
+        QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, panel.view.rowRect(releaseRow).center());
+
+        QFETCH(bool, selects);
+        QFETCH(bool, reveals);
+        QCOMPARE(panel.selected, selects ? QList<FileNodePtr>{panel.view.rowNode(1)} : QList<FileNodePtr>{});
+        QCOMPARE(panel.fileManager.revealed, reveals ? QList<QByteArray>{"/t/caf\xe9"} : QList<QByteArray>{});
+    }
+
+    void clickOutsideTheRowsDoesNothing() {
+        Panel panel(mixedFolder());
+        QTest::mouseClick(panel.view.viewport(), Qt::LeftButton, {}, QPoint(PanelWidth / 2, 5));
+        QTest::mouseClick(panel.view.viewport(), Qt::LeftButton, {}, QPoint(PanelWidth / 2, 590));
+        QVERIFY(panel.selected.isEmpty());
+        QVERIFY(panel.fileManager.revealed.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_SidebarView)
+#include "tst_SidebarView.moc"
