@@ -9,8 +9,12 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <variant>
 
 namespace orvane {
@@ -41,35 +45,49 @@ template <typename... Handlers> struct Overloaded : Handlers... { using Handlers
 
 } // namespace
 
-// Carries one walker's events to the coordinator's thread as queued calls, in the order they are
-// sent, tagged with the walker's scan. Never waits; the coordinator joins the walker before it goes.
+// One scan's walker thread and its event stream, which the walker fills and the main thread drains.
+// A superseded walker winds down on its own; the coordinator joins it once its stream is finished.
+struct ScanCoordinator::Walker {
+    const quint64 generation;
+    std::atomic<bool> cancelled = false;
+    std::mutex mutex;
+    // Sent and not yet taken, and whether the stream is finished; guarded by `mutex`.
+    std::deque<ScanEvent> events;
+    bool finished = false;
+    std::thread thread;
+};
+
+// The walker's end of the stream. Sending only appends under a short lock, so the walker never
+// waits for the main thread; a queued call wakes the coordinator when the stream turns non-empty.
 class ScanCoordinator::Relay final : public ScanContinuation {
 public:
-    Relay(ScanCoordinator* coordinator, const Walker& walker)
-        : m_coordinator(coordinator), m_walker(walker) {}
+    Relay(ScanCoordinator* coordinator, Walker& walker) : m_coordinator(coordinator), m_walker(walker) {}
 
     bool isCancelled() const override { return m_walker.cancelled.load(std::memory_order_relaxed); }
-
     void send(ScanEvent&& event) override {
-        QMetaObject::invokeMethod(
-            m_coordinator,
-            [coordinator = m_coordinator, generation = m_walker.generation,
-             event = std::move(event)]() mutable { coordinator->deliver(generation, std::move(event)); },
-            Qt::QueuedConnection);
+        append([&] { m_walker.events.push_back(std::move(event)); });
     }
-
     void finish() override {
-        QMetaObject::invokeMethod(
-            m_coordinator,
-            [coordinator = m_coordinator, generation = m_walker.generation] {
-                coordinator->streamFinished(generation);
-            },
-            Qt::QueuedConnection);
+        append([&] { m_walker.finished = true; });
     }
 
 private:
+    template <typename Change> void append(Change change) {
+        bool wasEmpty = false;
+        {
+            const std::lock_guard lock(m_walker.mutex);
+            wasEmpty = m_walker.events.empty();
+            change();
+        }
+        // While the stream is not empty, a drain is queued or running and will see this too. The
+        // call carries nothing: events cross only through the locked queue, a hand-over that thread
+        // checkers can follow, unlike Qt's own event queue.
+        if (wasEmpty)
+            QMetaObject::invokeMethod(m_coordinator, "drainStreams", Qt::QueuedConnection);
+    }
+
     ScanCoordinator* const m_coordinator;
-    const Walker& m_walker;
+    Walker& m_walker;
 };
 
 ScanCoordinator::ScanCoordinator(QObject* parent) : ScanCoordinator(steadySeconds, parent) {}
@@ -94,8 +112,8 @@ void ScanCoordinator::scan(const QByteArray& path) {
     m_errors.clear();
     m_startTime = m_clock();
 
-    auto walker = std::make_unique<Walker>();
-    walker->generation = m_generation = ++m_lastGeneration;
+    auto walker = std::make_unique<Walker>(++m_lastGeneration);
+    m_generation = walker->generation;
     // Digit grouping of the user's locale, read here on the main thread for the walker.
     const QLocale locale = QLocale::system();
     walker->thread = std::thread([this, &state = *walker, path, locale] {
@@ -152,24 +170,49 @@ FileNodePtr ScanCoordinator::buildTree(TransferNode&& root) {
     return tree;
 }
 
-void ScanCoordinator::deliver(quint64 generation, ScanEvent&& event) {
-    if (generation == m_generation)
-        handleEvent(std::move(event), m_clock() - m_startTime);
+void ScanCoordinator::drainStreams() {
+    std::vector<quint64> generations;
+    for (const std::unique_ptr<Walker>& walker : m_walkers)
+        generations.push_back(walker->generation);
+    for (const quint64 generation : generations)
+        drain(generation);
 }
 
-void ScanCoordinator::streamFinished(quint64 generation) {
-    // The walker has sent everything and is returning, so the join is immediate.
-    const auto finished = std::find_if(m_walkers.begin(), m_walkers.end(),
-                                       [&](const auto& walker) { return walker->generation == generation; });
-    if (finished != m_walkers.end()) {
-        (*finished)->thread.join();
-        m_walkers.erase(finished);
+void ScanCoordinator::drain(quint64 generation) {
+    // Looked up afresh for every event: a handler may start another scan in between.
+    while (Walker* source = walker(generation)) {
+        std::optional<ScanEvent> event;
+        {
+            const std::lock_guard lock(source->mutex);
+            if (!source->events.empty()) {
+                event = std::move(source->events.front());
+                source->events.pop_front();
+            } else if (!source->finished) {
+                return;
+            }
+        }
+        if (event) {
+            if (generation == m_generation)
+                handleEvent(std::move(*event), m_clock() - m_startTime);
+            continue;
+        }
+        // The stream is finished: the walker is returning, so the join is immediate.
+        source->thread.join();
+        std::erase_if(m_walkers, [&](const auto& candidate) { return candidate.get() == source; });
+        // A stream that ends without a result or a cancellation leaves the scan stopped.
+        if (generation == m_generation) {
+            m_generation = 0;
+            announce(assign(m_isScanning, false, ScanningChange));
+        }
+        return;
     }
-    // A stream that ends without a result or a cancellation leaves the scan stopped.
-    if (generation == m_generation) {
-        m_generation = 0;
-        announce(assign(m_isScanning, false, ScanningChange));
-    }
+}
+
+ScanCoordinator::Walker* ScanCoordinator::walker(quint64 generation) const {
+    const auto found = std::find_if(m_walkers.begin(), m_walkers.end(), [&](const auto& candidate) {
+        return candidate->generation == generation;
+    });
+    return found == m_walkers.end() ? nullptr : found->get();
 }
 
 void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {

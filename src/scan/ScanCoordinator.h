@@ -9,11 +9,9 @@
 #include <QString>
 #include <QUuid>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -76,17 +74,15 @@ Q_SIGNALS:
     void errorsChanged();
 
 private:
+    struct Walker;
     class Relay;
-    // One walker thread, running or winding down after it was superseded.
-    struct Walker {
-        quint64 generation = 0;
-        std::atomic<bool> cancelled = false;
-        std::thread thread;
-    };
 
-    // Queued from the walker's thread; events of any scan but the current one are dropped.
-    void deliver(quint64 generation, ScanEvent&& event);
-    void streamFinished(quint64 generation);
+    // Queued by a walker whenever its stream turns non-empty; drains every walker's stream.
+    Q_INVOKABLE void drainStreams();
+    // Takes one walker's events one at a time, applies those of the current scan, drops the others,
+    // and joins the walker once its stream is finished.
+    void drain(quint64 generation);
+    Walker* walker(quint64 generation) const;
     void handleEvent(ScanEvent&& event, double elapsed);
 
     // Cancels the current scan's walker; whatever it still sends is dropped.

@@ -273,6 +273,9 @@ void tst_ScanCoordinator::cancelWithoutScan() {
 }
 
 void tst_ScanCoordinator::restrictedFoldersInWalkOrder() {
+#ifdef __SANITIZE_THREAD__
+    QSKIP("ThreadSanitizer cannot start the walker's thread in the forked unprivileged child");
+#endif
     ScratchDir dir;
     QVERIFY(dir.makeFile("open/f", 3));
     for (const char* name : {"locked-1", "locked-2", "locked-3"}) {
