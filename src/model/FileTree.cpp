@@ -64,7 +64,11 @@ FileNodePtr FileTree::build(TransferNode&& root) {
         target.m_isRestricted = source.isRestricted;
         target.m_hasLastModified = source.lastModified.has_value();
         target.m_lastModified = source.lastModified.value_or(0);
-        target.m_isConsolidated = source.isConsolidated || source.path.endsWith(ConsolidatedSuffix);
+        // The walker's record for a folder's other files is known by its path; a real file or folder
+        // may carry that path too, but then its name is the path's last component.
+        target.m_isConsolidated =
+            source.isConsolidated || (!source.isDirectory && source.path.endsWith(ConsolidatedSuffix) &&
+                                      source.name != ConsolidatedSuffix.sliced(1));
         source.name = QByteArray();
         source.path = QByteArray();
         // Place the children next to each other so that each child list is one slice of the arrays.
