@@ -304,6 +304,9 @@ private Q_SLOTS:
         QTest::newRow("quotes and backslash") << QByteArray("it's \"q\" \\ $HOME");
         QTest::newRow("percent encoding") << QByteArray("%2F%00%");
         QTest::newRow("dots") << QByteArray("...");
+        // The path the record of a folder's other files carries: a real entry by that name is no such
+        // record.
+        QTest::newRow("the other files' path") << QByteArray("__consolidated__");
     }
     void namesKeptByteForByte() {
         QFETCH(QByteArray, name);
