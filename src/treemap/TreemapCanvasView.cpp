@@ -461,12 +461,15 @@ void TreemapCanvasView::click(const QPointF& location, Qt::KeyboardModifiers mod
 }
 
 void TreemapCanvasView::mouseMoveEvent(QMouseEvent* event) {
-    hover(event->position());
+    // The drag carries the tile hovered when it starts, the one pressed on, not the one the pointer
+    // has reached by the time it passes the drag distance.
     if (m_pressLocation && (event->buttons() & Qt::LeftButton) &&
         (event->position() - *m_pressLocation).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressLocation.reset();
         startDrag();
+        return;
     }
+    hover(event->position());
 }
 
 void TreemapCanvasView::mousePressEvent(QMouseEvent* event) {
