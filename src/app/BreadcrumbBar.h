@@ -15,6 +15,9 @@ namespace orvane {
 // small chevrons: the last crumb bold and primary, the others regular and secondary. A click reports
 // the crumb's index; the bar keeps no state of its own and ends with a flexible spacer.
 class BreadcrumbBar final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BreadcrumbBar)
+
 public:
     using TapHandler = std::function<void(qsizetype index)>;
 

@@ -11,6 +11,9 @@ namespace orvane {
 // The top row of the treemap screen on the bar material: the breadcrumb bar and, at the right end
 // when a finished scan's duration is known, that duration in seconds with one decimal.
 class HeaderRow final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HeaderRow)
+
 public:
     explicit HeaderRow(BreadcrumbBar::TapHandler onTap, QWidget* parent = nullptr);
 

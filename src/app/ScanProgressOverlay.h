@@ -15,6 +15,9 @@ namespace orvane {
 // second while the screen is shown, the title, and, once progress is known, the items scanned (with
 // the elapsed time and the rate past the first second) and the path being visited. It only displays.
 class ScanProgressOverlay final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScanProgressOverlay)
+
 public:
     using ScanProgress = ScanCoordinator::ScanProgress;
 

@@ -1,0 +1,336 @@
+#include "FakeFolderChooser.h"
+#include "FakeSystemServices.h"
+#include "ScratchDir.h"
+#include "app/BreadcrumbBar.h"
+#include "app/ContentView.h"
+#include "app/HeaderRow.h"
+#include "app/Icons.h"
+#include "app/ScanProgressOverlay.h"
+#include "model/FileNode.h"
+#include "scan/ScanCoordinator.h"
+#include "state/AppState.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+
+using namespace orvane;
+using Screen = ContentView::Screen;
+
+namespace {
+
+const QStringList StartToolBar{"Scan Folder"};
+const QStringList TopLevelToolBar{"Home", "Scan Folder", "Rescan", "Toggle Sidebar", "Toggle Detail"};
+const QStringList BelowTopToolBar{"Home", "Back", "Scan Folder", "Rescan", "Toggle Sidebar", "Toggle Detail"};
+
+// The state, the view and their fakes, with a small tree on disk to scan:
+//   a/b/deep.bin 4000, a/one.bin 2000, x.bin 1000
+struct Window {
+    test::ScratchDir scratch;
+    test::FakeSystemServices services;
+    test::FakeFolderChooser chooser;
+    AppState state{services};
+    ContentView view{state, services.services(), chooser};
+
+    Window() {
+        scratch.makeFile("a/b/deep.bin", 4000);
+        scratch.makeFile("a/one.bin", 2000);
+        scratch.makeFile("x.bin", 1000);
+        view.resize(900, 650);
+        view.show();
+    }
+
+    QAction* toolBarItem(const QString& title) const {
+        for (QAction* action : view.toolBar()->actions()) {
+            if (action->text() == title)
+                return action;
+        }
+        return nullptr;
+    }
+
+    // Titles of the toolbar items present, in toolbar order.
+    QStringList toolBarTitles() const {
+        QStringList titles;
+        for (QAction* action : view.toolBar()->actions()) {
+            if (action->isVisible() && !action->text().isEmpty())
+                titles << action->text();
+        }
+        return titles;
+    }
+
+    // The first subfolder of the folder shown.
+    FileNodePtr firstSubfolder() const {
+        for (FileNode* child : state.currentRoot()->children()) {
+            if (child->isDirectory())
+                return child->shared();
+        }
+        return {};
+    }
+};
+
+// Escape sent where the keyboard focus is; true when someone handled it.
+bool pressEscape() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    return press.isAccepted();
+}
+
+QList<Screen> screensOf(const QSignalSpy& spy) {
+    QList<Screen> screens;
+    for (const QList<QVariant>& emission : spy)
+        screens << emission.at(0).value<Screen>();
+    return screens;
+}
+
+} // namespace
+
+class tst_ContentView : public QObject {
+    Q_OBJECT
+
+private:
+    // Scans the window's scratch tree through the toolbar and waits for the treemap screen.
+    static void scanScratch(Window& window) {
+        window.chooser.answer = window.scratch.path();
+        window.toolBarItem(QStringLiteral("Scan Folder"))->trigger();
+        QTRY_COMPARE(window.view.screen(), Screen::Treemap);
+        QVERIFY(window.state.currentRoot());
+        QCOMPARE(window.state.currentRoot()->path(), window.scratch.path());
+    }
+
+    // Scans, then drills into `depth` nested subfolders.
+    static void scanAndDrill(Window& window, int depth) {
+        scanScratch(window);
+        if (QTest::currentTestFailed())
+            return;
+        for (int level = 0; level < depth; ++level) {
+            const FileNodePtr folder = window.firstSubfolder();
+            QVERIFY(folder);
+            window.state.drillDown(folder);
+        }
+        QCOMPARE(window.state.navigationStack().size(), depth + 1);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        Icons::installTheme();
+        qRegisterMetaType<Screen>();
+    }
+
+    void launchShowsTheStartScreen() {
+        Window window;
+        QCOMPARE(window.view.screen(), Screen::Start);
+        QCOMPARE(window.toolBarTitles(), StartToolBar);
+        // "Choose Folder..." opens the same chooser as the toolbar.
+        QAbstractButton* choose = nullptr;
+        for (QAbstractButton* button : window.view.screenWidget()->findChildren<QAbstractButton*>()) {
+            if (button->text() == QLatin1String("Choose Folder..."))
+                choose = button;
+        }
+        QVERIFY(choose);
+        choose->click();
+        QCOMPARE(window.chooser.calls, 1);
+        QVERIFY(window.view.minimumWidth() >= 800 && window.view.minimumHeight() >= 600);
+    }
+
+    void screensFollowARealScan() {
+        Window window;
+        QSignalSpy screens(&window.view, &ContentView::screenChanged);
+        QList<bool> progressScreenIsTheOverlay;
+        connect(&window.view, &ContentView::screenChanged, this, [&](Screen screen) {
+            if (screen == Screen::Progress)
+                progressScreenIsTheOverlay
+                    << bool(qobject_cast<ScanProgressOverlay*>(window.view.screenWidget()));
+        });
+
+        scanScratch(window);
+        QCOMPARE(window.chooser.calls, 1);
+        QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Treemap}));
+        QCOMPARE(progressScreenIsTheOverlay, QList<bool>{true});
+        QCOMPARE(window.toolBarTitles(), TopLevelToolBar);
+
+        // The header row: the scan root's crumb and the duration of the scan.
+        auto* header = window.view.screenWidget()->findChild<HeaderRow*>();
+        QVERIFY(header);
+        const auto crumbs = header->findChild<BreadcrumbBar*>()->findChildren<QAbstractButton*>();
+        QCOMPARE(crumbs.size(), 1);
+        QCOMPARE(crumbs.first()->text(), window.state.currentRoot()->displayName());
+        QVERIFY(window.state.lastScanDuration());
+        const QLabel* duration = header->findChild<QLabel*>(QStringLiteral("scanDuration"));
+        QVERIFY(duration->isVisibleTo(header));
+        QCOMPARE(duration->text(), HeaderRow::durationText(*window.state.lastScanDuration()));
+
+        window.toolBarItem(QStringLiteral("Home"))->trigger();
+        QTRY_COMPARE(window.view.screen(), Screen::Start);
+        QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Treemap, Screen::Start}));
+        QCOMPARE(window.toolBarTitles(), StartToolBar);
+    }
+
+    void scanWithoutResultReturnsToTheStartScreen() {
+        Window window;
+        QSignalSpy screens(&window.view, &ContentView::screenChanged);
+        window.chooser.answer = window.scratch.filePath("missing");
+        window.toolBarItem(QStringLiteral("Scan Folder"))->trigger();
+        QTRY_COMPARE(screens.size(), 2);
+        QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Start}));
+        QVERIFY(!window.state.currentRoot());
+    }
+
+    void toolBarFollowsTheState_data() {
+        QTest::addColumn<int>("drillDowns");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("top level") << 0 << TopLevelToolBar;
+        QTest::newRow("one drill-down") << 1 << BelowTopToolBar;
+        QTest::newRow("two drill-downs") << 2 << BelowTopToolBar;
+    }
+
+    void toolBarFollowsTheState() {
+        QFETCH(int, drillDowns);
+        QFETCH(QStringList, titles);
+        Window window;
+        scanAndDrill(window, drillDowns);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(window.toolBarTitles(), titles);
+        for (const QString& title : titles) {
+            QAction* item = window.toolBarItem(title);
+            QVERIFY(item->isEnabled());
+            QVERIFY(!item->icon().isNull());
+        }
+        QCOMPARE(window.toolBarItem(QStringLiteral("Toggle Sidebar"))->toolTip(),
+                 QStringLiteral("Toggle sidebar"));
+        QCOMPARE(window.toolBarItem(QStringLiteral("Toggle Detail"))->toolTip(),
+                 QStringLiteral("Toggle detail panel"));
+
+        window.state.navigateTo(0);
+        QCOMPARE(window.toolBarTitles(), TopLevelToolBar);
+    }
+
+    void toolBarActions() {
+        Window window;
+        scanAndDrill(window, 2);
+        if (QTest::currentTestFailed())
+            return;
+        window.toolBarItem(QStringLiteral("Back"))->trigger();
+        QCOMPARE(window.state.navigationStack().size(), 2);
+
+        const bool sidebar = window.state.showSidebar();
+        window.toolBarItem(QStringLiteral("Toggle Sidebar"))->trigger();
+        QCOMPARE(window.state.showSidebar(), !sidebar);
+        const bool detail = window.state.showDetailPanel();
+        window.toolBarItem(QStringLiteral("Toggle Detail"))->trigger();
+        QCOMPARE(window.state.showDetailPanel(), !detail);
+        QCOMPARE(window.state.showSidebar(), !sidebar);
+    }
+
+    void rescanReturnsToTheTopOfANewTree() {
+        Window window;
+        scanAndDrill(window, 2);
+        if (QTest::currentTestFailed())
+            return;
+        const FileNode* oldRoot = window.state.scanRoot().get();
+        window.scratch.makeFile("added.bin", 500);
+        QSignalSpy screens(&window.view, &ContentView::screenChanged);
+
+        window.toolBarItem(QStringLiteral("Rescan"))->trigger();
+        QTRY_COMPARE(screens.size(), 2);
+        QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Treemap}));
+        QCOMPARE(window.chooser.calls, 1);
+        QCOMPARE(window.state.navigationStack().size(), 1);
+        QVERIFY(window.state.currentRoot().get() != oldRoot);
+        QCOMPARE(window.state.currentRoot()->path(), window.scratch.path());
+        QCOMPARE(window.state.currentRoot()->size(), quint64(7500));
+        const QLabel* duration =
+            window.view.screenWidget()->findChild<QLabel*>(QStringLiteral("scanDuration"));
+        QCOMPARE(duration->text(), HeaderRow::durationText(*window.state.lastScanDuration()));
+    }
+
+    void escapeGoesUpOnlyBelowTheTop() {
+        Window window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.view));
+        QVERIFY(!pressEscape()); // start screen: passed on
+
+        scanAndDrill(window, 0);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(window.view.isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == &window.view);
+        QVERIFY(!pressEscape());
+        QCOMPARE(window.state.navigationStack().size(), 1);
+
+        window.state.drillDown(window.firstSubfolder());
+        const FileNodePtr first = window.state.currentRoot();
+        window.state.drillDown(window.firstSubfolder());
+        QVERIFY(pressEscape());
+        QCOMPARE(window.state.currentRoot(), first);
+        QVERIFY(pressEscape());
+        QCOMPARE(window.state.currentRoot(), window.state.scanRoot());
+        QVERIFY(!pressEscape());
+        QCOMPARE(window.state.navigationStack().size(), 1);
+    }
+
+    void cancelInTheChooserChangesNothing_data() {
+        QTest::addColumn<int>("drillDowns");
+        QTest::newRow("start screen") << -1;
+        QTest::newRow("treemap screen") << 1;
+    }
+
+    void cancelInTheChooserChangesNothing() {
+        QFETCH(int, drillDowns);
+        Window window;
+        if (drillDowns >= 0)
+            scanAndDrill(window, drillDowns);
+        if (QTest::currentTestFailed())
+            return;
+        const Screen screen = window.view.screen();
+        QWidget* const screenWidget = window.view.screenWidget();
+        const QList<FileNodePtr> stack = window.state.navigationStack();
+        const QStringList toolBar = window.toolBarTitles();
+        QSignalSpy screens(&window.view, &ContentView::screenChanged);
+        QSignalSpy scanning(&window.state.coordinator(), &ScanCoordinator::isScanningChanged);
+
+        window.chooser.answer.reset();
+        window.toolBarItem(QStringLiteral("Scan Folder"))->trigger();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(window.chooser.calls, drillDowns >= 0 ? 2 : 1);
+        QCOMPARE(window.view.screen(), screen);
+        QCOMPARE(window.view.screenWidget(), screenWidget);
+        QCOMPARE(window.state.navigationStack(), stack);
+        QCOMPARE(window.toolBarTitles(), toolBar);
+        QVERIFY(screens.isEmpty());
+        QVERIFY(scanning.isEmpty());
+    }
+
+    void anUnchangedResultIsNotANewScan() {
+        Window window;
+        scanAndDrill(window, 1);
+        if (QTest::currentTestFailed())
+            return;
+        // The same tree announced again must not reset the navigation.
+        Q_EMIT window.state.coordinator().scanResultChanged();
+        QCOMPARE(window.state.navigationStack().size(), 2);
+    }
+
+    void breadcrumbTapNavigates() {
+        Window window;
+        scanAndDrill(window, 2);
+        if (QTest::currentTestFailed())
+            return;
+        auto* bar = window.view.screenWidget()->findChild<BreadcrumbBar*>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto crumbs = bar->findChildren<QAbstractButton*>();
+        QCOMPARE(crumbs.size(), 3);
+        QTest::mouseClick(crumbs[1], Qt::LeftButton);
+        QCOMPARE(window.state.navigationStack().size(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(bar->findChildren<QAbstractButton*>().size(), 2);
+    }
+};
+
+QTEST_MAIN(tst_ContentView)
+#include "tst_ContentView.moc"
