@@ -82,10 +82,19 @@ ContentView::~ContentView() = default;
 QAction* ContentView::addToolBarItem(const QString& title, const QString& symbol, const QString& helpText,
                                      void (ContentView::*action)()) {
     QAction* item = m_toolBar->addAction(Icons::tintedIcon(symbol, Theme::primary()), title);
-    if (!helpText.isEmpty())
+    if (helpText.isEmpty())
+        m_toolBar->widgetForAction(item)->installEventFilter(this); // no tooltip, not even the title
+    else
         item->setToolTip(helpText);
     connect(item, &QAction::triggered, this, action);
     return item;
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    // Watches only the toolbar buttons of items without a help text.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::updateToolBar() {

@@ -45,6 +45,7 @@ Q_SIGNALS:
     void screenChanged(ContentView::Screen screen);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

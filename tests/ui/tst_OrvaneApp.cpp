@@ -7,12 +7,15 @@
 #include "model/FileNode.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace orvane;
 
@@ -135,6 +138,36 @@ private Q_SLOTS:
             auto* button =
                 qobject_cast<QToolButton*>(toolBar->widgetForAction(toolBarItem(app, QLatin1String(title))));
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        }
+    }
+
+    void onlyItemsWithAHelpTextShowATooltip() {
+        test::ScratchDir scratch;
+        QVERIFY(scratch.makeFile("sub/deeper/file.bin", 10));
+        test::FakeSystemServices services;
+        test::FakeFolderChooser chooser;
+        chooser.answer = scratch.path();
+        OrvaneApp app(services.services(), chooser);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+        app.contentView().chooseFolder();
+        QTRY_COMPARE(app.contentView().screen(), ContentView::Screen::Treemap);
+        app.appState().drillDown(app.appState().currentRoot()->children().front()->shared());
+
+        const QList<std::pair<const char*, const char*>> expected{{"Home", ""},
+                                                                  {"Back", ""},
+                                                                  {"Scan Folder", ""},
+                                                                  {"Rescan", ""},
+                                                                  {"Toggle Sidebar", "Toggle sidebar"},
+                                                                  {"Toggle Detail", "Toggle detail panel"}};
+        for (const auto& [title, tooltip] : expected) {
+            QToolTip::hideText();
+            QWidget* button =
+                app.contentView().toolBar()->widgetForAction(toolBarItem(app, QLatin1String(title)));
+            QTRY_VERIFY(button->isVisible());
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(button, &help);
+            QCOMPARE(QToolTip::text(), QLatin1String(tooltip));
         }
     }
 };
