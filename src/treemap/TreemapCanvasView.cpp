@@ -100,12 +100,32 @@ constexpr double TooltipPaddingX = 12;
 constexpr double TooltipPaddingY = 8;
 constexpr double TooltipLineSpacing = 3;
 
+// The tooltip as its own layer, so that it lies above the navigate-up control as well as the tiles,
+// and so that moving it repaints only the tiles it uncovers. Pointer events pass through it.
+class TooltipLayer final : public QWidget {
+public:
+    explicit TooltipLayer(TreemapCanvasView& canvas) : QWidget(&canvas), m_canvas(canvas) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.translate(-pos());
+        m_canvas.drawTooltip(painter);
+    }
+
+private:
+    const TreemapCanvasView& m_canvas;
+};
+
 } // namespace
 
 TreemapCanvasView::TreemapCanvasView(FileManagerService& fileManager, ClipboardService& clipboard,
                                      QWidget* parent)
     : QWidget(parent), m_fileManager(fileManager), m_clipboard(clipboard),
-      m_navigateUp(new NavigateUpView(this)) {
+      m_navigateUp(new NavigateUpView(this)), m_tooltipLayer(new TooltipLayer(*this)) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_navigateUp->hide();
@@ -410,7 +430,6 @@ void TreemapCanvasView::invalidateFrame() {
 void TreemapCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), frame());
-    drawTooltip(painter);
 }
 
 void TreemapCanvasView::resizeEvent(QResizeEvent* event) {
@@ -419,8 +438,18 @@ void TreemapCanvasView::resizeEvent(QResizeEvent* event) {
     placeNavigateUp();
 }
 
+void TreemapCanvasView::placeTooltip() {
+    const QRect box = tooltipRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty()) {
+        m_tooltipLayer->hide();
+        return;
+    }
+    m_tooltipLayer->setGeometry(box);
+    m_tooltipLayer->update();
+    m_tooltipLayer->show();
+}
+
 void TreemapCanvasView::hover(const QPointF& location) {
-    const QRectF tooltipBefore = tooltipRect();
     m_mouseLocation = location;
     const std::optional<TreemapRect> hit = hitTest(location);
     if (hit && (!m_hoveredBlock || m_hoveredBlock->id != hit->id)) {
@@ -431,11 +460,9 @@ void TreemapCanvasView::hover(const QPointF& location) {
         m_hoveredBlock.reset();
         invalidateFrame();
         Q_EMIT onHover({});
-    } else {
-        // Same tile (or still none): only the tooltip moves.
-        update(tooltipBefore.toAlignedRect().adjusted(-1, -1, 1, 1));
-        update(tooltipRect().toAlignedRect().adjusted(-1, -1, 1, 1));
     }
+    // Within one tile only the tooltip moves; the tiles' frame is not drawn again.
+    placeTooltip();
 }
 
 void TreemapCanvasView::clearHover() {
@@ -444,6 +471,7 @@ void TreemapCanvasView::clearHover() {
         m_hoveredBlock.reset();
         invalidateFrame();
     }
+    placeTooltip();
     Q_EMIT onHover({});
 }
 

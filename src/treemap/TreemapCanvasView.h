@@ -67,6 +67,8 @@ public:
     Tooltip hoverTooltip(const TreemapRect& block, const QPointF& location, const QSizeF& size) const;
     // The tooltip's box for the current hover, or an empty rectangle when none is shown.
     QRectF tooltipRect() const;
+    // Draws the current hover's tooltip, in the canvas's coordinates.
+    void drawTooltip(QPainter& painter) const;
 
     // The context menu for the current hovered tile; empty when nothing (known) is hovered.
     std::unique_ptr<QMenu> makeContextMenu();
@@ -105,7 +107,6 @@ private:
                   bool anyFocus) const;
     void drawLabel(QPainter& painter, const TreemapRect& block, const QRectF& inner, const FileNode* node,
                    double hue, double saturation) const;
-    void drawTooltip(QPainter& painter) const;
 
     // The layers, rebuilt when missing or when the widget's size or pixel ratio no longer match.
     const QImage& frame();
@@ -115,6 +116,7 @@ private:
     void invalidateLayers();
     void invalidateFrame();
     void placeNavigateUp();
+    void placeTooltip();
 
     void hover(const QPointF& location);
     void clearHover();
@@ -124,6 +126,7 @@ private:
     FileManagerService& m_fileManager;
     ClipboardService& m_clipboard;
     NavigateUpView* m_navigateUp = nullptr;
+    QWidget* m_tooltipLayer = nullptr;
 
     FileNodePtr m_root;
     QList<TreemapRect> m_blocks;
