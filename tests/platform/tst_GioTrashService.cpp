@@ -1,24 +1,25 @@
+#include "Fixtures.h"
 #include "LoopMount.h"
 #include "ScratchDir.h"
+#include "TrashCli.h"
 #include "system/linux/GioTrashService.h"
 
 #include <QScopeGuard>
 #include <QTest>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <memory>
 
 using orvane::GioTrashService;
 using orvane::test::LoopMount;
-using orvane::test::runProcess;
 using orvane::test::ScratchDir;
+using orvane::test::Fixtures::snapshot;
+namespace TrashCli = orvane::test::TrashCli;
 
 namespace {
 
@@ -52,50 +53,6 @@ bool writeFile(const QByteArray& path, const QByteArray& content) {
         return false;
     const bool written = write(fd, content.constData(), content.size()) == content.size();
     return close(fd) == 0 && written;
-}
-
-// Everything below `path` that a restore must bring back: kinds, permissions, link targets, contents.
-QByteArray snapshot(const QByteArray& path) {
-    struct stat st {};
-    if (lstat(path.constData(), &st) != 0)
-        return "missing";
-    const QByteArray mode = QByteArray::number(st.st_mode & 07777, 8);
-    if (S_ISLNK(st.st_mode)) {
-        char target[4096];
-        const ssize_t length = readlink(path.constData(), target, sizeof target);
-        return "link " + mode + ' ' + QByteArray(target, std::max<ssize_t>(length, 0));
-    }
-    if (!S_ISDIR(st.st_mode))
-        return "file " + mode + ' ' + readFile(path);
-    QList<QByteArray> names;
-    if (DIR* dir = opendir(path.constData())) {
-        while (const dirent* entry = readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    QByteArray text = "folder " + mode + " {";
-    for (const QByteArray& name : names)
-        text += name + ": " + snapshot(path + '/' + name) + "; ";
-    return text + '}';
-}
-
-// trash-list's lines end with the original path of each trashed item.
-bool isListedByTrashCli(const QByteArray& original) {
-    const auto list = runProcess(QStringLiteral("trash-list"), {});
-    const QList<QByteArray> lines = list.output.split('\n');
-    return list.finished && std::any_of(lines.cbegin(), lines.cend(), [&](const QByteArray& line) {
-               return line.endsWith(' ' + original);
-           });
-}
-
-// trash-restore offers the items trashed from below a path and asks which one to bring back.
-bool restoreWithTrashCli(const QByteArray& original) {
-    const auto restore = runProcess(QStringLiteral("trash-restore"), {QFile::decodeName(original)}, "0\n");
-    return restore.finished && restore.exitCode == 0;
 }
 
 } // namespace
@@ -169,11 +126,11 @@ private Q_SLOTS:
         QVERIFY(!exists(path));
         // A link is moved as the link: what it points to stays where it is.
         QCOMPARE(snapshot(linkTarget), targetBefore);
-        QVERIFY(isListedByTrashCli(path));
+        QVERIFY(TrashCli::isListed(path));
 
-        QVERIFY(restoreWithTrashCli(path));
+        QVERIFY(TrashCli::restore(path));
         QCOMPARE(snapshot(path), before);
-        QVERIFY(!isListedByTrashCli(path));
+        QVERIFY(!TrashCli::isListed(path));
     }
 
     // trash-cli restores such names under a mangled name, so the trash itself is checked.
@@ -251,9 +208,9 @@ private Q_SLOTS:
         const QByteArray volumeTrash = mountPoint + "/.Trash-" + QByteArray::number(getuid());
         QCOMPARE(readFile(volumeTrash + "/files/on volume.txt"), QByteArray("elsewhere"));
         QVERIFY(!exists(m_dataHome + "/Trash/files/on volume.txt"));
-        QVERIFY(isListedByTrashCli(path));
+        QVERIFY(TrashCli::isListed(path));
 
-        QVERIFY(restoreWithTrashCli(path));
+        QVERIFY(TrashCli::restore(path));
         QCOMPARE(readFile(path), QByteArray("elsewhere"));
     }
 
