@@ -1,0 +1,293 @@
+#include "Fixtures.h"
+#include "LoopMount.h"
+#include "RawEntries.h"
+#include "ScopedMount.h"
+#include "ScratchDir.h"
+#include "TrashCli.h"
+#include "model/FileNode.h"
+#include "scan/ScanCoordinator.h"
+#include "state/AppState.h"
+#include "system/linux/GioTrashService.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+constexpr int ScanTimeoutMs = 120'000;
+// Stands for the node of a folder's other files in a list of paths to collect.
+const QByteArray OtherFiles = "<other files>";
+
+bool isOnTmpfs(const QByteArray& path) {
+    struct statfs fs {};
+    return statfs(path.constData(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
+bool writeContent(const QByteArray& path, const QByteArray& content) {
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, content.constData(), std::size_t(content.size())) == content.size();
+    return close(fd) == 0 && written;
+}
+
+bool makeFolder(const QByteArray& path, mode_t mode = 0755) {
+    return mkdir(path.constData(), mode) == 0 && chmod(path.constData(), mode) == 0;
+}
+
+bool isUtf8(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// The name of the .trashinfo record in the home trash whose Path is `original`, read byte for byte;
+// empty when there is none.
+QByteArray homeTrashInfo(const QByteArray& dataHome, const QByteArray& original) {
+    const QByteArray infoFolder = dataHome + "/Trash/info/";
+    for (const QByteArray& name : listing(infoFolder)) {
+        const QByteArray info = Fixtures::readFile(infoFolder + name).value_or(QByteArray());
+        for (const QByteArray& line : info.split('\n')) {
+            if (line.startsWith("Path=") && QByteArray::fromPercentEncoding(line.mid(5)) == original)
+                return name;
+        }
+    }
+    return {};
+}
+
+// Puts back, the way the trash specification describes, the item of the home trash trashed from
+// `original`: for names that trash-cli can only show as text.
+bool restoreFromHomeTrash(const QByteArray& dataHome, const QByteArray& original) {
+    const QByteArray info = homeTrashInfo(dataHome, original);
+    if (info.isEmpty())
+        return false;
+    const QByteArray trashed = dataHome + "/Trash/files/" + info.chopped(qstrlen(".trashinfo"));
+    return std::rename(trashed.constData(), original.constData()) == 0 &&
+           unlink((dataHome + "/Trash/info/" + info).constData()) == 0;
+}
+
+// Where a collected item lies on disk: the node of a folder's other files carries the path
+// "<folder>/__consolidated__".
+QByteArray diskPath(const QByteArray& root, QByteArray relative) {
+    return root + '/' + relative.replace(OtherFiles, "__consolidated__");
+}
+
+// What became of one collected item.
+enum class Fate {
+    Trashed,    // in the trash under its own name
+    Kept,       // where it was, unchanged
+    WithFolder, // in the trash inside a folder collected before it
+    Vanished,   // gone before the deletion began; nothing to move
+};
+
+FileNodePtr nodeAt(const FileNodePtr& root, const QByteArray& relative) {
+    FileNode* node = root.get();
+    for (const QByteArray& name : relative.split('/')) {
+        if (!node)
+            break;
+        FileNode* found = nullptr;
+        for (FileNode* child : node->children()) {
+            if (name == OtherFiles ? child->isConsolidated() : child->nameView() == name)
+                found = child;
+        }
+        node = found;
+    }
+    return node ? node->shared() : FileNodePtr();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fate)
+
+// Moves collected items to the real trash (GIO, in a fake home) and checks that each one ended either
+// in the trash, from where it comes back byte for byte, or untouched where it was, and that nothing
+// else moved.
+class tst_TrashSafety final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // GIO reads HOME and XDG_DATA_HOME once per process: one fake home for the whole test, on disk.
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        if (isOnTmpfs(m_home.path()))
+            QSKIP("the temporary folder is on tmpfs, where GIO refuses to trash; point TMPDIR at a disk");
+        m_dataHome = m_home.filePath(".local/share");
+        QVERIFY(qputenv("HOME", m_home.path()));
+        QVERIFY(qputenv("XDG_DATA_HOME", m_dataHome));
+    }
+
+    void deleteCollectorItems_data() {
+        QTest::addColumn<QByteArray>("scanRoot");
+        QTest::addColumn<QByteArrayList>("collected");
+        QTest::addColumn<QByteArray>("vanishing");
+        QTest::addColumn<QList<Fate>>("fates");
+        const QByteArray latin1 = "caf\xe9 \xff.txt";
+        QTest::newRow("folder of many files")
+            << QByteArray() << QByteArrayList{"photos"} << QByteArray() << QList<Fate>{Fate::Trashed};
+        QTest::newRow("name that is not UTF-8")
+            << QByteArray() << QByteArrayList{latin1} << QByteArray() << QList<Fate>{Fate::Trashed};
+        QTest::newRow("link to a folder")
+            << QByteArray() << QByteArrayList{"shortcut"} << QByteArray() << QList<Fate>{Fate::Trashed};
+        QTest::newRow("items on another file system")
+            << QByteArray("volume") << QByteArrayList{"on volume.txt", "shelf"} << QByteArray()
+            << QList<Fate>{Fate::Trashed, Fate::Trashed};
+        QTest::newRow("item on a file system without a trash")
+            << QByteArray("memory") << QByteArrayList{"volatile.txt"} << QByteArray()
+            << QList<Fate>{Fate::Kept};
+        QTest::newRow("item that no longer exists")
+            << QByteArray() << QByteArrayList{"gone.txt", "keep.txt"} << QByteArray("gone.txt")
+            << QList<Fate>{Fate::Vanished, Fate::Trashed};
+        // Its path names a real file here: the one thing that must not go.
+        QTest::newRow("node of a folder's other files")
+            << QByteArray() << QByteArrayList{"many/" + OtherFiles} << QByteArray()
+            << QList<Fate>{Fate::Kept};
+        QTest::newRow("real file named like the other files")
+            << QByteArray() << QByteArrayList{"odd/__consolidated__"} << QByteArray()
+            << QList<Fate>{Fate::Trashed};
+        QTest::newRow("folder, then a file inside it")
+            << QByteArray() << QByteArrayList{"docs", "docs/inner.txt"} << QByteArray()
+            << QList<Fate>{Fate::Trashed, Fate::WithFolder};
+        QTest::newRow("file inside a folder, then the folder")
+            << QByteArray() << QByteArrayList{"docs/inner.txt", "docs"} << QByteArray()
+            << QList<Fate>{Fate::Trashed, Fate::Trashed};
+    }
+    void deleteCollectorItems() {
+        QFETCH(QByteArray, scanRoot);
+        QFETCH(QByteArrayList, collected);
+        QFETCH(QByteArray, vanishing);
+        QFETCH(QList<Fate>, fates);
+        const QByteArray disk = m_home.filePath(QByteArray(QTest::currentDataTag()).toHex());
+        const auto cleanup = qScopeGuard([&] { ScratchDir::removeTree(disk); });
+        QVERIFY(makeFolder(disk));
+        QVERIFY(makeFixture(disk));
+        QVERIFY(makeFolder(disk + "/volume") && makeFolder(disk + "/memory"));
+        std::unique_ptr<LoopMount> volume;
+        std::optional<ScopedMount> memory;
+        if (scanRoot == "volume") {
+            volume = std::make_unique<LoopMount>(m_home.filePath(QTest::currentDataTag()) + ".img",
+                                                 disk + "/volume");
+            if (!volume->isMounted())
+                QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
+            QVERIFY(writeContent(disk + "/volume/on volume.txt", "elsewhere\n"));
+            QVERIFY(makeFolder(disk + "/volume/shelf") && writeContent(disk + "/volume/shelf/book", "pages"));
+        }
+        if (scanRoot == "memory") {
+            memory.emplace(ScopedMount::tmpfs(disk + "/memory"));
+            if (!memory->isMounted())
+                QSKIP("cannot mount a tmpfs here (needs root)");
+            QVERIFY(writeContent(disk + "/memory/volatile.txt", "volatile"));
+        }
+        const QByteArray root = scanRoot.isEmpty() ? disk : disk + '/' + scanRoot;
+
+        GioTrashService trash;
+        AppState state(trash);
+        connect(&state.coordinator(), &ScanCoordinator::scanResultChanged, &state, &AppState::onScanComplete);
+        const auto scanEnded = [&] {
+            return QTest::qWaitFor([&] { return !state.coordinator().isScanning(); }, ScanTimeoutMs);
+        };
+        state.scan(root);
+        QVERIFY(scanEnded());
+        QVERIFY(state.currentRoot());
+        for (const QByteArray& relative : collected) {
+            const FileNodePtr node = nodeAt(state.currentRoot(), relative);
+            QVERIFY2(node, relative.constData());
+            state.addToCollector(node);
+        }
+        QCOMPARE(state.collectorItems().size(), collected.size());
+        if (!vanishing.isEmpty())
+            QVERIFY(ScratchDir::removeTree(root + '/' + vanishing));
+
+        const QByteArray before = Fixtures::snapshot(root);
+        QByteArrayList itemsBefore;
+        for (const QByteArray& relative : collected)
+            itemsBefore << Fixtures::snapshot(diskPath(root, relative));
+        state.deleteCollectorItems();
+        QVERIFY(state.collectorItems().isEmpty());
+        // A rescan follows exactly when something moved.
+        QCOMPARE(state.coordinator().isScanning(), fates.contains(Fate::Trashed));
+        QVERIFY(scanEnded());
+
+        for (qsizetype i = 0; i < collected.size(); ++i) {
+            const QByteArray path = diskPath(root, collected[i]);
+            const bool isListed =
+                isUtf8(path) ? TrashCli::isListed(path) : !homeTrashInfo(m_dataHome, path).isEmpty();
+            switch (fates[i]) {
+            case Fate::Trashed:
+                QVERIFY2(isListed, path.constData());
+                QCOMPARE(Fixtures::snapshot(path), QByteArray("missing"));
+                break;
+            case Fate::Kept:
+                QVERIFY(!isListed);
+                QCOMPARE(Fixtures::snapshot(path), itemsBefore[i]);
+                break;
+            case Fate::WithFolder:
+            case Fate::Vanished:
+                QVERIFY(!isListed);
+                QCOMPARE(Fixtures::snapshot(path), QByteArray("missing"));
+                break;
+            }
+        }
+        // A link moved as the link: what it pointed to is where it was.
+        QCOMPARE(Fixtures::snapshot(disk + "/target"),
+                 QByteArray("folder 755 {inside.txt: file 644 kept; }"));
+
+        // Everything trashed comes back, the last first, and the tree is as it was, byte for byte.
+        for (qsizetype i = collected.size() - 1; i >= 0; --i) {
+            if (fates[i] != Fate::Trashed)
+                continue;
+            const QByteArray path = root + '/' + collected[i];
+            QVERIFY2(isUtf8(path) ? TrashCli::restore(path) : restoreFromHomeTrash(m_dataHome, path),
+                     path.constData());
+        }
+        QCOMPARE(listing(m_dataHome + "/Trash/files"), QList<QByteArray>());
+        if (volume) {
+            const QByteArray volumeTrash = root + "/.Trash-" + QByteArray::number(getuid());
+            QCOMPARE(listing(volumeTrash + "/files"), QList<QByteArray>());
+            QVERIFY(ScratchDir::removeTree(volumeTrash));
+        }
+        QCOMPARE(Fixtures::snapshot(root), before);
+    }
+
+private:
+    // A tree with a bit of everything: many files with contents, modes and links in a folder, a name
+    // that is not UTF-8, a link to a folder, a folder with more than 50 files (so with an "other
+    // files" node) beside a real file that bears that node's path.
+    static bool makeFixture(const QByteArray& disk) {
+        const QByteArray photos = disk + "/photos";
+        return makeFolder(photos) &&
+               Fixtures::makeFiles(
+                   photos, 1000, [](qint64 i) { return i % 13; }, "p") &&
+               writeContent(photos + "/label.txt", QByteArray("holiday\n\0\xff", 10)) &&
+               makeFolder(photos + "/private", 0700) &&
+               writeContent(photos + "/private/raw.bin", QByteArray(3000, 'r')) &&
+               symlink("p1", (photos + "/latest").constData()) == 0 &&
+               writeContent(disk + "/caf\xe9 \xff.txt", QByteArray("latin-1\0\xff", 9)) &&
+               makeFolder(disk + "/target") && writeContent(disk + "/target/inside.txt", "kept") &&
+               symlink("target", (disk + "/shortcut").constData()) == 0 && makeFolder(disk + "/many") &&
+               Fixtures::makeFiles(
+                   disk + "/many", 60, [](qint64) { return 1; }, "m") &&
+               writeContent(disk + "/many/__consolidated__", "a real file") && makeFolder(disk + "/odd") &&
+               writeContent(disk + "/odd/__consolidated__", "another real file") &&
+               makeFolder(disk + "/docs") && writeContent(disk + "/docs/inner.txt", "inner") &&
+               writeContent(disk + "/docs/other.txt", "other") && writeContent(disk + "/gone.txt", "gone") &&
+               writeContent(disk + "/keep.txt", "keep");
+    }
+
+    ScratchDir m_home;
+    QByteArray m_dataHome;
+};
+
+QTEST_GUILESS_MAIN(tst_TrashSafety)
+#include "tst_TrashSafety.moc"
