@@ -95,7 +95,9 @@ private Q_SLOTS:
 
         Orvane orvane;
         QByteArray window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = findWindow()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(window = findWindow()).isEmpty() || orvane.process.state() == QProcess::NotRunning, 20000);
+        QVERIFY2(!window.isEmpty(), orvane.process.readAllStandardError().constData());
         QImage first;
         QTRY_VERIFY_WITH_TIMEOUT(countBars(first = capture(window), MinBar) >= tenthFull && !first.isNull(),
                                  20000);
