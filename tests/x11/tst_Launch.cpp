@@ -14,24 +14,41 @@ namespace {
 // The treemap area's background; only the treemap screen shows it, at least along the area's margin.
 const QRgb TreemapBackground = qRgb(20, 20, 28);
 
-QByteArray run(const QString& program, const QStringList& arguments) {
+// The program's standard output, when it ran and succeeded.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
     return process.readAllStandardOutput();
 }
 
-// The id of the visible Orvane window, or empty. Without a window manager Qt leaves the window's name
-// empty; its class is the application's name.
-QByteArray findWindow() {
-    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "^Orvane$"})
-        .split('\n')
-        .value(0);
+// The id of the application's visible window titled `title`, or empty. Without a window manager Qt
+// leaves WM_NAME empty, which is all `xdotool search --name` reads; the class is the application's.
+QByteArray findWindow(const QString& title = QStringLiteral("Orvane")) {
+    const QByteArray windows =
+        run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "^Orvane$"})
+            .value_or(QByteArray());
+    for (const QByteArray& window : windows.split('\n')) {
+        const std::optional<QByteArray> name =
+            run(QStringLiteral("xdotool"), {"getwindowname", QString::fromLatin1(window)});
+        if (!window.isEmpty() && name && name->trimmed() == title.toUtf8())
+            return window;
+    }
+    return {};
+}
+
+// Gives `window` the keyboard (there is no window manager to do it), then sends it `keys`.
+bool typeInto(const QByteArray& window, const QStringList& keys) {
+    return run(QStringLiteral("xdotool"),
+               QStringList{"windowfocus", "--sync", QString::fromLatin1(window)} + keys)
+        .has_value();
 }
 
 QImage capture(const QByteArray& window) {
-    return QImage::fromData(run(QStringLiteral("/usr/bin/import"), {"-window", window, "png:-"}), "PNG");
+    return QImage::fromData(
+        run(QStringLiteral("/usr/bin/import"), {"-window", window, "png:-"}).value_or(QByteArray()), "PNG");
 }
 
 // True when some row of `image` holds a run of at least `length` pixels of `color`.
@@ -55,8 +72,8 @@ void keep(const QImage& image, const QString& name) {
 // The application, ended when the test is.
 class Orvane {
 public:
-    explicit Orvane(const QByteArray& folder) {
-        m_process.start(QStringLiteral(ORVANE_EXECUTABLE), {QFile::decodeName(folder)});
+    explicit Orvane(const QStringList& arguments) {
+        m_process.start(QStringLiteral(ORVANE_EXECUTABLE), arguments);
     }
     ~Orvane() {
         m_process.terminate();
@@ -112,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(scratch.makeFile("Music/album.flac", 120'000'000));
         QVERIFY(scratch.makeFile("archive.zip", 160'000'000));
 
-        Orvane orvane(scratch.path());
+        Orvane orvane({QFile::decodeName(scratch.path())});
         QByteArray window;
         QVERIFY2(orvane.waitUntil([&] { return !(window = findWindow()).isEmpty(); }, 30),
                  qPrintable(orvane.report()));
@@ -127,7 +144,7 @@ private Q_SLOTS:
     void missingFolderIsReportedAndTheStartScreenShown() {
         orvane::test::ScratchDir scratch;
         const QByteArray missing = scratch.filePath("no such folder");
-        Orvane orvane(missing);
+        Orvane orvane({QFile::decodeName(missing)});
         QByteArray window;
         QVERIFY2(orvane.waitUntil([&] { return !(window = findWindow()).isEmpty(); }, 30),
                  qPrintable(orvane.report()));
@@ -139,6 +156,40 @@ private Q_SLOTS:
         QVERIFY(!hasRun(screenshot, TreemapBackground, 200));
         keep(screenshot, QStringLiteral("launch-start.png"));
         QVERIFY(orvane.isRunning());
+    }
+
+    void folderChooserScansTheChosenFolder() {
+        orvane::test::ScratchDir scratch;
+        QVERIFY(scratch.makeFile("Videos/holiday.mkv", 900'000'000));
+        QVERIFY(scratch.makeFile("notes.txt", 100'000'000));
+        Orvane orvane({});
+        QByteArray window;
+        QVERIFY2(orvane.waitUntil([&] { return !(window = findWindow()).isEmpty(); }, 30),
+                 qPrintable(orvane.report()));
+        const QString chooserTitle = QStringLiteral("Choose a folder to scan");
+
+        // Escape in the chooser cancels it; the start screen stays.
+        QVERIFY(typeInto(window, {"key", "ctrl+o"}));
+        QByteArray chooser;
+        QVERIFY2(orvane.waitUntil([&] { return !(chooser = findWindow(chooserTitle)).isEmpty(); }, 30),
+                 qPrintable(orvane.report()));
+        QVERIFY(typeInto(chooser, {"key", "Escape"}));
+        QVERIFY2(orvane.waitUntil([&] { return findWindow(chooserTitle).isEmpty(); }, 30),
+                 qPrintable(orvane.report()));
+        QVERIFY(!hasRun(capture(window), TreemapBackground, 200));
+
+        // A folder typed into the chooser and confirmed is scanned.
+        QVERIFY(typeInto(window, {"key", "ctrl+o"}));
+        QVERIFY2(orvane.waitUntil([&] { return !(chooser = findWindow(chooserTitle)).isEmpty(); }, 30),
+                 qPrintable(orvane.report()));
+        QVERIFY(typeInto(chooser, {"type", "--delay", "20", QFile::decodeName(scratch.path())}));
+        QVERIFY(typeInto(chooser, {"key", "Return"}));
+        QImage screenshot;
+        QVERIFY2(orvane.waitUntil(
+                     [&] { return hasRun(screenshot = capture(window), TreemapBackground, 200); }, 60),
+                 qPrintable(orvane.report()));
+        QVERIFY(findWindow(chooserTitle).isEmpty());
+        keep(screenshot, QStringLiteral("launch-chosen-folder.png"));
     }
 
     void informationOptions_data() {
