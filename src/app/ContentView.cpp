@@ -1,6 +1,5 @@
 #include "ContentView.h"
 
-#include "CollectorPlaceholder.h"
 #include "Divider.h"
 #include "FolderChooser.h"
 #include "HeaderRow.h"
@@ -9,6 +8,7 @@
 #include "ScanProgressOverlay.h"
 #include "Theme.h"
 #include "model/FileNode.h"
+#include "panels/CollectorView.h"
 #include "panels/DiskSelectorView.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
@@ -246,7 +246,15 @@ QWidget* ContentView::makeMainContent() {
 }
 
 QWidget* ContentView::makeCollector() {
-    return new CollectorPlaceholder(m_state);
+    auto* collector = new CollectorView;
+    collector->setItems(m_state.collectorItems());
+    collector->setOnRemove([this](const QUuid& id) { m_state.removeFromCollector(id); });
+    collector->setOnClear([this] { m_state.clearCollector(); });
+    collector->setOnDelete([this] { m_state.deleteCollectorItems(); });
+    collector->setOnDropNodeID([this](const QString& text) { m_state.collectNodeByID(text); });
+    connect(&m_state, &AppState::collectorItemsChanged, collector,
+            [this, collector] { collector->setItems(m_state.collectorItems()); });
+    return collector;
 }
 
 } // namespace orvane

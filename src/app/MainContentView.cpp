@@ -2,6 +2,8 @@
 
 #include "Divider.h"
 #include "model/FileNode.h"
+#include "panels/DetailPanelView.h"
+#include "panels/SidebarView.h"
 #include "state/AppState.h"
 #include "treemap/TreemapCanvasView.h"
 #include "treemap/TreemapLayout.h"
@@ -69,6 +71,28 @@ MainContentView::MainContentView(AppState& state, FileManagerService& fileManage
             [this](const FileNodePtr& node) { m_state.setHoveredNode(node); });
     connect(m_canvas, &TreemapCanvasView::onCollect, this,
             [this](const FileNodePtr& node) { m_state.addToCollector(node); });
+
+    auto* sidebar = new SidebarView(fileManager);
+    sidebar->setOnSelect([this](const FileNodePtr& node) { select(node); });
+    const auto followSidebar = [this, sidebar] {
+        sidebar->setRoot(m_state.currentRoot());
+        sidebar->setHoveredNode(m_state.hoveredNode());
+        sidebar->setSelectedNode(m_state.selectedNode());
+    };
+    auto* detail = new DetailPanelView(fileManager);
+    const auto followDetail = [this, detail] {
+        detail->setRoot(m_state.currentRoot());
+        detail->setNode(detailNode());
+    };
+    for (const auto signal :
+         {&AppState::currentRootChanged, &AppState::hoveredNodeChanged, &AppState::selectedNodeChanged}) {
+        connect(&m_state, signal, sidebar, followSidebar);
+        connect(&m_state, signal, detail, followDetail);
+    }
+    followSidebar();
+    followDetail();
+    setSidebar(sidebar);
+    setDetailPanel(detail);
 }
 
 MainContentView::~MainContentView() = default;

@@ -42,7 +42,7 @@ public:
     TreemapCanvasView* canvas() const { return m_canvas; }
 
     // The panels' places. The widget given fills its place and is owned by it; a previous one is
-    // deleted. The places are empty until a panel is set.
+    // deleted. The view starts with the sidebar and the detail panel.
     void setSidebar(QWidget* sidebar);
     void setDetailPanel(QWidget* detailPanel);
     QWidget* sidebarPlace() const;

@@ -1,6 +1,7 @@
 #include "CollectorView.h"
 
 #include "CollectorChip.h"
+#include "app/Divider.h"
 #include "app/Icons.h"
 #include "app/Theme.h"
 #include "model/ByteFormatter.h"
@@ -68,8 +69,9 @@ CollectorView::CollectorView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, DividerHeight, 0, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(new Divider(Qt::Horizontal, this));
     m_emptyStrip = makeEmptyStrip();
     m_filledStrip = makeFilledStrip();
     layout->addWidget(m_emptyStrip);
@@ -217,7 +219,6 @@ QStringList CollectorView::droppedStrings(const QMimeData& mimeData) {
 
 void CollectorView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), DividerHeight), Theme::quaternary());
     const QRect strip = rect().adjusted(0, DividerHeight, 0, 0);
     if (m_isTargeted)
         painter.fillRect(strip, withOpacity(Theme::red(), 0.1));

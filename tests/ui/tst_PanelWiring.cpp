@@ -1,0 +1,186 @@
+#include "FakeFolderChooser.h"
+#include "FakeSystemServices.h"
+#include "ScratchDir.h"
+#include "TestTree.h"
+#include "app/ContentView.h"
+#include "app/Icons.h"
+#include "app/MainContentView.h"
+#include "app/Theme.h"
+#include "model/FileNode.h"
+#include "panels/CollectorChip.h"
+#include "panels/CollectorView.h"
+#include "panels/DetailPanelView.h"
+#include "panels/SidebarView.h"
+#include "state/AppState.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// /t: docs/ (a 30, b 20), c 40, d 10
+FileNodePtr makeTree() {
+    std::vector<TransferNode> docs;
+    docs.push_back(fileRecord("a", 30));
+    docs.push_back(fileRecord("b", 20));
+    std::vector<TransferNode> top;
+    top.push_back(folderRecord("docs", std::move(docs)));
+    top.push_back(fileRecord("c", 40));
+    top.push_back(fileRecord("d", 10));
+    return buildTree(folderRecord("t", std::move(top)));
+}
+
+FileNodePtr child(const FileNode& parent, QByteArrayView name) {
+    for (FileNode* node : parent.children())
+        if (node->nameView() == name)
+            return node->shared();
+    return {};
+}
+
+void clickRow(SidebarView& sidebar, const FileNodePtr& node) {
+    for (qsizetype row = 0; row < sidebar.rowCount(); ++row) {
+        if (sidebar.rowNode(row) == node) {
+            QTest::mouseClick(sidebar.viewport(), Qt::LeftButton, {}, sidebar.rowRect(row).center());
+            return;
+        }
+    }
+    QFAIL("no row for the node");
+}
+
+bool dropText(CollectorView& view, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(view.width() / 2, view.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    return drop.isAccepted();
+}
+
+QString idText(const FileNodePtr& node) {
+    return node->id().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+class tst_PanelWiring : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Theme::applyDarkAppearance(*qApp);
+        Icons::installTheme();
+    }
+
+    void sidebarAndDetailPanelFollowTheState() {
+        FakeSystemServices services;
+        AppState state(services);
+        const FileNodePtr root = makeTree();
+        state.rebuildNodeLookup(root);
+        state.drillDown(root);
+        MainContentView view(state, services, services);
+        view.resize(1000, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* sidebar = view.sidebarPlace()->findChild<SidebarView*>();
+        auto* detail = view.detailPlace()->findChild<DetailPanelView*>();
+        QVERIFY(sidebar && detail);
+        QCOMPARE(sidebar->rowCount(), 3);
+        QCOMPARE(sidebar->rowNode(0), child(*root, "docs"));
+        QCOMPARE(detail->root(), root);
+        QVERIFY(!detail->node());
+
+        // The detail panel shows the hovered node, else the selected one.
+        const FileNodePtr c = child(*root, "c");
+        const FileNodePtr d = child(*root, "d");
+        state.setSelectedNode(c);
+        QCOMPARE(detail->node(), c);
+        state.setHoveredNode(d);
+        QCOMPARE(detail->node(), d);
+        state.setHoveredNode({});
+        QCOMPARE(detail->node(), c);
+
+        // A file row toggles the selection; a folder row drills in.
+        clickRow(*sidebar, d);
+        QCOMPARE(state.selectedNode(), d);
+        clickRow(*sidebar, d);
+        QVERIFY(!state.selectedNode());
+        const FileNodePtr docs = child(*root, "docs");
+        clickRow(*sidebar, docs);
+        QCOMPARE(state.currentRoot(), docs);
+        QCOMPARE(sidebar->rowNode(0), child(*docs, "a"));
+        QCOMPARE(detail->root(), docs);
+
+        // Ctrl+click reveals through the platform's file manager.
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          sidebar->rowRect(1).center());
+        QCOMPARE(services.revealed, QList<QByteArray>{"/t/docs/b"});
+    }
+
+    void collectorEditsTheStatesList() {
+        ScratchDir scratch;
+        QVERIFY(scratch.makeFile("keep.bin", 3000));
+        QVERIFY(scratch.makeFile("old/junk.bin", 2000));
+        QVERIFY(scratch.makeFile("tmp.bin", 1000));
+        FakeSystemServices services;
+        FakeFolderChooser chooser;
+        AppState state(services);
+        ContentView view(state, services.services(), chooser);
+        view.resize(900, 650);
+        view.show();
+        state.scan(scratch.path());
+        QTRY_COMPARE(view.screen(), ContentView::Screen::Treemap);
+        auto* collector = view.screenWidget()->findChild<CollectorView*>();
+        QVERIFY(collector);
+        QTRY_VERIFY(collector->isVisible());
+        QVERIFY(collector->items().isEmpty());
+
+        const FileNodePtr root = state.currentRoot();
+        const FileNodePtr junk = child(*root, "old");
+        const FileNodePtr tmp = child(*root, "tmp.bin");
+        QVERIFY(dropText(*collector, idText(tmp)));
+        QVERIFY(dropText(*collector, QStringLiteral("not an identifier")));
+        state.addToCollector(junk);
+        QCOMPARE(state.collectorItems().size(), 2);
+        QCOMPARE(collector->items(), state.collectorItems());
+
+        // Removing the first chip removes its item from the state's list.
+        CollectorChip* first = nullptr;
+        for (CollectorChip* chip : collector->findChildren<CollectorChip*>())
+            if (chip->isVisible() && chip->itemId() == tmp->id())
+                first = chip;
+        QVERIFY(first);
+        QTest::mouseClick(first->removeButton(), Qt::LeftButton);
+        QCOMPARE(state.collectorItems().size(), 1);
+        QCOMPARE(state.collectorItems().first().id, junk->id());
+        QCOMPARE(collector->items(), state.collectorItems());
+
+        QTest::mouseClick(collector->findChild<QPushButton*>(QStringLiteral("clear")), Qt::LeftButton);
+        QVERIFY(state.collectorItems().isEmpty());
+        QVERIFY(collector->items().isEmpty());
+
+        // "Move to Trash" trashes through the state, which empties the list and scans again.
+        state.addToCollector(tmp);
+        QTest::mouseClick(collector->findChild<QPushButton*>(QStringLiteral("moveToTrash")), Qt::LeftButton);
+        QCOMPARE(services.trashed, QList<QByteArray>{scratch.filePath("tmp.bin")});
+        QVERIFY(state.collectorItems().isEmpty());
+        QVERIFY(!state.currentRoot());
+        QTRY_VERIFY(state.currentRoot());
+        QVERIFY(state.currentRoot() != root);
+        QTRY_COMPARE(view.screen(), ContentView::Screen::Treemap);
+        QTRY_VERIFY(view.screenWidget());
+        auto* fresh = view.screenWidget()->findChild<CollectorView*>();
+        QVERIFY(fresh);
+        QVERIFY(fresh->items().isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_PanelWiring)
+#include "tst_PanelWiring.moc"
