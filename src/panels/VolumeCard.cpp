@@ -57,8 +57,6 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
 VolumeCard::VolumeCard(Volume volume, std::function<void()> onScan, QWidget* parent)
     : QAbstractButton(parent), m_volume(std::move(volume)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(QFile::decodeName(m_volume.mountPoint));
     connect(this, &QAbstractButton::clicked, this, [onScan = std::move(onScan)] { onScan(); });
 }
 
