@@ -94,8 +94,7 @@ ScanEvent ScanPass::run() {
         case Kind::DirectoryFailed:
             // Dropped together with everything collected for it.
             m_open.pop_back();
-            m_continuation.send(errorEvent(m_walk.path(), systemErrorText(entry->error)));
-            break;
+            [[fallthrough]];
         case Kind::Error:
             m_continuation.send(errorEvent(m_walk.path(), systemErrorText(entry->error)));
             break;
