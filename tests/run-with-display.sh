@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs one command under its own Xvfb server and private session bus, then stops both.
 # Usage: run-with-display.sh <command> [args...]
+# XVFB_SCREEN sets the screen's size and depth (default 1600x1200x24).
 set -u
 
 # Xvfb picks a free display itself and writes its number once it accepts connections, so
 # tests running side by side never race for the same display.
 fifo=$(mktemp -u /tmp/orvane-xvfb-XXXXXX)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$fifo"' EXIT
 
