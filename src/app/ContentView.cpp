@@ -161,14 +161,27 @@ ContentView::Screen ContentView::wantedScreen() const {
 }
 
 // A change retires the screen it ends at once, so that its views never see the state of another
-// screen; the next screen is built once the change is complete (a rescan clears the current root
-// before the scan starts, and must not pass through the start screen on its way).
+// screen. The progress and treemap screens follow at once too (a scan of a small tree may be over
+// before the next turn of the event loop, and must still show its progress screen); the start
+// screen waits for the change to complete, because a rescan clears the current root just before its
+// scan starts and must not pass through the start screen on its way.
 void ContentView::stateChanged() {
-    if (m_screenWidget && wantedScreen() != m_screen)
+    const Screen wanted = wantedScreen();
+    if (m_screenWidget && wanted == m_screen)
+        return;
+    if (m_screenWidget)
         retireScreen();
-    if (!m_screenWidget && !m_buildPending) {
+    if (wanted != Screen::Start) {
+        buildScreen();
+    } else if (!m_buildPending) {
         m_buildPending = true;
-        QMetaObject::invokeMethod(this, &ContentView::buildScreen, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_buildPending = false;
+                buildScreen();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -187,7 +200,6 @@ void ContentView::retireScreen() {
 }
 
 void ContentView::buildScreen() {
-    m_buildPending = false;
     if (m_screenWidget)
         return;
     m_screen = wantedScreen();
