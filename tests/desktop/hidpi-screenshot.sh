@@ -61,7 +61,7 @@ quit
 
 show_at_scale 2 || exit 1
 doubled="${WIDTH}x${HEIGHT}"
-cp "$scratch/current.png" "$output"
+mkdir -p "$(dirname "$output")" && cp "$scratch/current.png" "$output"
 echo "scale 1: $base pixels, scale 2: $doubled pixels, saved $output"
 
 if [ "$doubled" != "$((2 * ${base%x*}))x$((2 * ${base#*x}))" ]; then

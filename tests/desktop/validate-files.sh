@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Validates the launcher entry and the AppStream metainfo as a software centre would read them,
-# and checks that the newest release the metainfo names is the project's version.
-# Usage: validate-files.sh <desktop file> <metainfo file> <project version>
+# and checks that the newest release the metainfo names is the project's version and that each
+# of its screenshots is an image of the repository that the README shows.
+# Usage: validate-files.sh <source dir> <desktop file> <metainfo file> <project version>
 set -uo pipefail
-desktop=$1 metainfo=$2 version=$3
+source_dir=$1 desktop=$2 metainfo=$3 version=$4
 status=0
 
 desktop-file-validate "$desktop" || { echo "FAIL: desktop-file-validate rejects $desktop"; status=1; }
@@ -15,4 +16,11 @@ if [ "$newest" != "$version" ]; then
     echo "FAIL: the newest release in the metainfo is '$newest', the project is at '$version'"
     status=1
 fi
+
+# Screenshot addresses point into the repository's main branch.
+while read -r url; do
+    image=${url#*/main/}
+    [ -f "$source_dir/$image" ] || { echo "FAIL: the screenshot $image is not in the repository"; status=1; }
+    grep -qF "]($image)" "$source_dir/README.md" || { echo "FAIL: the README does not show $image"; status=1; }
+done < <(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
 exit $status
