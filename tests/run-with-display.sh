@@ -5,10 +5,12 @@
 set -u
 
 # Xvfb picks a free display itself and writes its number once it accepts connections, so
-# tests running side by side never race for the same display.
+# tests running side by side never race for the same display. -noreset: by default the server
+# resets whenever its last client leaves, and a client connecting during the reset is refused
+# (a test that starts the application again, or runs xdotool after xdotool, hits that window).
 fifo=$(mktemp -u /tmp/orvane-xvfb-XXXXXX)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1600x1200x24}" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$fifo"' EXIT
 
