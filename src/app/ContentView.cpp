@@ -4,7 +4,7 @@
 #include "FolderChooser.h"
 #include "HeaderRow.h"
 #include "Icons.h"
-#include "MainContentPlaceholder.h"
+#include "MainContentView.h"
 #include "ScanProgressOverlay.h"
 #include "Theme.h"
 #include "model/FileNode.h"
@@ -254,7 +254,7 @@ QWidget* ContentView::makeTreemapScreen() {
 }
 
 QWidget* ContentView::makeMainContent() {
-    return new MainContentPlaceholder(m_state);
+    return new MainContentView(m_state, m_services.fileManager, m_services.clipboard);
 }
 
 QWidget* ContentView::makeCollector() {
