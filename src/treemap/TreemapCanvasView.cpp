@@ -153,6 +153,24 @@ void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks) {
     for (qsizetype i = 0; i < m_blocks.size(); ++i)
         m_blockIndex.insert(m_blocks[i].id, i);
     invalidateLayers();
+    // Under a pointer at rest the tiles changed: once the change that brought them is complete (a
+    // navigation clears the application's hover after the new root is announced), the tile now under
+    // the pointer is hovered and reported, so that the tooltip and the application never keep naming
+    // a tile that is gone.
+    if (m_mouseLocation && !m_rehoverPending) {
+        m_rehoverPending = true;
+        QMetaObject::invokeMethod(this, &TreemapCanvasView::rehover, Qt::QueuedConnection);
+    }
+}
+
+void TreemapCanvasView::rehover() {
+    m_rehoverPending = false;
+    if (!m_mouseLocation)
+        return;
+    m_hoveredBlock = hitTest(*m_mouseLocation);
+    invalidateFrame();
+    placeTooltip();
+    Q_EMIT onHover(m_hoveredBlock ? lookup(m_hoveredBlock->nodeID) : FileNodePtr());
 }
 
 void TreemapCanvasView::setNodeLookup(NodeLookup lookup) {

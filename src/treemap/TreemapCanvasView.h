@@ -120,6 +120,7 @@ private:
 
     void hover(const QPointF& location);
     void clearHover();
+    void rehover();
     void click(const QPointF& location, Qt::KeyboardModifiers modifiers);
     void startDrag();
 
@@ -138,6 +139,7 @@ private:
     std::optional<TreemapRect> m_hoveredBlock;
     std::optional<QPointF> m_mouseLocation;
     std::optional<QPointF> m_pressLocation; // set from a left press until its release or a drag
+    bool m_rehoverPending = false;
 
     QImage m_base[2]; // by anyFocus
     QImage m_frame;

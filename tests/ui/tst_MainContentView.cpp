@@ -288,6 +288,29 @@ private Q_SLOTS:
         QCOMPARE(m_state->currentRoot(), docs);
     }
 
+    // A navigation clears the hovered node; the tile that then lies under the resting pointer is
+    // reported again, so the detail panel and the canvas agree.
+    void hoverFollowsNavigationUnderARestingPointer() {
+        showView();
+        TreemapCanvasView* canvas = m_view->canvas();
+        const FileNodePtr docs = child(m_root, "docs");
+        const QPointF point = m_view->blocks().first().rect.topLeft() + QPointF(40, 12);
+        QMouseEvent move(QEvent::MouseMove, point, canvas->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QCOMPARE(m_state->hoveredNode(), docs);
+
+        m_state->drillDown(docs);
+        const std::optional<TreemapRect> under = canvas->hitTest(point);
+        QVERIFY(under);
+        QTRY_COMPARE(m_state->hoveredNode(), m_state->nodeById(under->nodeID));
+        QCOMPARE(canvas->hoveredBlock()->id, under->id);
+
+        m_state->navigateUp();
+        QTRY_COMPARE(m_state->hoveredNode(), docs);
+        QCOMPARE(canvas->hoveredBlock()->nodeID, docs->id());
+    }
+
     void selectionRule_data() {
         QTest::addColumn<QByteArray>("preselected"); // empty for none
         QTest::addColumn<QByteArray>("clicked");

@@ -211,6 +211,45 @@ private Q_SLOTS:
         QVERIFY(m_view->tooltipRect().isEmpty());
     }
 
+    // New tiles under a pointer at rest: the tile now under it is hovered and reported.
+    void newTilesUnderARestingPointer_data() {
+        QTest::addColumn<QByteArray>("tileThere"); // the new tile under the pointer; empty for none
+        QTest::newRow("another tile") << QByteArray("report.pdf");
+        QTest::newRow("the same tile again") << QByteArray("movie.mkv");
+        QTest::newRow("no tile") << QByteArray();
+    }
+
+    void newTilesUnderARestingPointer() {
+        QFETCH(QByteArray, tileThere);
+        moveTo(*m_view, {500, 100});
+        QSignalSpy hovers(m_view.get(), &TreemapCanvasView::onHover);
+        QList<TreemapRect> blocks;
+        if (!tileThere.isEmpty()) {
+            TreemapRect block = m_fixture.block(tileThere);
+            block.rect = QRectF(400, 0, 200, 300);
+            block.depth = 0;
+            blocks << block;
+        }
+        m_view->setBlocks(blocks);
+        QTRY_COMPARE(hovers.count(), 1);
+        QCOMPARE(hovers[0][0].value<FileNodePtr>(),
+                 tileThere.isEmpty() ? FileNodePtr() : m_fixture.node(tileThere));
+        QCOMPARE(m_view->hoveredBlock() ? m_view->hoveredBlock()->name : QByteArray(), tileThere);
+        QCOMPARE(m_view->tooltipRect().isEmpty(), tileThere.isEmpty());
+        if (!tileThere.isEmpty())
+            QCOMPARE(m_view->hoverTooltip(*m_view->hoveredBlock(), {500, 100}, m_view->size()).name,
+                     QString::fromUtf8(tileThere));
+    }
+
+    void newTilesWithoutPointerReportNothing() {
+        QSignalSpy hovers(m_view.get(), &TreemapCanvasView::onHover);
+        m_view->setBlocks({});
+        m_view->setBlocks(m_fixture.blocks);
+        QCoreApplication::processEvents();
+        QCOMPARE(hovers.count(), 0);
+        QVERIFY(!m_view->hoveredBlock());
+    }
+
     void tooltipFollowsThePointer_data() {
         QTest::addColumn<QPointF>("pointer");
         QTest::addColumn<QPointF>("center");
