@@ -1,9 +1,13 @@
-// Scans a folder with the real walker, converts the tree as the scan coordinator does, and prints the
-// figures as one JSON object on its last line. Problems met on the way go to stderr. Exits non-zero
-// when the scan ends without a tree. Usage: scan-bench PATH
+// Scans a folder with the walker the application uses (the parallel one, with its default worker
+// count), converts the tree as the scan coordinator does, and prints the figures as one JSON object on
+// its last line. Problems met on the way go to stderr. Exits non-zero when the scan ends without a tree.
+// Usage: scan-bench [--threads N | --sequential] PATH
+//   --threads N     the parallel walker with N workers
+//   --sequential    the sequential reference walker
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "scan/FileScanner.h"
+#include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
@@ -13,6 +17,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -25,6 +30,7 @@ namespace {
 class BenchContinuation final : public ScanContinuation {
 public:
     bool isCancelled() const override { return false; }
+    // Called by one walker thread at a time.
     void send(ScanEvent&& event) override {
         if (auto* completed = std::get_if<ScanEvent::Completed>(&event.value))
             m_completed = std::move(*completed);
@@ -43,12 +49,27 @@ private:
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: scan-bench PATH\n");
+    const QStringList arguments = application.arguments();
+    // 0 for the sequential walker.
+    int threads = ParallelFileScanner::defaultThreadCount();
+    bool valid = argc == 2;
+    if (argc == 3 && arguments[1] == QLatin1String("--sequential")) {
+        threads = 0;
+        valid = true;
+    } else if (argc == 4 && arguments[1] == QLatin1String("--threads")) {
+        threads = arguments[2].toInt();
+        valid = threads > 0;
+    }
+    if (!valid) {
+        std::fprintf(stderr, "usage: scan-bench [--threads N | --sequential] PATH\n");
         return 2;
     }
+    const QByteArray path(argv[argc - 1]);
     BenchContinuation continuation;
-    FileScanner().scan(QByteArray(argv[1]), QLocale::system(), continuation);
+    if (threads == 0)
+        FileScanner().scan(path, QLocale::system(), continuation);
+    else
+        ParallelFileScanner(threads).scan(path, QLocale::system(), continuation);
     if (!continuation.completed()) {
         std::fprintf(stderr, "the scan ended without a tree\n");
         return 1;
@@ -63,9 +84,10 @@ int main(int argc, char* argv[]) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("{\"items\": %lld, \"nodes\": %lld, \"totalBytes\": %llu, \"walkSeconds\": %.6f, "
-                "\"convertSeconds\": %.6f, \"peakRssBytes\": %lld}\n",
+                "\"convertSeconds\": %.6f, \"peakRssBytes\": %lld, \"walker\": \"%s\", \"threads\": %d}\n",
                 static_cast<long long>(completed.itemCount), static_cast<long long>(root->tree().nodeCount()),
                 static_cast<unsigned long long>(root->size()), completed.duration, convertSeconds,
-                static_cast<long long>(usage.ru_maxrss) * 1024);
+                static_cast<long long>(usage.ru_maxrss) * 1024, threads == 0 ? "sequential" : "parallel",
+                std::max(threads, 1));
     return 0;
 }

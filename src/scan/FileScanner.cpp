@@ -1,13 +1,12 @@
 #include "FileScanner.h"
 
+#include "DirectoryContents.h"
 #include "DirectoryWalk.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
 
-#include <QFile>
 #include <QLocale>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -17,9 +16,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int MaxRecordsPerDirectory = 50;
 constexpr qint64 ProgressInterval = 200;
-constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 
 QString systemErrorText(int error) {
     char buffer[256];
@@ -29,14 +26,6 @@ QString systemErrorText(int error) {
 ScanEvent errorEvent(QByteArray path, QString message) {
     return {ScanEvent::Error{std::move(path), std::move(message)}};
 }
-
-// A directory the walk is in: the records its entries have left so far.
-struct PendingDirectory {
-    std::vector<TransferNode> children;
-    int recordCount = 0; // non-directory records among the children
-    quint64 otherFilesSize = 0;
-    qint64 otherFilesCount = 0;
-};
 
 // One call of FileScanner::scan: the walk and the records of the directories it is in, innermost last.
 class ScanPass final {
@@ -55,7 +44,7 @@ private:
     void addFile(const DirectoryWalk::Entry& entry);
     void addSymlink(const DirectoryWalk::Entry& entry);
     // Builds the record of the directory the walk is leaving; the event when it is the root.
-    std::optional<ScanEvent> finishDirectory(const DirectoryWalk::Entry& entry, PendingDirectory directory,
+    std::optional<ScanEvent> finishDirectory(const DirectoryWalk::Entry& entry, DirectoryContents directory,
                                              bool isRestricted);
 
     const std::chrono::steady_clock::time_point m_start;
@@ -63,7 +52,7 @@ private:
     const QLocale& m_locale;
     ScanContinuation& m_continuation;
     DirectoryWalk m_walk;
-    std::vector<PendingDirectory> m_open;
+    std::vector<DirectoryContents> m_open;
     // Regular files, links and finished directories other than the root.
     qint64 m_itemCount = 0;
 };
@@ -85,7 +74,7 @@ ScanEvent ScanPass::run() {
                 return std::move(*end);
             break;
         case Kind::DirectoryLeft: {
-            PendingDirectory directory = std::move(m_open.back());
+            DirectoryContents directory = std::move(m_open.back());
             m_open.pop_back();
             if (std::optional<ScanEvent> end = finishDirectory(*entry, std::move(directory), false))
                 return std::move(*end);
@@ -112,52 +101,25 @@ ScanEvent ScanPass::run() {
 
 void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
     // A root that is itself a file is counted, but its record belongs to no tree.
-    if (!m_open.empty()) {
-        PendingDirectory& directory = m_open.back();
-        if (directory.recordCount < MaxRecordsPerDirectory) {
-            TransferNode& record =
-                directory.children.emplace_back(entry.name.toByteArray(), m_walk.path(), false, entry.size);
-            record.lastModified = entry.modified;
-            ++directory.recordCount;
-        } else {
-            directory.otherFilesSize += entry.size;
-            ++directory.otherFilesCount;
-        }
-    }
+    if (!m_open.empty())
+        m_open.back().addFile(m_walk.directoryPath(), entry.name, entry.size, entry.modified);
     if (++m_itemCount % ProgressInterval == 0)
         m_continuation.send({ScanEvent::Progress{m_itemCount, m_walk.path()}});
 }
 
 void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {
-    if (!m_open.empty()) {
-        PendingDirectory& directory = m_open.back();
-        directory.children.emplace_back(entry.name.toByteArray(), m_walk.path(), false, 0);
-        ++directory.recordCount;
-    }
+    if (!m_open.empty())
+        m_open.back().addSymlink(m_walk.directoryPath(), entry.name);
     ++m_itemCount;
 }
 
 std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& entry,
-                                                   PendingDirectory directory, bool isRestricted) {
-    QByteArray path = m_walk.path();
-    std::vector<TransferNode> children = std::move(directory.children);
-    // Extra files that are all empty leave no record.
-    if (directory.otherFilesSize != 0) {
-        const QString name = m_locale.toString(directory.otherFilesCount) + QStringLiteral(" other files");
-        children.emplace_back(QFile::encodeName(name), QByteArray(path).append(ConsolidatedSuffix), false,
-                              directory.otherFilesSize);
-    }
-    quint64 size = 0;
-    for (const TransferNode& child : children)
-        size += child.size;
-    std::stable_sort(children.begin(), children.end(),
-                     [](const TransferNode& a, const TransferNode& b) { return a.size > b.size; });
-    TransferNode record(entry.name.toByteArray(), std::move(path), true, size, std::move(children));
-    record.isRestricted = isRestricted;
-    record.lastModified = entry.modified;
+                                                   DirectoryContents directory, bool isRestricted) {
+    TransferNode record =
+        std::move(directory).finish(m_walk.path(), entry.name, isRestricted, entry.modified, m_locale);
     if (m_open.empty())
         return ScanEvent{ScanEvent::Completed{std::move(record), elapsed(), m_itemCount}};
-    m_open.back().children.push_back(std::move(record));
+    m_open.back().addDirectory(std::move(record));
     ++m_itemCount;
     return std::nullopt;
 }

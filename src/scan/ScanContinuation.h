@@ -6,7 +6,8 @@ struct ScanEvent;
 
 // The walker's end of one scan's event stream. Sending never waits for the consumer; the stream is
 // finished exactly once, after the last event. The walker asks isCancelled() before each entry.
-// Called on the walker's thread only.
+// Called on the walker's threads: isCancelled() by several at once, send() and finish() by one at a
+// time.
 class ScanContinuation {
 public:
     virtual ~ScanContinuation() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileScanner.h"
+#include "ParallelFileScanner.h"
 #include "model/FileNodePtr.h"
 
 #include <QByteArray>
@@ -99,7 +99,7 @@ private:
     void announce(unsigned changes);
 
     const Clock m_clock;
-    FileScanner m_scanner;
+    ParallelFileScanner m_scanner;
     std::vector<std::unique_ptr<Walker>> m_walkers;
     // The scan whose events apply; 0 when none runs (the scan task is absent).
     quint64 m_generation = 0;

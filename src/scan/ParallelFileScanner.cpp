@@ -1,0 +1,463 @@
+#include "ParallelFileScanner.h"
+
+#include "DirectoryContents.h"
+#include "ScanContinuation.h"
+#include "ScanEvent.h"
+#include "model/FilePath.h"
+
+#include <QLocale>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+constexpr qint64 ProgressInterval = 200;
+constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Bytes asked of the kernel per listing call.
+constexpr std::size_t ListingChunk = 32 * 1024;
+// Directories waiting in the queue keep their descriptor, opened when they were found, up to this many;
+// beyond it (a folder with thousands of subfolders) they are opened when taken, from their parent's.
+constexpr int OpenQueueBudget = 512;
+
+QString systemErrorText(int error) {
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+double seconds(const timespec& time) {
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+bool isDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// A directory between being found and being finished.
+struct Directory {
+    Directory* parent = nullptr;
+    QByteArray path;
+    QByteArrayView name;
+    ino_t inode = 0;
+    double modified = 0;
+    // The place kept for its record among the parent's children.
+    std::size_t place = 0;
+    // Open from when it is found (or taken) until its listing is over and no queued subdirectory
+    // still has to be opened from it; `fdUsers` counts those uses.
+    int fd = -1;
+    std::atomic<int> fdUsers = 0;
+    // Its own listing plus the subdirectories not finished yet.
+    std::atomic<int> unfinished = 1;
+    int error = 0; // why the listing stopped early; the directory is then dropped
+    DirectoryContents contents;
+    std::vector<std::unique_ptr<Directory>> subdirectories;
+    // Set once finished; absent for a dropped directory.
+    std::optional<TransferNode> record;
+
+    ~Directory() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// One call of ParallelFileScanner::scan.
+class ParallelScanPass final {
+public:
+    ParallelScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation)
+        : m_start(std::chrono::steady_clock::now()), m_rootPath(rootPath),
+          m_rootName(FilePath::lastComponent(rootPath)), m_locale(locale), m_continuation(continuation) {}
+
+    ~ParallelScanPass();
+    ParallelScanPass(const ParallelScanPass&) = delete;
+    ParallelScanPass& operator=(const ParallelScanPass&) = delete;
+
+    // Walks with `threads` workers until one of the ends and returns its event.
+    ScanEvent run(int threads);
+
+private:
+    double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    ScanEvent unexpectedEnd() const {
+        return {ScanEvent::Error{m_rootPath, QStringLiteral("Scan ended unexpectedly after ") +
+                                                 QString::number(elapsed(), 'f', 2) + u's'}};
+    }
+
+    void work();
+    Directory* take();
+    void enqueue(Directory* directory);
+    void list(Directory& directory, char* buffer);
+    // Handles one listed entry of `directory`; false when the directory turns out unsearchable.
+    bool visit(Directory& directory, const char* name, unsigned char type);
+    void addSubdirectory(Directory& directory, const char* name, const struct stat& status);
+    bool isOnBranch(const Directory& directory, ino_t inode) const;
+    // The record of a directory that could not be opened, or nullopt when it is dropped.
+    std::optional<TransferNode> openFailure(const QByteArray& path, QByteArrayView name, double modified,
+                                            int error);
+    void releaseFd(Directory& directory);
+    // Ends one unit of `directory`'s work and finishes every directory up the branch that it completes.
+    void complete(Directory* directory);
+    void finish(Directory& directory);
+
+    // Counts a link or a finished directory; regular files are counted where they report progress.
+    void count();
+    bool isCancelled();
+    void stop();
+    void send(ScanEvent&& event);
+
+    const std::chrono::steady_clock::time_point m_start;
+    const QByteArray& m_rootPath;
+    const QByteArray m_rootName;
+    const QLocale& m_locale;
+    ScanContinuation& m_continuation;
+    dev_t m_device = 0;
+    std::unique_ptr<Directory> m_root;
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::vector<Directory*> m_queue; // taken from the back: the walk goes deep first
+    bool m_over = false;             // guarded by m_queueMutex
+    std::atomic<int> m_queuedFds = 0;
+    std::atomic<bool> m_stopping = false;
+
+    std::mutex m_sendMutex;
+    bool m_silenced = false;             // no event goes out once the walk is stopped; guarded by m_sendMutex
+    qint64 m_lastProgress = 0;           // guarded by m_sendMutex
+    std::atomic<qint64> m_itemCount = 0; // regular files, links and finished directories but the root
+
+    // Set by whoever finishes the root; read after the workers are joined.
+    bool m_rootFinished = false;
+    double m_duration = 0;
+};
+
+ParallelScanPass::~ParallelScanPass() {
+    // A cancelled walk leaves its open branches behind, of any depth: dismantled without recursion.
+    std::vector<std::unique_ptr<Directory>> pending;
+    if (m_root)
+        pending.push_back(std::move(m_root));
+    while (!pending.empty()) {
+        const std::unique_ptr<Directory> directory = std::move(pending.back());
+        pending.pop_back();
+        for (std::unique_ptr<Directory>& subdirectory : directory->subdirectories)
+            pending.push_back(std::move(subdirectory));
+    }
+}
+
+ScanEvent ParallelScanPass::run(int threads) {
+    if (m_rootPath.isEmpty())
+        return {ScanEvent::Error{m_rootPath,
+                                 QStringLiteral("Failed to open directory: ") + systemErrorText(ENOENT)}};
+    if (m_continuation.isCancelled())
+        return {ScanEvent::Cancelled{}};
+    struct stat status {};
+    if (fstatat(AT_FDCWD, m_rootPath.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return unexpectedEnd();
+    // A root that is a file or a link is counted, but its record belongs to no tree.
+    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+        count();
+    if (!S_ISDIR(status.st_mode))
+        return unexpectedEnd();
+    m_device = status.st_dev;
+    m_root = std::make_unique<Directory>();
+    m_root->path = m_rootPath;
+    m_root->name = m_rootName;
+    m_root->inode = status.st_ino;
+    m_root->modified = seconds(status.st_mtim);
+    m_queue.push_back(m_root.get());
+
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back([this] { work(); });
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    if (m_stopping)
+        return {ScanEvent::Cancelled{}};
+    if (!m_rootFinished || !m_root->record)
+        return unexpectedEnd();
+    return {ScanEvent::Completed{std::move(*m_root->record), m_duration, m_itemCount.load()}};
+}
+
+void ParallelScanPass::work() {
+    const auto buffer = std::make_unique<std::uint64_t[]>(ListingChunk / sizeof(std::uint64_t));
+    while (Directory* directory = take())
+        list(*directory, reinterpret_cast<char*>(buffer.get()));
+}
+
+Directory* ParallelScanPass::take() {
+    std::unique_lock lock(m_queueMutex);
+    m_queueChanged.wait(lock, [this] { return m_over || !m_queue.empty(); });
+    if (m_over)
+        return nullptr;
+    Directory* directory = m_queue.back();
+    m_queue.pop_back();
+    return directory;
+}
+
+void ParallelScanPass::enqueue(Directory* directory) {
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queue.push_back(directory);
+    }
+    m_queueChanged.notify_one();
+}
+
+void ParallelScanPass::list(Directory& directory, char* buffer) {
+    if (isCancelled())
+        return;
+    if (directory.fd >= 0) {
+        m_queuedFds.fetch_sub(1, std::memory_order_relaxed);
+    } else {
+        Directory* parent = directory.parent;
+        const int fd = openat(parent ? parent->fd : AT_FDCWD,
+                              parent ? directory.name.data() : m_rootPath.constData(), DirectoryFlags);
+        const int error = errno;
+        if (parent)
+            releaseFd(*parent);
+        if (fd < 0) {
+            directory.record = openFailure(directory.path, directory.name, directory.modified, error);
+            complete(&directory);
+            return;
+        }
+        directory.fd = fd;
+    }
+    directory.fdUsers.fetch_add(1, std::memory_order_relaxed);
+
+    bool listed = false;
+    while (!listed) {
+        const ssize_t got = getdents64(directory.fd, buffer, ListingChunk);
+        if (got <= 0) {
+            if (got < 0)
+                directory.error = errno;
+            break;
+        }
+        for (ssize_t cursor = 0; cursor < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + cursor);
+            cursor += entry->d_reclen;
+            if (isDotEntry(entry->d_name))
+                continue;
+            if (isCancelled())
+                return;
+            if (!visit(directory, entry->d_name, entry->d_type)) {
+                directory.error = EACCES;
+                listed = true;
+                break;
+            }
+        }
+    }
+    releaseFd(directory);
+    complete(&directory);
+}
+
+bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type) {
+    // A link needs no status: it has no size and no timestamp here. Special files are skipped unseen;
+    // regular files and directories (and entries of unknown type) are examined.
+    if (type == DT_LNK) {
+        directory.contents.addSymlink(directory.path, name);
+        count();
+        return true;
+    }
+    if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN)
+        return true;
+    struct stat status {};
+    if (fstatat(directory.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        // A directory that can be listed but not searched fails: nothing in it can be measured.
+        // Otherwise only this entry is passed over (it vanished since the listing, or a security
+        // module hides it).
+        return !(errno == EACCES && faccessat(directory.fd, ".", X_OK, AT_EACCESS) != 0);
+    }
+    switch (status.st_mode & S_IFMT) {
+    case S_IFREG: {
+        directory.contents.addFile(directory.path, name, quint64(status.st_size), seconds(status.st_mtim));
+        const qint64 counted = m_itemCount.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (counted % ProgressInterval == 0) {
+            const QByteArray path = FilePath::join(directory.path, name);
+            const std::lock_guard lock(m_sendMutex);
+            // Workers count at once: a lower count that comes late would turn the progress back.
+            if (!m_silenced && counted > m_lastProgress) {
+                m_lastProgress = counted;
+                m_continuation.send({ScanEvent::Progress{counted, path}});
+            }
+        }
+        break;
+    }
+    case S_IFLNK:
+        directory.contents.addSymlink(directory.path, name);
+        count();
+        break;
+    case S_IFDIR:
+        addSubdirectory(directory, name, status);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void ParallelScanPass::addSubdirectory(Directory& directory, const char* name, const struct stat& status) {
+    const double modified = seconds(status.st_mtim);
+    const QByteArrayView nameView(name, qsizetype(std::strlen(name)));
+    // Another device (a mount point) is an empty directory; it is not opened, which would trigger an
+    // automount.
+    if (status.st_dev != m_device) {
+        directory.contents.addDirectory(DirectoryContents().finish(FilePath::join(directory.path, nameView),
+                                                                   nameView, false, modified, m_locale));
+        count();
+        return;
+    }
+    // The same directory further up the branch (a bind mount): walking it again would never end.
+    if (isOnBranch(directory, status.st_ino))
+        return;
+    auto subdirectory = std::make_unique<Directory>();
+    subdirectory->parent = &directory;
+    subdirectory->path = FilePath::join(directory.path, nameView);
+    subdirectory->name = QByteArrayView(subdirectory->path).last(nameView.size());
+    subdirectory->inode = status.st_ino;
+    subdirectory->modified = modified;
+    if (m_queuedFds.load(std::memory_order_relaxed) < OpenQueueBudget) {
+        // Opened now, so that an unreadable directory is reported in listing order.
+        subdirectory->fd = openat(directory.fd, name, DirectoryFlags);
+        if (subdirectory->fd < 0) {
+            if (std::optional<TransferNode> record =
+                    openFailure(subdirectory->path, subdirectory->name, modified, errno)) {
+                directory.contents.addDirectory(std::move(*record));
+                count();
+            }
+            return;
+        }
+        m_queuedFds.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        directory.fdUsers.fetch_add(1, std::memory_order_relaxed);
+    }
+    subdirectory->place = directory.contents.reserveDirectory();
+    directory.unfinished.fetch_add(1, std::memory_order_relaxed);
+    Directory* queued = directory.subdirectories.emplace_back(std::move(subdirectory)).get();
+    enqueue(queued);
+}
+
+bool ParallelScanPass::isOnBranch(const Directory& directory, ino_t inode) const {
+    for (const Directory* level = &directory; level; level = level->parent) {
+        if (level->inode == inode)
+            return true;
+    }
+    return false;
+}
+
+std::optional<TransferNode> ParallelScanPass::openFailure(const QByteArray& path, QByteArrayView name,
+                                                          double modified, int error) {
+    if (error != EACCES && error != EPERM) {
+        send({ScanEvent::Error{path, systemErrorText(error)}});
+        return std::nullopt;
+    }
+    send({ScanEvent::Error{path, QStringLiteral("Permission denied")}});
+    return DirectoryContents().finish(path, name, true, modified, m_locale);
+}
+
+void ParallelScanPass::releaseFd(Directory& directory) {
+    if (directory.fdUsers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        close(directory.fd);
+        directory.fd = -1;
+    }
+}
+
+void ParallelScanPass::complete(Directory* directory) {
+    // Iterative: finishing the last leaf of a deep chain finishes the whole chain.
+    while (directory && directory->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        finish(*directory);
+        directory = directory->parent;
+    }
+}
+
+void ParallelScanPass::finish(Directory& directory) {
+    if (directory.error) {
+        // Dropped together with everything collected for it.
+        send({ScanEvent::Error{directory.path, systemErrorText(directory.error)}});
+    } else if (!directory.record) {
+        for (const std::unique_ptr<Directory>& subdirectory : directory.subdirectories)
+            directory.contents.fillDirectory(subdirectory->place, std::move(subdirectory->record));
+        directory.record =
+            std::move(directory.contents)
+                .finish(std::move(directory.path), directory.name, false, directory.modified, m_locale);
+    }
+    directory.subdirectories.clear();
+    if (directory.parent) {
+        if (directory.record)
+            count();
+        return;
+    }
+    m_duration = elapsed();
+    m_rootFinished = true;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_over = true;
+    }
+    m_queueChanged.notify_all();
+}
+
+void ParallelScanPass::count() {
+    m_itemCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool ParallelScanPass::isCancelled() {
+    if (m_stopping.load(std::memory_order_relaxed))
+        return true;
+    if (!m_continuation.isCancelled())
+        return false;
+    stop();
+    return true;
+}
+
+void ParallelScanPass::stop() {
+    {
+        const std::lock_guard lock(m_sendMutex);
+        m_silenced = true;
+    }
+    m_stopping = true;
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_over = true;
+    }
+    m_queueChanged.notify_all();
+}
+
+void ParallelScanPass::send(ScanEvent&& event) {
+    const std::lock_guard lock(m_sendMutex);
+    if (!m_silenced)
+        m_continuation.send(std::move(event));
+}
+
+} // namespace
+
+ParallelFileScanner::ParallelFileScanner(int threads) : m_threads(std::max(threads, 1)) {}
+
+int ParallelFileScanner::defaultThreadCount() {
+    return std::max(4, 2 * int(std::thread::hardware_concurrency()));
+}
+
+void ParallelFileScanner::scan(const QByteArray& path, const QLocale& locale,
+                               ScanContinuation& continuation) const {
+    // The pass, with its descriptors, threads and unfinished records, is gone before the last event
+    // leaves.
+    ScanEvent last = ParallelScanPass(path, locale, continuation).run(m_threads);
+    continuation.send(std::move(last));
+    continuation.finish();
+}
+
+} // namespace orvane

@@ -1,0 +1,386 @@
+#include "scan/FileScanner.h"
+#include "scan/ParallelFileScanner.h"
+#include "scan/ScanContinuation.h"
+#include "scan/ScanEvent.h"
+
+#include "RawEntries.h"
+#include "ScopedMount.h"
+#include "ScratchDir.h"
+#include "Unprivileged.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+using namespace orvane;
+using orvane::test::ScratchDir;
+using orvane::test::writeFile;
+
+namespace {
+
+// Keeps a scan's events in order. Several workers ask isCancelled() at once; from the
+// (cancelAfter + 1)-th question on the answer is yes.
+class SharedContinuation final : public ScanContinuation {
+public:
+    explicit SharedContinuation(qint64 cancelAfter = -1) : m_cancelAfter(cancelAfter) {}
+    // Once the scan is over.
+    SharedContinuation(SharedContinuation&& other) noexcept
+        : events(std::move(other.events)), finishes(other.finishes), sentAfterFinish(other.sentAfterFinish),
+          overlappingCalls(other.overlappingCalls), m_cancelAfter(other.m_cancelAfter),
+          m_checks(other.m_checks.load()) {}
+
+    bool isCancelled() const override { return m_cancelAfter >= 0 && ++m_checks > m_cancelAfter; }
+    void send(ScanEvent&& event) override {
+        // A second thread inside send() or finish() at the same moment would be a fault.
+        const std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            ++overlappingCalls;
+        if (finishes > 0)
+            ++sentAfterFinish;
+        events.push_back(std::move(event));
+    }
+    void finish() override {
+        const std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            ++overlappingCalls;
+        ++finishes;
+    }
+
+    const ScanEvent::Completed* completed() const {
+        return events.empty() ? nullptr : std::get_if<ScanEvent::Completed>(&events.back().value);
+    }
+
+    std::vector<ScanEvent> events;
+    int finishes = 0;
+    int sentAfterFinish = 0;
+    int overlappingCalls = 0;
+
+private:
+    qint64 m_cancelAfter;
+    mutable std::atomic<qint64> m_checks = 0;
+    std::mutex m_mutex;
+};
+
+// The record and everything below it, one line per record in tree order, every field included.
+void describe(const TransferNode& node, int depth, QByteArrayList& lines) {
+    lines << QByteArray(depth, ' ') + node.name + (node.isDirectory ? "/" : "") + " path=" + node.path +
+                 " size=" + QByteArray::number(node.size) + (node.isRestricted ? " restricted" : "") +
+                 (node.isConsolidated ? " consolidated" : "") +
+                 " mtime=" + (node.lastModified ? QByteArray::number(*node.lastModified, 'f', 9) : "-");
+    for (const TransferNode& child : node.children)
+        describe(child, depth + 1, lines);
+}
+
+// Everything a scan reported: the tree record by record and its item count, or how it ended, then its
+// errors in a fixed order. Progress is compared on its own.
+QByteArrayList outcome(const SharedContinuation& result) {
+    QByteArrayList lines;
+    QByteArrayList errors;
+    for (const ScanEvent& event : result.events) {
+        if (const auto* error = std::get_if<ScanEvent::Error>(&event.value)) {
+            // The unexpected end carries the walk's duration.
+            const QString message =
+                QString(error->message).replace(QRegularExpression("after \\d+\\.\\d\\ds$"), "after Xs");
+            errors << "error " + error->path + ": " + message.toUtf8();
+        } else if (std::holds_alternative<ScanEvent::Cancelled>(event.value)) {
+            lines << "cancelled";
+        }
+    }
+    if (const ScanEvent::Completed* completed = result.completed()) {
+        lines << "items " + QByteArray::number(completed->itemCount);
+        describe(completed->root, 0, lines);
+    }
+    std::sort(errors.begin(), errors.end());
+    lines << errors << "finishes " + QByteArray::number(result.finishes);
+    return lines;
+}
+
+SharedContinuation scanSequentially(const QByteArray& path) {
+    SharedContinuation continuation;
+    FileScanner().scan(path, QLocale::system(), continuation);
+    return continuation;
+}
+
+SharedContinuation scanInParallel(const QByteArray& path, int threads, qint64 cancelAfter = -1) {
+    SharedContinuation continuation(cancelAfter);
+    ParallelFileScanner(threads).scan(path, QLocale::system(), continuation);
+    return continuation;
+}
+
+// A random tree up to five levels deep: folders of up to 120 entries, so that some go past 50, with
+// files, links (to files, folders and nowhere), hard links, pipes, names that are not UTF-8 and
+// subfolders mixed in listing order, and many equal sizes, so that both the fold into "N other files"
+// and the order of equal sizes depend on the listing.
+void makeRandomTree(const QByteArray& root, quint32 seed) {
+    QRandomGenerator random(seed);
+    const quint64 sizes[] = {0, 1, 7, 4096, 4096, 100'000};
+    std::vector<std::pair<QByteArray, int>> folders{{root, 0}};
+    QByteArrayList files;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const auto [folder, depth] = folders[i];
+        const int entries = random.bounded(5) == 0 ? 40 + int(random.bounded(80)) : int(random.bounded(14));
+        for (int e = 0; e < entries; ++e) {
+            QByteArray path = folder + "/e" + QByteArray::number(e);
+            if (random.bounded(10) == 0)
+                path += "\xe9\xff";
+            const quint32 kind = random.bounded(100);
+            if (kind < 70 || (kind < 84 && depth >= 5)) {
+                const int sizeIndex = int(random.bounded(int(std::size(sizes)) + 1));
+                writeFile(path, qint64(sizeIndex < int(std::size(sizes)) ? sizes[sizeIndex]
+                                                                         : random.bounded(1 << 24)));
+                files << path;
+            } else if (kind < 84) {
+                mkdir(path.constData(), 0755);
+                folders.emplace_back(path, depth + 1);
+            } else if (kind < 92) {
+                const QByteArray target = random.bounded(3) == 0   ? QByteArray("nowhere")
+                                          : random.bounded(2) == 0 ? folder
+                                          : files.isEmpty()        ? QByteArray("..")
+                                                                   : files.back();
+                symlink(target.constData(), path.constData());
+            } else if (kind < 97 && !files.isEmpty()) {
+                link(files[random.bounded(int(files.size()))].constData(), path.constData());
+            } else {
+                mkfifo(path.constData(), 0644);
+            }
+        }
+    }
+}
+
+} // namespace
+
+class tst_ParallelFileScanner : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameTreeAsSequential_data();
+    void sameTreeAsSequential();
+    void moreFoldersThanOpenDescriptors();
+    void endsLikeSequential_data();
+    void endsLikeSequential();
+    void restrictedFoldersLikeSequential();
+    void mountPointIsEmpty();
+    void deepChain();
+    void progress_data();
+    void progress();
+    void cancellation_data();
+    void cancellation();
+};
+
+void tst_ParallelFileScanner::sameTreeAsSequential_data() {
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 6; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void tst_ParallelFileScanner::sameTreeAsSequential() {
+    QFETCH(quint32, seed);
+    ScratchDir dir;
+    makeRandomTree(dir.path(), seed);
+    const QByteArrayList sequential = outcome(scanSequentially(dir.path()));
+
+    for (const int threads : {1, 2, 8}) {
+        const SharedContinuation parallel = scanInParallel(dir.path(), threads);
+        QVERIFY(parallel.completed());
+        QCOMPARE(parallel.overlappingCalls, 0);
+        QCOMPARE(outcome(parallel), sequential);
+    }
+}
+
+void tst_ParallelFileScanner::moreFoldersThanOpenDescriptors() {
+    // Past a few hundred waiting folders the workers open them from their parent when they take
+    // them: a folder of 1,500 subfolders exercises both ways.
+    ScratchDir dir;
+    for (int i = 0; i < 1500; ++i)
+        QVERIFY(dir.makeFile("wide/d" + QByteArray::number(i) + "/f", i % 7));
+    QVERIFY(dir.makeFile("wide/d42/inner/g", 3));
+
+    const SharedContinuation parallel = scanInParallel(dir.path(), 4);
+    QVERIFY(parallel.completed());
+    QCOMPARE(parallel.completed()->itemCount, 1 + 1500 * 2 + 2);
+    QCOMPARE(outcome(parallel), outcome(scanSequentially(dir.path())));
+}
+
+void tst_ParallelFileScanner::endsLikeSequential_data() {
+    QTest::addColumn<QByteArray>("root");
+    QTest::addColumn<QByteArrayList>("events");
+    QTest::newRow("missing root") << QByteArray("missing")
+                                  << QByteArrayList{"missing: Scan ended unexpectedly after Xs"};
+    QTest::newRow("root is a link to a folder")
+        << QByteArray("link") << QByteArrayList{"link: Scan ended unexpectedly after Xs"};
+    QTest::newRow("root is a file") << QByteArray("folder/file")
+                                    << QByteArrayList{"folder/file: Scan ended unexpectedly after Xs"};
+    QTest::newRow("root is a pipe") << QByteArray("pipe")
+                                    << QByteArrayList{"pipe: Scan ended unexpectedly after Xs"};
+    QTest::newRow("empty path") << QByteArray()
+                                << QByteArrayList{": Failed to open directory: No such file or directory"};
+}
+
+void tst_ParallelFileScanner::endsLikeSequential() {
+    QFETCH(QByteArray, root);
+    QFETCH(QByteArrayList, events);
+    ScratchDir dir;
+    QVERIFY(dir.makeFile("folder/file", 3));
+    QCOMPARE(symlink("folder", dir.filePath("link").constData()), 0);
+    QCOMPARE(mkfifo(dir.filePath("pipe").constData(), 0644), 0);
+    const QByteArray path = root.isEmpty() ? QByteArray() : dir.filePath(root);
+
+    const SharedContinuation parallel = scanInParallel(path, 4);
+    QByteArrayList expected;
+    for (const QByteArray& event : events)
+        expected << "error " + (root.isEmpty() ? event : dir.path() + '/' + event);
+    expected << "finishes 1";
+    QCOMPARE(outcome(parallel), expected);
+    QCOMPARE(outcome(parallel), outcome(scanSequentially(path)));
+    QCOMPARE(parallel.events.size(), std::size_t(1));
+}
+
+void tst_ParallelFileScanner::restrictedFoldersLikeSequential() {
+#ifdef __SANITIZE_THREAD__
+    QSKIP("ThreadSanitizer cannot start the workers in the forked unprivileged child");
+#endif
+    // Owned by root: "locked" and "deep/locked" are closed to others, "listed" can be listed but not
+    // searched; "listed" holds a link, which is recorded before the first entry that needs a status.
+    ScratchDir dir;
+    QVERIFY(dir.makeFile("open/f", 5) && dir.makeFile("locked/x", 100) && dir.makeFile("deep/locked/y", 9) &&
+            dir.makeFile("listed/z", 7) && dir.makeFile("listed/sub/w", 1));
+    QCOMPARE(symlink("z", dir.filePath("listed/l").constData()), 0);
+    for (const char* folder : {"locked", "deep/locked"})
+        QCOMPARE(chmod(dir.filePath(folder).constData(), 0700), 0);
+    QCOMPARE(chmod(dir.filePath("listed").constData(), 0744), 0);
+
+    for (const QByteArray& root : {dir.path(), dir.filePath("locked")}) {
+        const std::optional<QByteArray> seen = test::Unprivileged::run([&] {
+            const QByteArrayList parallel = outcome(scanInParallel(root, 4));
+            const QByteArrayList sequential = outcome(scanSequentially(root));
+            return parallel == sequential ? parallel.join('\n') : "differs:\n" + parallel.join('\n');
+        });
+        QVERIFY(seen);
+        QVERIFY2(!seen->startsWith("differs"), seen->constData());
+        QVERIFY2(seen->contains("/locked: Permission denied"), seen->constData());
+    }
+}
+
+void tst_ParallelFileScanner::mountPointIsEmpty() {
+    ScratchDir dir;
+    QVERIFY(dir.makeFile("f", 3) && dir.makeDir("mnt"));
+    const test::ScopedMount mounted = test::ScopedMount::tmpfs(dir.filePath("mnt"), "size=1m");
+    if (!mounted.isMounted())
+        QSKIP("a tmpfs cannot be mounted here");
+    QVERIFY(writeFile(dir.filePath("mnt/inside"), 1000));
+
+    const SharedContinuation parallel = scanInParallel(dir.path(), 4);
+    QVERIFY(parallel.completed());
+    QCOMPARE(parallel.completed()->root.size, quint64(3));
+    QCOMPARE(outcome(parallel), outcome(scanSequentially(dir.path())));
+}
+
+void tst_ParallelFileScanner::deepChain() {
+    // Deeper than PATH_MAX and than any stack would bear if finishing the chain recursed.
+    constexpr int Depth = 10'000;
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("chain"));
+    const QByteArray root = dir.filePath("chain");
+    const test::ScopedMount mounted = test::ScopedMount::tmpfs(root);
+    int fd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < Depth && fd >= 0; ++level) {
+        const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(file >= 0 && ftruncate(file, 2) == 0);
+        close(file);
+        const int child =
+            mkdirat(fd, "d", 0755) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        close(fd);
+        fd = child;
+    }
+    QVERIFY(fd >= 0);
+    close(fd);
+
+    const SharedContinuation parallel = scanInParallel(root, 4);
+    QVERIFY(parallel.completed());
+    QCOMPARE(parallel.completed()->itemCount, 2 * Depth);
+    QCOMPARE(parallel.completed()->root.size, quint64(2 * Depth));
+    QCOMPARE(outcome(parallel), outcome(scanSequentially(root)));
+}
+
+void tst_ParallelFileScanner::progress_data() {
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("filesEach");
+    QTest::newRow("400 files in one folder") << 1 << 400;
+    QTest::newRow("3,000 files in 60 folders") << 60 << 50;
+}
+
+void tst_ParallelFileScanner::progress() {
+    QFETCH(int, folders);
+    QFETCH(int, filesEach);
+    ScratchDir dir;
+    for (int folder = 0; folder < folders; ++folder) {
+        for (int file = 0; file < filesEach; ++file)
+            QVERIFY(dir.makeFile("d" + QByteArray::number(folder) + "/f" + QByteArray::number(file), 1));
+    }
+
+    const SharedContinuation parallel = scanInParallel(folders == 1 ? dir.filePath("d0") : dir.path(), 8);
+    QVERIFY(parallel.completed());
+    const qint64 items = parallel.completed()->itemCount;
+    QCOMPARE(items, qint64(folders == 1 ? filesEach : folders * (filesEach + 1)));
+    QList<qint64> counts;
+    for (const ScanEvent& event : parallel.events) {
+        if (const auto* progress = std::get_if<ScanEvent::Progress>(&event.value)) {
+            counts << progress->scannedCount;
+            // A regular file of the tree completed the count.
+            struct stat status {};
+            QVERIFY2(lstat(progress->currentPath.constData(), &status) == 0 && S_ISREG(status.st_mode),
+                     progress->currentPath.constData());
+            QVERIFY(progress->currentPath.startsWith(dir.path() + '/'));
+        }
+    }
+    // Multiples of 200, rising, never past the final count. Only a regular file reports a count, so
+    // a multiple completed by a folder is left out, as the sequential walker does.
+    QVERIFY(std::is_sorted(counts.begin(), counts.end()) &&
+            std::adjacent_find(counts.begin(), counts.end()) == counts.end());
+    for (const qint64 count : counts)
+        QVERIFY(count % 200 == 0 && count > 0 && count <= items);
+    if (folders == 1)
+        QCOMPARE(counts, (QList<qint64>{200, 400}));
+    else
+        QVERIFY(counts.size() >= items / 200 - folders / 10);
+}
+
+void tst_ParallelFileScanner::cancellation_data() {
+    QTest::addColumn<int>("cancelAfter");
+    QTest::newRow("before the root") << 0;
+    QTest::newRow("after 20 entries") << 20;
+    QTest::newRow("after 1,500 entries") << 1500;
+}
+
+void tst_ParallelFileScanner::cancellation() {
+    QFETCH(int, cancelAfter);
+    ScratchDir dir;
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int file = 0; file < 60; ++file)
+            QVERIFY(dir.makeFile("d" + QByteArray::number(folder) + "/f" + QByteArray::number(file), 1));
+    }
+
+    const SharedContinuation parallel = scanInParallel(dir.path(), 8, cancelAfter);
+    QVERIFY(!parallel.events.empty());
+    QVERIFY(std::holds_alternative<ScanEvent::Cancelled>(parallel.events.back().value));
+    // Nothing but progress before it, nothing after it, and the stream finished once.
+    for (std::size_t i = 0; i + 1 < parallel.events.size(); ++i)
+        QVERIFY(std::holds_alternative<ScanEvent::Progress>(parallel.events[i].value));
+    if (cancelAfter == 0)
+        QCOMPARE(parallel.events.size(), std::size_t(1));
+    QCOMPARE(parallel.finishes, 1);
+    QCOMPARE(parallel.sentAfterFinish, 0);
+    QCOMPARE(parallel.overlappingCalls, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_ParallelFileScanner)
+#include "tst_ParallelFileScanner.moc"
