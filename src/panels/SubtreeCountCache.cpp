@@ -2,6 +2,8 @@
 
 #include "model/FileNode.h"
 
+#include <vector>
+
 namespace orvane {
 
 SubtreeCountCache::Counts SubtreeCountCache::counts(const FileNode& node) {
@@ -12,7 +14,16 @@ SubtreeCountCache::Counts SubtreeCountCache::counts(const FileNode& node) {
     const auto found = m_counts.constFind(node.id());
     if (found != m_counts.constEnd())
         return *found;
-    const Counts counts{node.fileCount(), node.directoryCount()};
+    // One walk for both counts: a folder counts as a folder (itself included), anything else as a file.
+    Counts counts;
+    std::vector<const FileNode*> pending{&node};
+    while (!pending.empty()) {
+        const FileNode* visited = pending.back();
+        pending.pop_back();
+        ++(visited->isDirectory() ? counts.folders : counts.files);
+        for (const FileNode* child : visited->children())
+            pending.push_back(child);
+    }
     m_counts.insert(node.id(), counts);
     return counts;
 }

@@ -1,0 +1,225 @@
+#include "ScratchDir.h"
+#include "X11Session.h"
+#include "app/Icons.h"
+#include "app/Theme.h"
+#include "panels/CollectorView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+// The real executable on a temporary folder with a trash of its own: a tile is dragged onto the
+// collector strip with the X server's pointer, "Move to Trash" is pressed, and an independent trash
+// client (trash-cli's trash-list) finds the file in the trash, while the rescanned treemap no longer
+// shows it.
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// The treemap area's background around the canvas.
+const QRgb AreaBackground = qRgb(20, 20, 28);
+constexpr int AreaInset = 6;
+
+bool isBackground(QRgb pixel) {
+    return (pixel & 0xffffff) == (AreaBackground & 0xffffff);
+}
+
+// The treemap canvas in a window screenshot: the area's background frames it 6 pixels wide, so the
+// first and last rows with a long run of it are the area's top and bottom margins.
+std::optional<QRect> findCanvas(const QImage& image) {
+    std::optional<QRect> area;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = isBackground(image.pixel(x, y)) ? run + 1 : 0;
+            if (run < 200 || (x + 1 < image.width() && isBackground(image.pixel(x + 1, y))))
+                continue;
+            const QRect row(x - run + 1, y, run, 1);
+            area = area ? area->united(row) : row;
+            break;
+        }
+    }
+    if (!area || area->height() < 100)
+        return std::nullopt;
+    return area->adjusted(AreaInset, AreaInset, -AreaInset, -AreaInset);
+}
+
+// Between tiles the canvas shows its own dark ground; tiles are far brighter.
+bool isGap(QRgb pixel) {
+    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) <= 40;
+}
+
+// How many tiles a line through the canvas crosses: runs of at least 8 pixels that are not ground.
+int tilesAlong(const QImage& image, QPoint from, QPoint step, int length) {
+    int tiles = 0;
+    int run = 0;
+    for (int i = 0; i < length; ++i, from += step) {
+        run = isGap(image.pixel(from)) ? 0 : run + 1;
+        if (run == 8)
+            ++tiles;
+    }
+    return tiles;
+}
+
+// Tiles of the canvas crossed by its vertical or its horizontal centre line, whichever crosses more.
+int tilesInCanvas(const QImage& image, const QRect& canvas) {
+    const QPoint centre = canvas.center();
+    return std::max(tilesAlong(image, QPoint(centre.x(), canvas.top()), QPoint(0, 1), canvas.height()),
+                    tilesAlong(image, QPoint(canvas.left(), centre.y()), QPoint(1, 0), canvas.width()));
+}
+
+// Pixels of `region` (in `image`) that differ from `expected` by more than a rounding step.
+qsizetype differingPixels(const QImage& image, const QRect& region, const QImage& expected) {
+    qsizetype count = 0;
+    for (int y = 0; y < region.height(); ++y) {
+        for (int x = 0; x < region.width(); ++x) {
+            const QRgb p = image.pixel(region.left() + x, region.top() + y);
+            const QRgb q = expected.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 ||
+                qAbs(qBlue(p) - qBlue(q)) > 8)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Presses at `from`, moves in steps past the drag distance to `to` and releases there.
+bool dragWithPointer(const QPoint& from, const QPoint& to) {
+    QStringList arguments{
+        "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3", "mousedown", "1"};
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint at = from + (to - from) * step / 5;
+        arguments << "sleep"
+                  << "0.1"
+                  << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    }
+    arguments << "sleep"
+              << "0.3"
+              << "mouseup"
+              << "1";
+    return x11::xdotool(arguments);
+}
+
+bool movePointer(const QPoint& to) {
+    return x11::xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+}
+
+QString artifacts() {
+    return QStringLiteral(ORVANE_ARTIFACT_DIR);
+}
+
+} // namespace
+
+class tst_DragToTrash : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Theme::applyDarkAppearance(*qApp);
+        Icons::installTheme();
+    }
+
+    void dragTileToCollectorThenTrashIt() {
+        ScratchDir scratch;
+        QVERIFY(scratch.makeFile("data/victim.bin", 9'000'000));
+        QVERIFY(scratch.makeFile("data/keep.bin", 1'000'000));
+        QVERIFY(scratch.makeDir("home/.local/share"));
+        const QByteArray victim = scratch.filePath("data/victim.bin");
+        // The application and trash-list share a trash of their own, on the same file system as the data.
+        qputenv("HOME", scratch.filePath("home"));
+        qputenv("XDG_DATA_HOME", scratch.filePath("home/.local/share"));
+
+        x11::LaunchedApp orvane(QStringLiteral(ORVANE_EXECUTABLE),
+                                {QFile::decodeName(scratch.filePath("data"))});
+        QByteArray window;
+        QVERIFY2(orvane.waitUntil([&] { return !(window = x11::windows().value(0)).isEmpty(); }, 30),
+                 qPrintable(orvane.report()));
+        QImage screen;
+        std::optional<QRect> canvas;
+        QVERIFY2(orvane.waitUntil(
+                     [&] { return (canvas = findCanvas(screen = x11::capture(window))).has_value(); }, 60),
+                 qPrintable(orvane.report()));
+        QVERIFY(x11::keep(screen, artifacts(), QStringLiteral("drag-to-trash-start.png")));
+        QCOMPARE(tilesInCanvas(screen, *canvas), 2);
+        const QPoint origin = x11::geometry(window).topLeft();
+        const QSize size = screen.size();
+
+        // Hover the large tile: the detail panel describes it.
+        const QPoint onVictim =
+            origin + QPoint(canvas->center().x(), canvas->top() + canvas->height() * 2 / 5);
+        QVERIFY(movePointer(onVictim));
+        QImage hovered;
+        QVERIFY(orvane.waitUntil(
+            [&] {
+                hovered = x11::capture(window);
+                return differingPixels(hovered, QRect(size.width() - 200, canvas->top(), 180, 200),
+                                       screen.copy(size.width() - 200, canvas->top(), 180, 200)) > 200;
+            },
+            10));
+        QVERIFY(x11::keep(hovered, artifacts(), QStringLiteral("drag-to-trash-hover.png")));
+
+        // Drag it onto the empty collector strip at the window's bottom.
+        const QPoint onStrip =
+            origin + QPoint(size.width() / 2, size.height() - CollectorView::EmptyStripHeight / 2);
+        QVERIFY(dragWithPointer(onVictim, onStrip));
+        // Off the treemap and the strip, so that neither shows a hover.
+        QVERIFY(movePointer(origin + QPoint(size.width() - 20, canvas->bottom() - 10)));
+
+        // The strip as this build draws it for the one collected item: count line, size, chip, buttons.
+        CollectorView expected;
+        expected.setItems({CollectorItem{QUuid::createUuid(), "victim.bin", victim, 9'000'000, false}});
+        expected.resize(size.width(), expected.sizeHint().height());
+        expected.move(-2 * size.width(), -2 * size.height());
+        expected.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&expected) || expected.isVisible());
+        const QImage strip = expected.grab().toImage();
+        const QRect stripOnScreen(0, size.height() - strip.height(), strip.width(), strip.height());
+        QImage collected;
+        QVERIFY2(orvane.waitUntil(
+                     [&] {
+                         collected = x11::capture(window);
+                         return differingPixels(collected, stripOnScreen, strip) == 0;
+                     },
+                     10),
+                 qPrintable(QStringLiteral("strip differs in %1 pixels")
+                                .arg(differingPixels(collected, stripOnScreen, strip))));
+        QVERIFY(x11::keep(collected, artifacts(), QStringLiteral("drag-to-trash-collected.png")));
+
+        auto* moveToTrash = expected.findChild<QPushButton*>(QStringLiteral("moveToTrash"));
+        const QPoint button = moveToTrash->mapTo(&expected, moveToTrash->rect().center());
+        QVERIFY(movePointer(origin + stripOnScreen.topLeft() + button));
+        QVERIFY(x11::xdotool({"click", "1"}));
+
+        // An independent client of the trash finds the file there, and it is gone from its folder.
+        QVERIFY2(
+            orvane.waitUntil(
+                [&] {
+                    return x11::run(QStringLiteral("trash-list"), {}).value_or(QByteArray()).contains(victim);
+                },
+                20),
+            qPrintable(orvane.report()));
+        QVERIFY(!QFile::exists(QFile::decodeName(victim)));
+        QVERIFY(QFile::exists(QFile::decodeName(scratch.filePath("data/keep.bin"))));
+
+        // The tree is scanned again: the canvas holds one tile, the file that stayed.
+        QVERIFY(movePointer(origin + QPoint(size.width() - 20, 10)));
+        QImage rescanned;
+        QVERIFY2(orvane.waitUntil(
+                     [&] {
+                         rescanned = x11::capture(window);
+                         const std::optional<QRect> now = findCanvas(rescanned);
+                         return now && tilesInCanvas(rescanned, *now) == 1;
+                     },
+                     30),
+                 qPrintable(orvane.report()));
+        QVERIFY(x11::keep(rescanned, artifacts(), QStringLiteral("drag-to-trash-rescanned.png")));
+    }
+};
+
+QTEST_MAIN(tst_DragToTrash)
+#include "tst_DragToTrash.moc"
