@@ -1,23 +1,64 @@
 #!/usr/bin/env bash
-# Compares the scanner's walk with a bare single-threaded fts walk (fts-walk) and with du -sx on one
-# folder, with a warm cache: a warm-up run of each, then 7 rounds of the three in turn. Prints the
-# median of each, the ratios of the scanner's median to the others', and checks the scanner's
-# totalBytes against the sum of st_size of the regular files that find lists.
+# Compares the scanner's walk with a bare single-threaded fts walk (fts-walk), du -sx, gdu -n (a
+# parallel scanner) and ncdu keeping its tree (ncdu-scan.py) on one folder. After a warm-up run of
+# each (warm mode), every round runs all of them in turn, so that the load of a shared machine falls
+# on all alike; prints the median of each, the ratios of the medians to the fts walk's and the
+# scanner's to gdu's and ncdu's, peak RSS per item of the scanner and of ncdu, and checks the
+# scanner's totalBytes against the sum of st_size of the regular files that find lists.
 #   scan-bench: the walker's own duration (walkSeconds); fts-walk: its own timing around the walk;
-#   du: the wall time of the process (includes its start, about a millisecond).
-# Usage: bench/compare-scan.sh PATH   (binaries from $BUILD_DIR/bench, BUILD_DIR defaulting to build)
+#   du, gdu: the wall time of the process (includes its start, about a millisecond);
+#   ncdu: from its start to its browser showing the finished scan.
+# --cold drops the page cache, dentries and inodes before every run (needs root; it slows every
+# other program on the machine for a moment, so use few rounds). --priority (root) gives this script's
+# scheduling group, and so every program it compares, the highest weight: on a machine busy with other
+# sessions each session's group otherwise gets an equal share of the processors, however many threads
+# it runs, and the other sessions set the pace. gdu and ncdu are installed with apt when missing: they
+# are benchmark peers, not dependencies of the application.
+# Usage: bench/compare-scan.sh [--cold] [--priority] [--rounds N] [--threads N] PATH
+#   (binaries from $BUILD_DIR/bench, BUILD_DIR defaulting to build)
 set -euo pipefail
 
+cold=0
+priority=0
+rounds=
+threads=()
+while [ $# -gt 1 ]; do
+    case $1 in
+    --cold) cold=1 ;;
+    --priority) priority=1 ;;
+    --rounds) rounds=$2; shift ;;
+    --threads) threads=(--threads "$2"); shift ;;
+    *) break ;;
+    esac
+    shift
+done
 if [ $# -ne 1 ]; then
-    echo "usage: $0 PATH" >&2
+    echo "usage: $0 [--cold] [--priority] [--rounds N] [--threads N] PATH" >&2
     exit 2
 fi
 path=$1
+rounds=${rounds:-$([ "$cold" = 1 ] && echo 3 || echo 7)}
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/../build}
 scanBench=$build/bench/scan-bench
 ftsWalk=$build/bench/fts-walk
-rounds=7
+ncduScan=$here/ncdu-scan.py
+
+if { [ "$cold" = 1 ] || [ "$priority" = 1 ]; } && [ "$(id -u)" != 0 ]; then
+    echo "$0: --cold and --priority need root" >&2
+    exit 2
+fi
+if [ "$priority" = 1 ]; then
+    echo -20 >/proc/$$/autogroup
+    renice -n -20 -p $$ >/dev/null
+fi
+if ! command -v gdu >/dev/null || ! command -v ncdu >/dev/null; then
+    if [ "$(id -u)" != 0 ]; then
+        echo "$0: gdu and ncdu are missing; install them (apt-get install gdu ncdu) or run as root" >&2
+        exit 2
+    fi
+    apt-get install -y gdu ncdu >/dev/null
+fi
 
 # The value of a numeric field of a one-line JSON object.
 field() {
@@ -28,36 +69,74 @@ median() {
     printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-timeDu() {
+dropCaches() {
+    if [ "$cold" = 1 ]; then
+        sync
+        echo 3 >/proc/sys/vm/drop_caches
+    fi
+}
+
+# Wall time of a command, in seconds.
+timeOf() {
     local start end
     start=$(date +%s.%N)
-    du -sx "$path" >/dev/null 2>&1 || true
+    "$@" >/dev/null 2>&1 || true
     end=$(date +%s.%N)
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
 }
 
-"$scanBench" "$path" >/dev/null 2>&1
-"$ftsWalk" "$path" >/dev/null
-timeDu >/dev/null
+if [ "$cold" = 0 ]; then
+    "$scanBench" "${threads[@]}" "$path" >/dev/null 2>&1
+    "$ftsWalk" "$path" >/dev/null
+    timeOf du -sx "$path" >/dev/null
+    timeOf gdu -n -x -p "$path" >/dev/null
+    "$ncduScan" "$path" >/dev/null
+fi
 
 scanTimes=()
 ftsTimes=()
 duTimes=()
+gduTimes=()
+ncduTimes=()
+scanRss=()
+ncduRss=()
 for _ in $(seq "$rounds"); do
-    scanLine=$("$scanBench" "$path" 2>/dev/null | tail -n 1)
+    dropCaches
+    scanLine=$("$scanBench" "${threads[@]}" "$path" 2>/dev/null | tail -n 1)
     scanTimes+=("$(field walkSeconds <<<"$scanLine")")
+    scanRss+=("$(field peakRssBytes <<<"$scanLine")")
+    dropCaches
     ftsLine=$("$ftsWalk" "$path")
     ftsTimes+=("$(field seconds <<<"$ftsLine")")
-    duTimes+=("$(timeDu)")
+    dropCaches
+    duTimes+=("$(timeOf du -sx "$path")")
+    dropCaches
+    gduTimes+=("$(timeOf gdu -n -x -p "$path")")
+    dropCaches
+    ncduLine=$("$ncduScan" "$path")
+    ncduTimes+=("$(field seconds <<<"$ncduLine")")
+    ncduRss+=("$(field peakRssBytes <<<"$ncduLine")")
 done
 
 scan=$(median "${scanTimes[@]}")
 fts=$(median "${ftsTimes[@]}")
 du=$(median "${duTimes[@]}")
+gdu=$(median "${gduTimes[@]}")
+ncdu=$(median "${ncduTimes[@]}")
+items=$(field items <<<"$scanLine")
 echo "scan-bench: $scanLine"
 echo "fts-walk:   $ftsLine"
-echo "median of $rounds: scanner walk ${scan} s, fts walk ${fts} s, du -sx ${du} s"
-awk -v s="$scan" -v f="$fts" -v d="$du" 'BEGIN { printf "scanner / fts: %.2fx, scanner / du -sx: %.2fx\n", s / f, s / d }'
+echo "ncdu:       $ncduLine"
+echo "$([ "$cold" = 1 ] && echo cold || echo warm) cache, median of $rounds: scanner walk ${scan} s, fts walk ${fts} s," \
+    "du -sx ${du} s, gdu -n ${gdu} s, ncdu ${ncdu} s"
+awk -v s="$scan" -v f="$fts" -v d="$du" -v g="$gdu" -v n="$ncdu" 'BEGIN {
+    printf "to fts: scanner %.2fx, du -sx %.2fx, gdu -n %.2fx, ncdu %.2fx\n", s / f, d / f, g / f, n / f
+    printf "scanner to gdu -n: %.2fx, scanner to ncdu: %.2fx\n", s / g, s / n
+}'
+awk -v s="$(median "${scanRss[@]}")" -v n="$(median "${ncduRss[@]}")" -v i="$items" 'BEGIN {
+    printf "peak RSS per item (%d items): scanner %.1f bytes (%.1f MB), ncdu %.1f bytes (%.1f MB)\n",
+        i, s / i, s / 1e6, n / i, n / 1e6
+}'
 
 scanBytes=$(field totalBytes <<<"$scanLine")
 findBytes=$(find "$path" -xdev -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f\n", s }')

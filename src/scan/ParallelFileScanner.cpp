@@ -448,7 +448,7 @@ void ParallelScanPass::send(ScanEvent&& event) {
 ParallelFileScanner::ParallelFileScanner(int threads) : m_threads(std::max(threads, 1)) {}
 
 int ParallelFileScanner::defaultThreadCount() {
-    return std::max(4, 2 * int(std::thread::hardware_concurrency()));
+    return std::max(8, 2 * int(std::thread::hardware_concurrency()));
 }
 
 void ParallelFileScanner::scan(const QByteArray& path, const QLocale& locale,

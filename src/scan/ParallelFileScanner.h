@@ -27,8 +27,8 @@ public:
     void scan(const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) const;
 
     int threadCount() const { return m_threads; }
-    // Twice the processor count, at least 4: with a cold cache the disk serves more requests in flight
-    // faster, while with a warm one the extra workers cost next to nothing.
+    // Twice the processor count, at least 8: with a cold cache the disk serves more requests in flight
+    // faster, while with a warm one the workers beyond the processor count cost next to nothing.
     static int defaultThreadCount();
 
 private:

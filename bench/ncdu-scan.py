@@ -1,0 +1,49 @@
+#!/usr/bin/python3
+"""Times ncdu scanning a folder and keeping its tree, the way it is used: it scans without a scan UI
+(-0) on one file system (-x) inside a pseudo-terminal, and the scan counts as over when its browser
+shows the status line. Then it is told to quit. Prints one JSON object: the wall time from the start
+of the process to the browser, and the process's peak RSS.
+Usage: ncdu-scan.py PATH"""
+import fcntl
+import json
+import os
+import pty
+import resource
+import select
+import struct
+import sys
+import termios
+import time
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: ncdu-scan.py PATH", file=sys.stderr)
+        return 2
+    start = time.monotonic()
+    pid, terminal = pty.fork()
+    if pid == 0:
+        os.environ["TERM"] = "xterm"
+        os.execvp("ncdu", ["ncdu", "-x", "-0", "--color", "off", sys.argv[1]])
+    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 120, 0, 0))
+    seen = b""
+    while b"Total disk usage" not in seen:
+        ready, _, _ = select.select([terminal], [], [], 600)
+        if not ready:
+            print("ncdu did not finish its scan", file=sys.stderr)
+            return 1
+        try:
+            seen = seen[-4096:] + os.read(terminal, 65536)
+        except OSError:
+            print("ncdu ended before its browser showed", file=sys.stderr)
+            return 1
+    seconds = time.monotonic() - start
+    os.write(terminal, b"q")
+    os.waitpid(pid, 0)
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+    print(json.dumps({"seconds": round(seconds, 6), "peakRssBytes": peak}))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
