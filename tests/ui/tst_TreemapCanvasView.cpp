@@ -1,3 +1,4 @@
+#include "TreemapCanvasFixture.h"
 #include "app/Icons.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
@@ -18,106 +19,9 @@
 #include <memory>
 
 using namespace orvane;
+using namespace orvane::test;
 
 namespace {
-
-class FakeFileManager final : public FileManagerService {
-public:
-    void reveal(const QByteArray& path) override { revealed << path; }
-    QList<QByteArray> revealed;
-};
-
-class FakeClipboard final : public ClipboardService {
-public:
-    void copyText(const QString& text) override { copied << text; }
-    QStringList copied;
-};
-
-// /data: docs/ (report.pdf 600, tiny/ (a 10)), movie.mkv 300, "ghost" (a tile whose node is unknown).
-struct Fixture {
-    FileNodePtr root;
-    QHash<QUuid, FileNodePtr> lookup;
-    QList<TreemapRect> blocks;
-
-    FileNodePtr node(QByteArrayView name) const {
-        for (const FileNodePtr& candidate : lookup)
-            if (candidate->nameView() == name)
-                return candidate;
-        return {};
-    }
-    const TreemapRect& block(QByteArrayView name) const {
-        for (const TreemapRect& candidate : blocks)
-            if (candidate.name == name)
-                return candidate;
-        qFatal("no tile named %s", name.data());
-    }
-};
-
-Fixture makeFixture() {
-    std::vector<TransferNode> tiny;
-    tiny.emplace_back("a", "/data/docs/tiny/a", false, 10);
-    std::vector<TransferNode> docs;
-    docs.emplace_back("report.pdf", "/data/docs/report.pdf", false, 600);
-    docs.emplace_back("tiny", "/data/docs/tiny", true, 10, std::move(tiny));
-    std::vector<TransferNode> top;
-    top.emplace_back("docs", "/data/docs", true, 610, std::move(docs));
-    top.emplace_back("movie.mkv", "/data/movie.mkv", false, 300);
-    Fixture fixture;
-    fixture.root = TransferNode("data", "/data", true, 910, std::move(top)).toFileNode();
-    fixture.root->setParentReferences();
-
-    std::vector<FileNode*> pending{fixture.root.get()};
-    while (!pending.empty()) {
-        FileNode* node = pending.back();
-        pending.pop_back();
-        node->setAssignedHue(0.6);
-        node->setAssignedSaturation(0.5);
-        node->setAssignedBrightness(0.7);
-        fixture.lookup.insert(node->id(), node->shared());
-        for (FileNode* child : node->children())
-            pending.push_back(child);
-    }
-
-    const auto add = [&](QByteArrayView name, const QRectF& rect, int depth) {
-        TreemapRect block;
-        const FileNodePtr node = fixture.node(name);
-        block.id = block.nodeID = node ? node->id() : QUuid::createUuid();
-        block.rect = rect;
-        block.depth = depth;
-        block.isFile = node ? !node->isDirectory() : false;
-        block.name = name.toByteArray();
-        block.size = node ? node->size() : 42;
-        block.node = node.get();
-        fixture.blocks << block;
-    };
-    add("docs", {0, 0, 400, 300}, 0);
-    add("report.pdf", {3, 31, 300, 266}, 1);
-    add("tiny", {303, 31, 12, 12}, 1);
-    add("movie.mkv", {400, 0, 200, 300}, 0);
-    add("ghost", {600, 0, 200, 300}, 0);
-    return fixture;
-}
-
-void moveTo(QWidget& widget, const QPointF& point, Qt::MouseButtons buttons = Qt::NoButton) {
-    QMouseEvent event(QEvent::MouseMove, point, widget.mapToGlobal(point), Qt::NoButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
-
-void leave(QWidget& widget) {
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(&widget, &event);
-}
-
-QColor pixel(const QImage& image, const QPointF& point) {
-    const qreal ratio = image.devicePixelRatio();
-    return image.pixelColor((point * ratio).toPoint());
-}
-
-bool nearlyEqual(QRgb a, QRgb b) {
-    return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 &&
-           qAbs(qBlue(a) - qBlue(b)) <= 2 && qAbs(qAlpha(a) - qAlpha(b)) <= 2;
-}
 
 QStringList actionTexts(const QMenu& menu) {
     QStringList texts;
@@ -440,27 +344,7 @@ private Q_SLOTS:
             leave(*m_view);
         if (!selected.isEmpty())
             m_view->setSelectedNodeID(m_fixture.node(selected)->id());
-        const QImage cached = m_view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-
-        QImage expected(cached.size(), QImage::Format_ARGB32_Premultiplied);
-        expected.setDevicePixelRatio(cached.devicePixelRatio());
-        expected.fill(m_view->palette().window().color());
-        QPainter painter(&expected);
-        TreemapCanvasView::drawBackground(painter, m_view->size());
-        const std::optional<QUuid> hovered =
-            m_view->hoveredBlock() ? std::optional<QUuid>(m_view->hoveredBlock()->id) : std::nullopt;
-        m_view->draw(painter, hovered, m_view->selectedNodeID());
-        painter.end();
-
-        // The tooltip lies on top of the layers: compare everywhere else. A clipped redraw may round
-        // an antialiased edge one step differently.
-        const QRect tooltip = m_view->tooltipRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-        qsizetype differing = 0;
-        for (int y = 0; y < cached.height(); ++y)
-            for (int x = 0; x < cached.width(); ++x)
-                if (!tooltip.contains(x, y) && !nearlyEqual(cached.pixel(x, y), expected.pixel(x, y)))
-                    ++differing;
-        QCOMPARE(differing, 0);
+        QCOMPARE(differingFromFullPass(*m_view), 0);
     }
 
     // Fill opacity over the background, read at a plain spot of the unknown (grey) top-level tile.
