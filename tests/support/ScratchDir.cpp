@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +44,15 @@ QByteArray clearFilesAndFindSubdir(int fd, bool* ok) {
     return subdir;
 }
 
+// mkdir -p on raw bytes (QDir would mangle names that are not UTF-8).
+bool makePath(const QByteArray& path) {
+    for (qsizetype slash = path.indexOf('/', 1); slash != -1; slash = path.indexOf('/', slash + 1)) {
+        if (mkdir(path.left(slash).constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return mkdir(path.constData(), 0755) == 0 || errno == EEXIST;
+}
+
 } // namespace
 
 ScratchDir::ScratchDir() {
@@ -64,13 +74,13 @@ QByteArray ScratchDir::filePath(const QByteArray& relative) const {
 }
 
 bool ScratchDir::makeDir(const QByteArray& relative) const {
-    return QDir().mkpath(QFile::decodeName(filePath(relative)));
+    return makePath(filePath(relative));
 }
 
 bool ScratchDir::makeFile(const QByteArray& relative, qint64 size) const {
     const QByteArray full = filePath(relative);
     const int slash = full.lastIndexOf('/');
-    if (!QDir().mkpath(QFile::decodeName(full.left(slash))))
+    if (!makePath(full.left(slash)))
         return false;
     const int fd = open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
