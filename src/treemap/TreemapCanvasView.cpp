@@ -128,6 +128,9 @@ TreemapCanvasView::TreemapCanvasView(FileManagerService& fileManager, ClipboardS
       m_navigateUp(new NavigateUpView(this)), m_tooltipLayer(new TooltipLayer(*this)) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_prerender.setSingleShot(true);
+    m_prerender.setInterval(0);
+    connect(&m_prerender, &QTimer::timeout, this, &TreemapCanvasView::prerenderBases);
     m_navigateUp->hide();
     connect(m_navigateUp, &QAbstractButton::clicked, this, [this] { Q_EMIT onNavigateUp(); });
 }
@@ -405,6 +408,10 @@ const QImage& TreemapCanvasView::frame() {
     if (base.isNull())
         base = renderBase(anyFocus);
     m_frame = base;
+    // The other base is drawn once the event loop is idle, so that the first change between some and
+    // no focus (the pointer entering the treemap, the first hover after a drill-down) finds it ready.
+    if (m_base[anyFocus ? 0 : 1].isNull())
+        m_prerender.start();
 
     // Only the highlighted tiles differ from the base: redraw what lies in their rectangles.
     QList<QRectF> regions;
@@ -427,6 +434,15 @@ const QImage& TreemapCanvasView::frame() {
         draw(painter, hoveredID, m_selectedNodeID, region);
     }
     return m_frame;
+}
+
+void TreemapCanvasView::prerenderBases() {
+    // Only while the layers still match the widget; a change since then drops them anyway.
+    if (m_frame.isNull() || m_layerRatio != devicePixelRatioF())
+        return;
+    for (const bool anyFocus : {false, true})
+        if (m_base[anyFocus ? 1 : 0].isNull())
+            m_base[anyFocus ? 1 : 0] = renderBase(anyFocus);
 }
 
 void TreemapCanvasView::dropLayers() {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -112,6 +113,7 @@ private:
     const QImage& frame();
     QImage renderBase(bool anyFocus) const;
     QImage newLayer() const;
+    void prerenderBases();
     void dropLayers();
     void invalidateLayers();
     void invalidateFrame();
@@ -143,6 +145,7 @@ private:
 
     QImage m_base[2]; // by anyFocus
     QImage m_frame;
+    QTimer m_prerender;
     qreal m_layerRatio = 0;
 };
 
