@@ -57,19 +57,6 @@ QPainterPath topRoundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
-} // namespace
-
-void TreemapCanvasView::drawBackground(QPainter& painter, const QSizeF& size) {
-    QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
-    gradient.setColorAt(0, QColor::fromRgbF(0.07f, 0.07f, 0.10f));
-    gradient.setColorAt(1, QColor::fromRgbF(0.10f, 0.10f, 0.15f));
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(QPointF(0, 0), size), BackgroundRadius, BackgroundRadius);
-    painter.fillPath(shape, gradient);
-}
-
-namespace {
-
 // The padded row of the drag preview on the regular material.
 QPixmap previewPixmap(const QSizeF& contentSize, qreal ratio,
                       const std::function<void(QPainter&)>& paintContent) {
@@ -121,6 +108,15 @@ private:
 };
 
 } // namespace
+
+void TreemapCanvasView::drawBackground(QPainter& painter, const QSizeF& size) {
+    QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
+    gradient.setColorAt(0, QColor::fromRgbF(0.07f, 0.07f, 0.10f));
+    gradient.setColorAt(1, QColor::fromRgbF(0.10f, 0.10f, 0.15f));
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), size), BackgroundRadius, BackgroundRadius);
+    painter.fillPath(shape, gradient);
+}
 
 TreemapCanvasView::TreemapCanvasView(FileManagerService& fileManager, ClipboardService& clipboard,
                                      QWidget* parent)
@@ -437,8 +433,8 @@ const QImage& TreemapCanvasView::frame() {
 }
 
 void TreemapCanvasView::prerenderBases() {
-    // Only while the layers still match the widget; a change since then drops them anyway.
-    if (m_frame.isNull() || m_layerRatio != devicePixelRatioF())
+    // Only while one base is there and matches the widget: a change since the last frame dropped both.
+    if ((m_base[0].isNull() && m_base[1].isNull()) || m_layerRatio != devicePixelRatioF())
         return;
     for (const bool anyFocus : {false, true})
         if (m_base[anyFocus ? 1 : 0].isNull())
