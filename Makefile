@@ -7,7 +7,7 @@ ARGS ?=
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The walker and the coordinator are the code that runs on more than one thread.
-TSAN_TESTS = tst_FileScanner tst_ScanCoordinator
+TSAN_TESTS = tst_FileScanner tst_ParallelFileScanner tst_ScanCoordinator
 SUPPRESSIONS = $(CURDIR)/tests/sanitizers
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0 \

@@ -13,14 +13,23 @@ namespace {
 
 constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 
-// Visits every node of the subtree below `root` (root included) without recursing.
-template <typename Visit> void forEachInSubtree(const FileNode* root, Visit visit) {
-    std::vector<const FileNode*> pending{root};
+// Visits every node of the subtree below `root` (root included) without recursing, in no particular
+// order. Below the tree's own root that is every node of the tree: one sweep over the node array,
+// in memory order, instead of a walk from node to node.
+template <typename Node, typename Visit> void forEachInSubtree(Node* root, Visit visit) {
+    FileTree& tree = root->tree();
+    if (root == tree.root()) {
+        FileNode* const nodes = tree.root();
+        for (qsizetype i = 0; i < tree.nodeCount(); ++i)
+            visit(static_cast<Node*>(nodes + i));
+        return;
+    }
+    std::vector<Node*> pending{root};
     while (!pending.empty()) {
-        const FileNode* node = pending.back();
+        Node* node = pending.back();
         pending.pop_back();
         visit(node);
-        for (const FileNode* child : node->children())
+        for (Node* child : node->children())
             pending.push_back(child);
     }
 }
@@ -58,9 +67,10 @@ std::optional<double> FileNode::lastModified() const {
 }
 
 void FileNode::setAssignedColor(const std::optional<QColor>& color) {
-    if (m_assignedColor == color)
+    if (assignedColor() == color)
         return;
-    m_assignedColor = color;
+    m_hasAssignedColor = color.has_value();
+    m_assignedColor = color.value_or(QColor());
     notifyChanged();
 }
 
@@ -98,26 +108,19 @@ qint64 FileNode::directoryCount() const {
 }
 
 void FileNode::setParentReferences() {
-    std::vector<FileNode*> pending{this};
-    while (!pending.empty()) {
-        FileNode* node = pending.back();
-        pending.pop_back();
+    forEachInSubtree(this, [](FileNode* node) {
         for (FileNode* child : node->children()) {
             if (child->m_parent != node) {
                 child->m_parent = node;
                 child->notifyChanged();
             }
-            pending.push_back(child);
         }
-    }
+    });
 }
 
 void FileNode::sortBySize() {
     const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
-    std::vector<FileNode*> pending{this};
-    while (!pending.empty()) {
-        FileNode* node = pending.back();
-        pending.pop_back();
+    forEachInSubtree(this, [&](FileNode* node) {
         FileNode** first = node->m_children;
         FileNode** last = first + node->m_childCount;
         // The walker already delivers this order; only sort (and notify) when it is not so.
@@ -125,11 +128,7 @@ void FileNode::sortBySize() {
             std::stable_sort(first, last, largerFirst);
             node->notifyChanged();
         }
-        for (FileNode* child : node->children()) {
-            if (child->m_isDirectory)
-                pending.push_back(child);
-        }
-    }
+    });
 }
 
 FileNodePtr FileNode::shared() {

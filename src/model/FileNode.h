@@ -43,7 +43,9 @@ public:
     bool isRestricted() const { return m_isRestricted; }
     std::optional<double> lastModified() const;
 
-    const std::optional<QColor>& assignedColor() const { return m_assignedColor; }
+    std::optional<QColor> assignedColor() const {
+        return m_hasAssignedColor ? std::optional<QColor>(m_assignedColor) : std::nullopt;
+    }
     double assignedHue() const { return m_assignedHue; }
     double assignedSaturation() const { return m_assignedSaturation; }
     double assignedBrightness() const { return m_assignedBrightness; }
@@ -71,6 +73,7 @@ private:
     FileNode() = default;
     void notifyChanged();
 
+    // Largest first, so that nothing is lost to padding; the flags share one byte.
     QUuid m_id;
     FileTree* m_tree = nullptr;
     FileNode* m_parent = nullptr;
@@ -81,13 +84,19 @@ private:
     double m_assignedHue = 0;
     double m_assignedSaturation = 0;
     double m_assignedBrightness = 0.55;
-    std::optional<QColor> m_assignedColor;
+    QColor m_assignedColor; // meaningful only with m_hasAssignedColor
     quint32 m_childCount = 0;
     quint16 m_nameLength = 0;
-    bool m_isDirectory = false;
-    bool m_isConsolidated = false;
-    bool m_isRestricted = false;
-    bool m_hasLastModified = false;
+    bool m_isDirectory : 1 = false;
+    bool m_isConsolidated : 1 = false;
+    bool m_isRestricted : 1 = false;
+    bool m_hasLastModified : 1 = false;
+    bool m_hasAssignedColor : 1 = false;
 };
+
+// A million-node tree holds a million of these: a node that grows costs every big scan. Where the
+// bytes go: 16 identifier, 8 each tree, parent, child list and name, 8 size, 8 time, 3 x 8 colour
+// components, 16 colour, 4 child count, 2 name length, 1 flags.
+static_assert(sizeof(FileNode) <= 112, "FileNode has grown");
 
 } // namespace orvane

@@ -4,8 +4,12 @@
 #include "NodeIdGenerator.h"
 #include "TransferNode.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace orvane {
@@ -15,6 +19,7 @@ namespace {
 constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 // Longer names are cut; no file system here allows names longer than 255 bytes.
 constexpr qsizetype MaxNameLength = 0xffff;
+constexpr std::size_t HugePage = 2 * 1024 * 1024;
 
 } // namespace
 
@@ -23,11 +28,28 @@ struct FileTree::Sizes {
     qsizetype nameBytes = 0;
 };
 
-FileTree::FileTree(const Sizes& sizes)
-    : m_nodes(new FileNode[std::size_t(sizes.nodes)]), m_childSlots(new FileNode*[std::size_t(sizes.nodes)]),
-      m_names(new char[std::size_t(std::max<qsizetype>(sizes.nameBytes, 1))]), m_nodeCount(sizes.nodes) {}
+// The arrays are filled in one pass that constructs each node in place, so their pages are touched
+// once; nodes need no destruction.
+static_assert(std::is_trivially_destructible_v<FileNode>);
 
-FileTree::~FileTree() = default;
+FileTree::FileTree(const Sizes& sizes) : m_nodeCount(sizes.nodes) {
+    const std::size_t nodeBytes = sizeof(FileNode) * std::size_t(sizes.nodes);
+    const std::size_t slotBytes = sizeof(FileNode*) * std::size_t(sizes.nodes);
+    m_storageBytes = nodeBytes + slotBytes + std::size_t(std::max<qsizetype>(sizes.nameBytes, 1));
+    m_storage = mmap(nullptr, m_storageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m_storage == MAP_FAILED)
+        throw std::bad_alloc();
+    // A big tree then takes its memory 2 MiB at a time instead of one 4 KiB page fault after another.
+    if (m_storageBytes >= HugePage)
+        madvise(m_storage, m_storageBytes, MADV_HUGEPAGE);
+    m_nodes = static_cast<FileNode*>(m_storage);
+    m_childSlots = reinterpret_cast<FileNode**>(static_cast<char*>(m_storage) + nodeBytes);
+    m_names = static_cast<char*>(m_storage) + nodeBytes + slotBytes;
+}
+
+FileTree::~FileTree() {
+    munmap(m_storage, m_storageBytes);
+}
 
 FileNodePtr FileTree::build(TransferNode&& root) {
     Sizes sizes;
@@ -46,12 +68,14 @@ FileNodePtr FileTree::build(TransferNode&& root) {
     std::shared_ptr<FileTree> tree(new FileTree(sizes));
     tree->m_rootPath = std::move(root.path);
     NodeIdGenerator ids;
-    char* nameCursor = tree->m_names.get();
+    char* nameCursor = tree->m_names;
     qsizetype nextNode = 1;
     qsizetype nextSlot = 0;
 
-    // Fills `target` from `source`, hands `source`'s children to the caller and frees its strings.
-    const auto fill = [&](FileNode& target, TransferNode& source) {
+    // Makes the node at `place` from `source`, hands `source`'s children to the caller and frees its
+    // strings.
+    const auto fill = [&](FileNode* place, TransferNode& source) -> std::vector<TransferNode> {
+        FileNode& target = *new (place) FileNode();
         target.m_id = ids.next();
         target.m_tree = tree.get();
         const qsizetype nameLength = std::min(source.name.size(), MaxNameLength);
@@ -73,7 +97,7 @@ FileNodePtr FileTree::build(TransferNode&& root) {
         source.path = QByteArray();
         // Place the children next to each other so that each child list is one slice of the arrays.
         target.m_childCount = quint32(source.children.size());
-        target.m_children = tree->m_childSlots.get() + nextSlot;
+        target.m_children = tree->m_childSlots + nextSlot;
         for (std::size_t i = 0; i < source.children.size(); ++i)
             tree->m_childSlots[nextSlot++] = &tree->m_nodes[nextNode++];
         return std::move(source.children);
@@ -87,8 +111,8 @@ FileNodePtr FileTree::build(TransferNode&& root) {
         FileNode** targets = nullptr;
     };
     std::vector<Level> levels;
-    FileNode& rootNode = tree->m_nodes[0];
-    levels.push_back({fill(rootNode, root), 0, rootNode.m_children});
+    FileNode* rootNode = tree->m_nodes;
+    levels.push_back({fill(rootNode, root), 0, rootNode->m_children});
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.records.size()) {
@@ -96,12 +120,12 @@ FileNodePtr FileTree::build(TransferNode&& root) {
             continue;
         }
         const std::size_t index = level.next++;
-        FileNode& target = *level.targets[index];
+        FileNode* target = level.targets[index];
         std::vector<TransferNode> grandchildren = fill(target, level.records[index]);
         if (!grandchildren.empty())
-            levels.push_back({std::move(grandchildren), 0, target.m_children});
+            levels.push_back({std::move(grandchildren), 0, target->m_children});
     }
-    return FileNodePtr(tree, &rootNode);
+    return FileNodePtr(tree, rootNode);
 }
 
 FileTreeNotifier* FileTree::notifier() {

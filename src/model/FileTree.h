@@ -24,7 +24,7 @@ public:
     FileTree& operator=(const FileTree&) = delete;
     ~FileTree();
 
-    FileNode* root() const { return m_nodes.get(); }
+    FileNode* root() const { return m_nodes; }
     qsizetype nodeCount() const { return m_nodeCount; }
     const QByteArray& rootPath() const { return m_rootPath; }
 
@@ -38,9 +38,12 @@ private:
     explicit FileTree(const Sizes& sizes);
     void notifyChanged(const FileNode* node);
 
-    std::unique_ptr<FileNode[]> m_nodes;
-    std::unique_ptr<FileNode*[]> m_childSlots;
-    std::unique_ptr<char[]> m_names;
+    // One mapping holds the three arrays: nodes, child slots, name bytes.
+    void* m_storage = nullptr;
+    std::size_t m_storageBytes = 0;
+    FileNode* m_nodes = nullptr;
+    FileNode** m_childSlots = nullptr;
+    char* m_names = nullptr;
     qsizetype m_nodeCount = 0;
     QByteArray m_rootPath;
     std::unique_ptr<FileTreeNotifier> m_notifier;

@@ -6,13 +6,12 @@ namespace orvane {
 
 TransferNode::TransferNode(QByteArray name, QByteArray path, bool isDirectory, quint64 size,
                            std::vector<TransferNode> children)
-    : name(std::move(name)), path(std::move(path)), isDirectory(isDirectory), size(size),
-      children(std::move(children)) {}
+    : name(std::move(name)), path(std::move(path)), children(std::move(children)), size(size),
+      isDirectory(isDirectory) {}
 
 TransferNode::TransferNode(const TransferNode& other)
-    : name(other.name), path(other.path), isDirectory(other.isDirectory), size(other.size),
-      isRestricted(other.isRestricted), lastModified(other.lastModified),
-      isConsolidated(other.isConsolidated) {
+    : name(other.name), path(other.path), size(other.size), lastModified(other.lastModified),
+      isDirectory(other.isDirectory), isRestricted(other.isRestricted), isConsolidated(other.isConsolidated) {
     // Copy level by level with an explicit work list instead of recursing.
     std::vector<std::pair<const TransferNode*, TransferNode*>> work{{&other, this}};
     while (!work.empty()) {

@@ -13,14 +13,16 @@ namespace orvane {
 // built on the walker's thread and moved across to the main thread. Names and paths are the raw
 // bytes the file system gave. A child's path is FilePath::join(parent's path, child's name), except
 // for the consolidated record, whose path is its directory's path followed by "/__consolidated__".
+// Large trees hold hundreds of thousands of these until they are converted: the fields are laid out
+// largest first, so that the three flags share the last word (104 bytes instead of 120).
 struct TransferNode {
     QByteArray name;
     QByteArray path;
-    bool isDirectory = false;
-    quint64 size = 0;
     std::vector<TransferNode> children;
-    bool isRestricted = false;
+    quint64 size = 0;
     std::optional<double> lastModified;
+    bool isDirectory = false;
+    bool isRestricted = false;
     bool isConsolidated = false;
 
     TransferNode() = default;
@@ -37,5 +39,7 @@ struct TransferNode {
     // both trees are never held in full at once. Parent links are not set (see setParentReferences).
     FileNodePtr toFileNode() &&;
 };
+
+static_assert(sizeof(TransferNode) <= 104, "TransferNode has grown");
 
 } // namespace orvane

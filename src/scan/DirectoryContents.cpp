@@ -82,6 +82,8 @@ TransferNode DirectoryContents::finish(QByteArray path, QByteArrayView name, boo
         children.emplace_back(QFile::encodeName(consolidatedName),
                               QByteArray(path).append(ConsolidatedSuffix), false, m_otherFilesSize);
     }
+    // The list stays as long as the tree: its spare capacity would cost a quarter of it.
+    children.shrink_to_fit();
     quint64 size = 0;
     for (const TransferNode& child : children)
         size += child.size;
