@@ -1,11 +1,10 @@
 #include "DirectoryContents.h"
 
-#include "model/FilePath.h"
-
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvane {
 
@@ -18,10 +17,14 @@ bool isEmptyPlace(const TransferNode& record) {
     return record.path.isEmpty();
 }
 
-TransferNode entryRecord(const QByteArray& directoryPath, QByteArrayView name, quint64 size) {
-    QByteArray path = FilePath::join(directoryPath, name);
-    QByteArray ownName = DirectoryContents::nameWithin(path, name);
-    return TransferNode(std::move(ownName), std::move(path), false, size);
+// `length` bytes of `buffer` from `offset` on, sharing the buffer; they must be followed by a 0 byte.
+// Writing to either copy detaches it first.
+QByteArray sliceOf(const QByteArray& buffer, qsizetype offset, qsizetype length) {
+    QByteArray slice = buffer;
+    QByteArray::DataPointer& data = slice.data_ptr();
+    data.setBegin(data.data() + offset);
+    data.size = length;
+    return slice;
 }
 
 } // namespace
@@ -29,30 +32,57 @@ TransferNode entryRecord(const QByteArray& directoryPath, QByteArrayView name, q
 QByteArray DirectoryContents::nameWithin(const QByteArray& path, QByteArrayView name) {
     if (!path.endsWith(name) || name.isEmpty())
         return name.toByteArray();
-    // A second reference to the path's buffer, narrowed to its tail. The tail ends where the path
-    // does, so it is terminated like any QByteArray; writing to either copy detaches it first.
-    QByteArray tail = path;
-    QByteArray::DataPointer& data = tail.data_ptr();
-    data.setBegin(data.data() + (path.size() - name.size()));
-    data.size = name.size();
-    return tail;
+    // The tail ends where the path does, so it is terminated like the path.
+    return sliceOf(path, path.size() - name.size(), name.size());
 }
 
-void DirectoryContents::addFile(const QByteArray& directoryPath, QByteArrayView name, quint64 size,
-                                double modified) {
+void DirectoryContents::addFile(QByteArrayView name, quint64 size, double modified) {
     if (m_recordCount < MaxRecords) {
-        m_children.push_back(entryRecord(directoryPath, name, size));
-        m_children.back().lastModified = modified;
-        ++m_recordCount;
+        TransferNode& record = addRecord(name);
+        record.size = size;
+        record.lastModified = modified;
     } else {
         m_otherFilesSize += size;
         ++m_otherFilesCount;
     }
 }
 
-void DirectoryContents::addSymlink(const QByteArray& directoryPath, QByteArrayView name) {
-    m_children.push_back(entryRecord(directoryPath, name, 0));
+void DirectoryContents::addSymlink(QByteArrayView name) {
+    addRecord(name);
+}
+
+TransferNode& DirectoryContents::addRecord(QByteArrayView name) {
+    m_pendingNames.push_back({m_children.size(), m_names.size(), name.size()});
+    m_names.append(name);
     ++m_recordCount;
+    return m_children.emplace_back();
+}
+
+void DirectoryContents::writePaths(const QByteArray& path) {
+    // Each path is the directory's path, "/", the name, and a 0 byte that ends it.
+    const bool hasSlash = path.endsWith('/');
+    const qsizetype prefix = path.size() + (hasSlash ? 0 : 1);
+    qsizetype total = 0;
+    for (const PendingName& pending : m_pendingNames)
+        total += prefix + pending.length + 1;
+    QByteArray buffer(total, Qt::Uninitialized);
+    char* const start = buffer.data();
+    char* out = start;
+    for (const PendingName& pending : m_pendingNames) {
+        const qsizetype offset = out - start;
+        std::memcpy(out, path.constData(), std::size_t(path.size()));
+        out += path.size();
+        if (!hasSlash)
+            *out++ = '/';
+        std::memcpy(out, m_names.constData() + pending.offset, std::size_t(pending.length));
+        out += pending.length;
+        *out++ = '\0';
+        TransferNode& record = m_children[pending.record];
+        record.path = sliceOf(buffer, offset, prefix + pending.length);
+        record.name = sliceOf(buffer, offset + prefix, pending.length);
+    }
+    m_pendingNames.clear();
+    m_names.clear();
 }
 
 void DirectoryContents::addDirectory(TransferNode&& record) {
@@ -73,6 +103,8 @@ void DirectoryContents::fillDirectory(std::size_t place, std::optional<TransferN
 
 TransferNode DirectoryContents::finish(QByteArray path, QByteArrayView name, bool isRestricted,
                                        double modified, const QLocale& locale) && {
+    if (!m_pendingNames.empty())
+        writePaths(path);
     std::vector<TransferNode> children = std::move(m_children);
     if (m_hasDroppedPlaces)
         std::erase_if(children, isEmptyPlace);

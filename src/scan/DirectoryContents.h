@@ -20,9 +20,9 @@ class DirectoryContents final {
 public:
     static constexpr int MaxRecords = 50;
 
-    // A regular file named `name` in the directory at `directoryPath`.
-    void addFile(const QByteArray& directoryPath, QByteArrayView name, quint64 size, double modified);
-    void addSymlink(const QByteArray& directoryPath, QByteArrayView name);
+    // A regular file of the directory.
+    void addFile(QByteArrayView name, quint64 size, double modified);
+    void addSymlink(QByteArrayView name);
     void addDirectory(TransferNode&& record);
     // Keeps the place of a subdirectory that is finished later; returns the place's number.
     std::size_t reserveDirectory();
@@ -31,7 +31,8 @@ public:
 
     // The directory's record: its children largest first (equal sizes in listing order), an
     // "N other files" record for the folded files unless they are all empty, its size their sum.
-    // `locale` writes N.
+    // `locale` writes N. The paths of its file and link records, and their names within them, share
+    // one buffer: one allocation for the directory instead of one per record.
     TransferNode finish(QByteArray path, QByteArrayView name, bool isRestricted, double modified,
                         const QLocale& locale) &&;
 
@@ -40,7 +41,19 @@ public:
     static QByteArray nameWithin(const QByteArray& path, QByteArrayView name);
 
 private:
+    // A file or link record whose path and name are written when the directory is finished.
+    struct PendingName {
+        std::size_t record;
+        qsizetype offset; // in m_names
+        qsizetype length;
+    };
+    // A non-directory record of size 0, without a timestamp, named `name`.
+    TransferNode& addRecord(QByteArrayView name);
+    void writePaths(const QByteArray& path);
+
     std::vector<TransferNode> m_children;
+    std::vector<PendingName> m_pendingNames;
+    QByteArray m_names;
     int m_recordCount = 0; // non-directory records among the children
     quint64 m_otherFilesSize = 0;
     qint64 m_otherFilesCount = 0;

@@ -50,8 +50,6 @@ public:
     const Entry* next();
     // The current entry's path: the root path as given, then parent path + "/" + name.
     QByteArray path() const;
-    // The path of the directory that the current entry lies in (for entries below the root).
-    const QByteArray& directoryPath() const { return m_path; }
 
 private:
     struct Level {

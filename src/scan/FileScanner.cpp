@@ -102,14 +102,14 @@ ScanEvent ScanPass::run() {
 void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
     // A root that is itself a file is counted, but its record belongs to no tree.
     if (!m_open.empty())
-        m_open.back().addFile(m_walk.directoryPath(), entry.name, entry.size, entry.modified);
+        m_open.back().addFile(entry.name, entry.size, entry.modified);
     if (++m_itemCount % ProgressInterval == 0)
         m_continuation.send({ScanEvent::Progress{m_itemCount, m_walk.path()}});
 }
 
 void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {
     if (!m_open.empty())
-        m_open.back().addSymlink(m_walk.directoryPath(), entry.name);
+        m_open.back().addSymlink(entry.name);
     ++m_itemCount;
 }
 

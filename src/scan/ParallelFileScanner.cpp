@@ -270,7 +270,7 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
     // A link needs no status: it has no size and no timestamp here. Special files are skipped unseen;
     // regular files and directories (and entries of unknown type) are examined.
     if (type == DT_LNK) {
-        directory.contents.addSymlink(directory.path, name);
+        directory.contents.addSymlink(name);
         count();
         return true;
     }
@@ -285,7 +285,7 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
     }
     switch (status.st_mode & S_IFMT) {
     case S_IFREG: {
-        directory.contents.addFile(directory.path, name, quint64(status.st_size), seconds(status.st_mtim));
+        directory.contents.addFile(name, quint64(status.st_size), seconds(status.st_mtim));
         const qint64 counted = m_itemCount.fetch_add(1, std::memory_order_relaxed) + 1;
         if (counted % ProgressInterval == 0) {
             const QByteArray path = FilePath::join(directory.path, name);
@@ -299,7 +299,7 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
         break;
     }
     case S_IFLNK:
-        directory.contents.addSymlink(directory.path, name);
+        directory.contents.addSymlink(name);
         count();
         break;
     case S_IFDIR:
