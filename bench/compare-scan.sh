@@ -49,6 +49,9 @@ if { [ "$cold" = 1 ] || [ "$priority" = 1 ]; } && [ "$(id -u)" != 0 ]; then
     exit 2
 fi
 if [ "$priority" = 1 ]; then
+    # The group is the whole session's: its weight is given back when the script ends.
+    groupNice=$(sed -n 's/.* nice \(-*[0-9]*\)$/\1/p' /proc/$$/autogroup)
+    trap 'echo "$groupNice" >/proc/$$/autogroup' EXIT
     echo -20 >/proc/$$/autogroup
     renice -n -20 -p $$ >/dev/null
 fi

@@ -16,13 +16,30 @@ import termios
 import time
 
 
+def scheduling_group_nice():
+    try:
+        with open("/proc/self/autogroup") as group:
+            return group.read().split()[-1]
+    except (OSError, IndexError):
+        return None
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: ncdu-scan.py PATH", file=sys.stderr)
         return 2
+    group_nice = scheduling_group_nice()
     start = time.monotonic()
     pid, terminal = pty.fork()
     if pid == 0:
+        # The terminal makes ncdu a session of its own, and so a scheduling group of its own: it gets
+        # the weight of the caller's, as the other programs compared with it have.
+        if group_nice is not None:
+            try:
+                with open("/proc/self/autogroup", "w") as group:
+                    group.write(group_nice)
+            except OSError:
+                pass
         os.environ["TERM"] = "xterm"
         os.execvp("ncdu", ["ncdu", "-x", "-0", "--color", "off", sys.argv[1]])
     fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 120, 0, 0))
