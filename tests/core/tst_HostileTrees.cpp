@@ -5,6 +5,7 @@
 #include "Unprivileged.h"
 #include "model/FileNode.h"
 #include "scan/FileScanner.h"
+#include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -370,35 +372,41 @@ private Q_SLOTS:
 
     // The tree changes under the walker: at the 200th file (inside "first"), a folder listed after
     // "first" becomes unreadable or goes, a file in it grows, or "first" or the whole root goes. The
-    // walk may have met the thing before or after the change (a walker is free to look ahead), but
-    // the scan ends once, with sizes that add up and an outcome that fits one side of the change.
+    // walk may have met the thing before or after the change (several workers, or a walker that looks
+    // ahead, may get there first), but the scan ends once, with sizes that add up and an outcome
+    // that fits one side of the change.
     void changesDuringTheScan_data() {
+        QTest::addColumn<bool>("isParallel");
         QTest::addColumn<int>("change");
-        QTest::addColumn<QByteArrayList>("outcomes");
-        const QByteArray whole = "first: size 250, 51 entries; ";
-        QTest::newRow("folder becomes unreadable")
-            << int(MidScanChange::BecomesUnreadable)
-            << QByteArrayList{whole +
-                                  "victim: size 0, 0 entries, restricted; errors: victim: Permission denied",
-                              whole + "victim: size 110, 2 entries; errors: none"};
-        QTest::newRow("folder disappears")
-            << int(MidScanChange::Disappears)
-            << QByteArrayList{whole + "victim: absent; errors: none",
-                              whole + "victim: size 110, 2 entries; errors: none"};
-        QTest::newRow("file grows") << int(MidScanChange::FileGrows)
-                                    << QByteArrayList{whole + "victim: size 5110, 2 entries; errors: none",
-                                                      whole + "victim: size 110, 2 entries; errors: none"};
-        // Gone with an error, or holding what was counted before it went.
-        QTest::newRow("folder disappears while it is walked")
-            << int(MidScanChange::DisappearsWhileInside)
-            << QByteArrayList{
-                   "first: absent; victim: size 110, 2 entries; errors: first: No such file or directory",
-                   "first: size 200, 51 entries; victim: size 110, 2 entries; errors: none"};
-        QTest::newRow("root disappears") << int(MidScanChange::RootDisappears) << QByteArrayList{};
+        QTest::addColumn<QString>("outcome");
+        const QString whole = QStringLiteral("first: size 250, 51 entries; ");
+        const QString victimWhole = QStringLiteral("victim: size 110, 2 entries; errors: none");
+        for (const bool isParallel : {false, true}) {
+            const char* walker = isParallel ? "parallel walker" : "one walker";
+            QTest::addRow("%s: folder becomes unreadable", walker)
+                << isParallel << int(MidScanChange::BecomesUnreadable)
+                << whole + "(victim: size 0, 0 entries, restricted; errors: victim: Permission denied|" +
+                       victimWhole + ')';
+            QTest::addRow("%s: folder disappears", walker)
+                << isParallel << int(MidScanChange::Disappears)
+                << whole + "(victim: absent; errors: none|" + victimWhole + ')';
+            QTest::addRow("%s: file grows", walker)
+                << isParallel << int(MidScanChange::FileGrows)
+                << whole + "(victim: size 5110, 2 entries; errors: none|" + victimWhole + ')';
+            // Gone with an error, or holding what was counted before it went.
+            QTest::addRow("%s: folder disappears while it is walked", walker)
+                << isParallel << int(MidScanChange::DisappearsWhileInside)
+                << "(first: absent; victim: size 110, 2 entries; errors: first: No such file or directory|"
+                   "first: size \\d+, 51 entries; " +
+                       victimWhole + ')';
+            QTest::addRow("%s: root disappears", walker)
+                << isParallel << int(MidScanChange::RootDisappears) << QStringLiteral("the scan ended");
+        }
     }
     void changesDuringTheScan() {
+        QFETCH(bool, isParallel);
         QFETCH(int, change);
-        QFETCH(QByteArrayList, outcomes);
+        QFETCH(QString, outcome);
         ScratchDir dir;
         // Below a folder of the unprivileged user, who owns the fixture and can lock it.
         QVERIFY(dir.makeDir("work"));
@@ -425,7 +433,10 @@ private Q_SLOTS:
                 [&] { ScratchDir::removeTree(work); },
             };
             ChangingContinuation continuation(changes[change]);
-            FileScanner().scan(work, QLocale::system(), continuation);
+            if (isParallel)
+                ParallelFileScanner().scan(work, QLocale::system(), continuation);
+            else
+                FileScanner().scan(work, QLocale::system(), continuation);
 
             if (continuation.finishes != 1 || continuation.events.empty())
                 return "the stream was not finished once";
@@ -445,7 +456,7 @@ private Q_SLOTS:
             }
             const auto* completed = std::get_if<ScanEvent::Completed>(&continuation.events.back().value);
             if (change == int(MidScanChange::RootDisappears))
-                return completed && !sizesAddUp(completed->root) ? "sizes do not add up" : "";
+                return completed && !sizesAddUp(completed->root) ? "sizes do not add up" : "the scan ended";
             if (!completed)
                 return "no tree; errors: " + errors.join(", ");
             if (!sizesAddUp(completed->root))
@@ -455,10 +466,8 @@ private Q_SLOTS:
                    "; errors: " + (errors.isEmpty() ? "none" : errors.join(", "));
         });
         QVERIFY(seen);
-        if (outcomes.isEmpty())
-            QCOMPARE(*seen, QByteArray());
-        else
-            QVERIFY2(outcomes.contains(*seen), seen->constData());
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(outcome));
+        QVERIFY2(expected.match(QString::fromUtf8(*seen)).hasMatch(), seen->constData());
     }
 
     // Mounts below the root are shown as empty folders, other folders of the same file system mounted
