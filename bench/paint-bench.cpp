@@ -13,6 +13,7 @@
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/TransferNode.h"
+#include "scan/DirectoryContents.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "system/ClipboardService.h"
@@ -22,6 +23,7 @@
 #include "treemap/TreemapCanvasView.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QTest>
@@ -55,8 +57,8 @@ public:
 };
 
 // A home-folder-like tree: folders hold a few to 50 files and a varying number of subfolders, file
-// sizes have a heavy tail. Folders are filled breadth first until `nodes` nodes exist; sizes are summed
-// afterwards. Always the same tree for the same count.
+// sizes have a heavy tail. Folders are filled breadth first until `nodes` nodes exist; then their
+// records are shaped as the walker hands them over. Always the same tree for the same count.
 TransferNode generateTree(qsizetype nodes) {
     QRandomGenerator random(1600'1000);
     const auto fileSize = [&] {
@@ -83,16 +85,24 @@ TransferNode generateTree(qsizetype nodes) {
             pending.push_back(&folder.children.back());
         }
     }
-    // Sizes bottom-up: children before their parents.
+    // Bottom-up, children before their parents, each folder's record is made again the way the walker
+    // makes it: sizes summed, children largest first, the paths of its files in one shared buffer.
     std::vector<TransferNode*> order{&root};
     for (std::size_t i = 0; i < order.size(); ++i)
         for (TransferNode& child : order[i]->children)
             if (child.isDirectory)
                 order.push_back(&child);
+    constexpr double Modified = 1.7e9;
     for (auto folder = order.rbegin(); folder != order.rend(); ++folder) {
-        (*folder)->size = 0;
-        for (const TransferNode& child : (*folder)->children)
-            (*folder)->size += child.size;
+        DirectoryContents contents;
+        for (TransferNode& child : (*folder)->children) {
+            if (child.isDirectory)
+                contents.addDirectory(std::move(child));
+            else
+                contents.addFile(child.name, child.size, Modified);
+        }
+        **folder =
+            std::move(contents).finish((*folder)->path, (*folder)->name, false, Modified, QLocale::c());
     }
     return root;
 }
