@@ -18,6 +18,7 @@ fail() {
 
 if ! cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
     cat "$scratch/cpack.log"
+    find "$scratch/out" -name PreinstallOutput.log -exec tail -n 30 {} +
     echo "FAIL: cpack could not build the package"
     exit 1
 fi
