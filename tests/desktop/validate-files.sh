@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Validates the launcher entry and the AppStream metainfo as a software centre would read them,
-# and checks that the newest release the metainfo names is the project's version and that each
-# of its screenshots is an image of the repository that the README shows.
+# and checks that the newest release the metainfo names is the project's version and that its
+# screenshots are exactly the images the README shows.
 # Usage: validate-files.sh <source dir> <desktop file> <metainfo file> <project version>
 set -uo pipefail
 source_dir=$1 desktop=$2 metainfo=$3 version=$4
@@ -23,4 +23,8 @@ while read -r url; do
     [ -f "$source_dir/$image" ] || { echo "FAIL: the screenshot $image is not in the repository"; status=1; }
     grep -qF "]($image)" "$source_dir/README.md" || { echo "FAIL: the README does not show $image"; status=1; }
 done < <(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
+# ... and every image the README shows is one of them.
+while read -r image; do
+    grep -qF "/main/$image</image>" "$metainfo" || { echo "FAIL: the metainfo lacks the README's $image"; status=1; }
+done < <(grep -o '](docs/[^)]*\.png)' "$source_dir/README.md" | sed 's/^](//; s/)$//')
 exit $status
