@@ -5,10 +5,15 @@
 #include "TransferNode.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -20,6 +25,50 @@ constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 // Longer names are cut; no file system here allows names longer than 255 bytes.
 constexpr qsizetype MaxNameLength = 0xffff;
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
+// Trees whose arrays take less are not worth a thread to fault them in.
+constexpr std::size_t PrefaultThreshold = 16 * 1024 * 1024;
+
+// Faults the pages of a new tree's arrays in on a thread of its own, front to back, a step ahead of
+// the conversion that fills them in the same order: the kernel's zeroing of fresh pages, a third of
+// a big conversion's time, then runs beside the conversion instead of inside it. Populating never
+// changes the contents, so the two may meet on the same page.
+class Prefault final {
+public:
+    struct Region {
+        char* begin;
+        std::size_t bytes;
+    };
+
+    explicit Prefault(std::vector<Region> regions) {
+        try {
+            m_thread = std::thread([regions = std::move(regions)] { populate(regions); });
+        } catch (const std::system_error&) {
+            // Without the thread the conversion faults the pages in itself.
+        }
+    }
+    ~Prefault() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Prefault(const Prefault&) = delete;
+    Prefault& operator=(const Prefault&) = delete;
+
+private:
+    static void populate(const std::vector<Region>& regions) {
+        constexpr std::size_t Steps = 32;
+        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        for (std::size_t step = 0; step < Steps; ++step) {
+            for (const Region& region : regions) {
+                const auto from = std::uintptr_t(region.begin + region.bytes * step / Steps) & ~(page - 1);
+                const auto to = std::uintptr_t(region.begin + region.bytes * (step + 1) / Steps);
+                if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0)
+                    return;
+            }
+        }
+    }
+
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -52,20 +101,31 @@ FileTree::~FileTree() {
 }
 
 FileNodePtr FileTree::build(TransferNode&& root) {
-    Sizes sizes;
+    // Counted a child list at a time: only records with children of their own are visited again.
+    Sizes sizes{1, std::min(root.name.size(), MaxNameLength)};
     {
         std::vector<const TransferNode*> pending{&root};
         while (!pending.empty()) {
             const TransferNode* node = pending.back();
             pending.pop_back();
-            ++sizes.nodes;
-            sizes.nameBytes += std::min(node->name.size(), MaxNameLength);
-            for (const TransferNode& child : node->children)
-                pending.push_back(&child);
+            sizes.nodes += qsizetype(node->children.size());
+            for (const TransferNode& child : node->children) {
+                sizes.nameBytes += std::min(child.name.size(), MaxNameLength);
+                if (!child.children.empty())
+                    pending.push_back(&child);
+            }
         }
     }
 
     std::shared_ptr<FileTree> tree(new FileTree(sizes));
+    std::optional<Prefault> prefault;
+    if (tree->m_storageBytes >= PrefaultThreshold) {
+        const std::size_t nodes = std::size_t(sizes.nodes);
+        prefault.emplace(std::vector<Prefault::Region>{
+            {reinterpret_cast<char*>(tree->m_nodes), nodes * sizeof(FileNode)},
+            {reinterpret_cast<char*>(tree->m_childSlots), nodes * sizeof(FileNode*)},
+            {tree->m_names, std::size_t(sizes.nameBytes)}});
+    }
     tree->m_rootPath = std::move(root.path);
     NodeIdGenerator ids;
     char* nameCursor = tree->m_names;
