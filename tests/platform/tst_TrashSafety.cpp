@@ -67,8 +67,8 @@ QByteArray homeTrashInfo(const QByteArray& dataHome, const QByteArray& original)
     return {};
 }
 
-// Puts back, the way the trash specification describes, the item of the home trash trashed from
-// `original`: for names that trash-cli can only show as text.
+// Puts back, the way the freedesktop.org trash specification describes, the item of the home trash trashed
+// from `original`: for names that trash-cli can only show as text.
 bool restoreFromHomeTrash(const QByteArray& dataHome, const QByteArray& original) {
     const QByteArray info = homeTrashInfo(dataHome, original);
     if (info.isEmpty())
