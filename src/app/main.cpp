@@ -50,6 +50,8 @@ int main(int argc, char* argv[]) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
+    // Lets desktops match the window to its installed launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.orvane.Orvane"));
     Theme::applyDarkAppearance(application);
     Icons::installTheme();
 
