@@ -71,13 +71,20 @@ private:
 };
 
 // The record and everything below it, one line per record in tree order, every field included.
-void describe(const TransferNode& node, int depth, QByteArrayList& lines) {
-    lines << QByteArray(depth, ' ') + node.name + (node.isDirectory ? "/" : "") + " path=" + node.path +
-                 " size=" + QByteArray::number(node.size) + (node.isRestricted ? " restricted" : "") +
-                 (node.isConsolidated ? " consolidated" : "") +
-                 " mtime=" + (node.lastModified ? QByteArray::number(*node.lastModified, 'f', 9) : "-");
-    for (const TransferNode& child : node.children)
-        describe(child, depth + 1, lines);
+// Without recursion: a chain of folders is as deep as the tree.
+void describe(const TransferNode& root, QByteArrayList& lines) {
+    std::vector<std::pair<const TransferNode*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        lines << QByteArray(depth, ' ') + node->name + (node->isDirectory ? "/" : "") +
+                     " path=" + node->path + " size=" + QByteArray::number(node->size) +
+                     (node->isRestricted ? " restricted" : "") +
+                     (node->isConsolidated ? " consolidated" : "") +
+                     " mtime=" + (node->lastModified ? QByteArray::number(*node->lastModified, 'f', 9) : "-");
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.emplace_back(&*child, depth + 1);
+    }
 }
 
 // Everything a scan reported: the tree record by record and its item count, or how it ended, then its
@@ -97,7 +104,7 @@ QByteArrayList outcome(const SharedContinuation& result) {
     }
     if (const ScanEvent::Completed* completed = result.completed()) {
         lines << "items " + QByteArray::number(completed->itemCount);
-        describe(completed->root, 0, lines);
+        describe(completed->root, lines);
     }
     std::sort(errors.begin(), errors.end());
     lines << errors << "finishes " + QByteArray::number(result.finishes);
