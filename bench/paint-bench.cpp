@@ -4,7 +4,7 @@
 //                  the coordinator's conversion, the colour bands, the node lookup, the new root, its
 //                  layout and the first paint (the steps the application runs on `completed`);
 //   fullRepaintMs  a repaint with every cached layer dropped;
-//   hoverRepaintMs the pointer moving onto another tile and the repaint that follows;
+//   hoverRepaintMs the pointer moving from one tile onto another and the repaint that follows;
 //   rects          tiles in the layout.
 // Usage: paint-bench [nodes]
 #include "app/Icons.h"
@@ -211,14 +211,15 @@ int main(int argc, char* argv[]) {
         fullRepaints.add(watch);
     }
 
-    // The pointer crosses the treemap on a grid; every step that lands on another tile counts.
+    // The pointer crosses the treemap on a grid; every step from one tile onto another counts. The
+    // repaint is the one the application gets: the regions the hover change marked, painted at once.
     Samples hoverRepaints;
     std::optional<QUuid> hovered;
     for (double y = 13; y < 1000; y += 41) {
         for (double x = 7; x < 1600; x += 37) {
             const Stopwatch watch;
             moveTo(canvas, {x, y});
-            canvas.repaint();
+            QCoreApplication::sendPostedEvents(canvas.window(), QEvent::UpdateRequest);
             const std::optional<QUuid> now =
                 canvas.hoveredBlock() ? std::optional<QUuid>(canvas.hoveredBlock()->id) : std::nullopt;
             if (now && hovered && now != hovered)

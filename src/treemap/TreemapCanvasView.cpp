@@ -115,6 +115,7 @@ void TreemapCanvasView::drawBackground(QPainter& painter, const QSizeF& size) {
     gradient.setColorAt(1, QColor::fromRgbF(0.10f, 0.10f, 0.15f));
     QPainterPath shape;
     shape.addRoundedRect(QRectF(QPointF(0, 0), size), BackgroundRadius, BackgroundRadius);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape, gradient);
 }
 
@@ -167,7 +168,7 @@ void TreemapCanvasView::rehover() {
     if (!m_mouseLocation)
         return;
     m_hoveredBlock = hitTest(*m_mouseLocation);
-    invalidateFrame();
+    highlightChanged();
     placeTooltip();
     Q_EMIT onHover(m_hoveredBlock ? lookup(m_hoveredBlock->nodeID) : FileNodePtr());
 }
@@ -186,7 +187,7 @@ void TreemapCanvasView::setSelectedNodeID(const std::optional<QUuid>& id) {
     if (id == m_selectedNodeID)
         return;
     m_selectedNodeID = id;
-    invalidateFrame();
+    highlightChanged();
 }
 
 FileNodePtr TreemapCanvasView::lookup(const QUuid& id) const {
@@ -389,45 +390,57 @@ QImage TreemapCanvasView::renderBase(bool anyFocus) const {
     return layer;
 }
 
+TreemapCanvasView::Highlight TreemapCanvasView::currentHighlight() const {
+    return {m_hoveredBlock ? std::optional<QUuid>(m_hoveredBlock->id) : std::nullopt, m_selectedNodeID};
+}
+
+QList<QRect> TreemapCanvasView::highlightRects(const Highlight& highlight) const {
+    // Whole pixels, so that a clip to them has no partly covered edge.
+    QList<QRect> rects;
+    for (const std::optional<QUuid>& id : {highlight.hoveredID, highlight.selectedID})
+        if (id && m_blockIndex.contains(*id))
+            rects << (m_blocks[m_blockIndex.value(*id)].rect.toAlignedRect() & rect());
+    return rects;
+}
+
 const QImage& TreemapCanvasView::frame() {
     // Moved to a screen of another pixel ratio: every layer is drawn again at the new one.
     if (m_layerRatio != devicePixelRatioF())
         dropLayers();
     m_layerRatio = devicePixelRatioF();
-    if (!m_frame.isNull())
+    const Highlight wanted = currentHighlight();
+    if (!m_frame.isNull() && wanted == m_frameHighlight)
         return m_frame;
 
-    const std::optional<QUuid> hoveredID =
-        m_hoveredBlock ? std::optional<QUuid>(m_hoveredBlock->id) : std::nullopt;
-    const bool anyFocus = hoveredID || m_selectedNodeID;
-    QImage& base = m_base[anyFocus ? 1 : 0];
-    if (base.isNull())
-        base = renderBase(anyFocus);
-    m_frame = base;
-    // The other base is drawn once the event loop is idle, so that the first change between some and
-    // no focus (the pointer entering the treemap, the first hover after a drill-down) finds it ready.
-    if (m_base[anyFocus ? 0 : 1].isNull())
-        m_prerender.start();
-
-    // Only the highlighted tiles differ from the base: redraw what lies in their rectangles.
-    QList<QRectF> regions;
-    if (hoveredID && m_blockIndex.contains(*hoveredID))
-        regions << m_blocks[m_blockIndex.value(*hoveredID)].rect;
-    if (m_selectedNodeID && m_blockIndex.contains(*m_selectedNodeID))
-        regions << m_blocks[m_blockIndex.value(*m_selectedNodeID)].rect;
+    // Only the highlighted tiles differ from the base: what lies in their rectangles is drawn again,
+    // over the base when the focus state changed, else over the last frame, where the rectangles of
+    // the tiles highlighted before are drawn again as well.
+    QList<QRect> regions = highlightRects(wanted);
+    if (m_frame.isNull() || wanted.anyFocus() != m_frameHighlight.anyFocus()) {
+        QImage& base = m_base[wanted.anyFocus() ? 1 : 0];
+        if (base.isNull())
+            base = renderBase(wanted.anyFocus());
+        m_frame = base;
+        // The other base is drawn once the event loop is idle, so that the first change between some
+        // and no focus (the pointer entering the treemap, the first hover after a drill-down) finds it
+        // ready.
+        if (m_base[wanted.anyFocus() ? 0 : 1].isNull())
+            m_prerender.start();
+    } else {
+        regions += highlightRects(m_frameHighlight);
+    }
+    m_frameHighlight = wanted;
     if (regions.isEmpty())
         return m_frame;
     QPainter painter(&m_frame);
-    for (const QRectF& rect : regions) {
-        // Whole pixels, so that the clip has no partly covered edge; every tile reaching into those
-        // pixels is redrawn.
-        const QRectF region = QRectF(rect.toAlignedRect()) & QRectF(QPointF(0, 0), size());
+    for (const QRect& region : regions) {
+        // Every tile reaching into the region's pixels is drawn again, from the background up.
         painter.setClipRect(region);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(region, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         drawBackground(painter, size());
-        draw(painter, hoveredID, m_selectedNodeID, region);
+        draw(painter, wanted.hoveredID, wanted.selectedID, region);
     }
     return m_frame;
 }
@@ -452,9 +465,16 @@ void TreemapCanvasView::invalidateLayers() {
     update();
 }
 
-void TreemapCanvasView::invalidateFrame() {
-    m_frame = QImage();
-    update();
+void TreemapCanvasView::highlightChanged() {
+    // Without a frame, or when the focus state changes (which dims or brightens every tile), the whole
+    // view is painted again; otherwise only the tiles highlighted before and now.
+    const Highlight now = currentHighlight();
+    if (m_frame.isNull() || now.anyFocus() != m_frameHighlight.anyFocus()) {
+        update();
+        return;
+    }
+    for (const QRect& rect : highlightRects(m_frameHighlight) + highlightRects(now))
+        update(rect);
 }
 
 void TreemapCanvasView::paintEvent(QPaintEvent*) {
@@ -484,11 +504,11 @@ void TreemapCanvasView::hover(const QPointF& location) {
     const std::optional<TreemapRect> hit = hitTest(location);
     if (hit && (!m_hoveredBlock || m_hoveredBlock->id != hit->id)) {
         m_hoveredBlock = hit;
-        invalidateFrame();
+        highlightChanged();
         Q_EMIT onHover(lookup(hit->nodeID));
     } else if (!hit && m_hoveredBlock) {
         m_hoveredBlock.reset();
-        invalidateFrame();
+        highlightChanged();
         Q_EMIT onHover({});
     }
     // Within one tile only the tooltip moves; the tiles' frame is not drawn again.
@@ -499,7 +519,7 @@ void TreemapCanvasView::clearHover() {
     m_mouseLocation.reset();
     if (m_hoveredBlock) {
         m_hoveredBlock.reset();
-        invalidateFrame();
+        highlightChanged();
     }
     placeTooltip();
     Q_EMIT onHover({});

@@ -29,10 +29,11 @@ class NavigateUpView;
 // It never changes the tree or the application state itself; everything goes out through its on*
 // signals, and hover and selection come back in as inputs.
 //
-// The tiles are drawn into an offscreen layer at the widget's device pixel ratio. Two layers are kept:
-// a base with every tile unhighlighted (one per focus state, since any focus dims all tiles), and the
-// frame for the current hover and selection, made from the base by redrawing only the highlighted
-// tiles' rectangles. Moving within one tile repaints only the tooltip.
+// The tiles are drawn into offscreen layers at the widget's device pixel ratio: a base with every tile
+// unhighlighted (one per focus state, since any focus dims all tiles), and the frame for the current
+// hover and selection, made from the base by redrawing only the highlighted tiles' rectangles. A new
+// hover redraws and repaints just the rectangles of the tiles highlighted before and now; moving
+// within one tile repaints only the tooltip.
 class TreemapCanvasView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TreemapCanvasView)
@@ -109,6 +110,17 @@ private:
     void drawLabel(QPainter& painter, const TreemapRect& block, const QRectF& inner, const FileNode* node,
                    double hue, double saturation) const;
 
+    // The hovered tile and the selected node a frame shows.
+    struct Highlight {
+        std::optional<QUuid> hoveredID;
+        std::optional<QUuid> selectedID;
+        bool anyFocus() const { return hoveredID || selectedID; }
+        bool operator==(const Highlight&) const = default;
+    };
+    Highlight currentHighlight() const;
+    // The rectangles, in whole pixels, of the tiles `highlight` highlights.
+    QList<QRect> highlightRects(const Highlight& highlight) const;
+
     // The layers, rebuilt when missing or when the widget's size or pixel ratio no longer match.
     const QImage& frame();
     QImage renderBase(bool anyFocus) const;
@@ -116,7 +128,7 @@ private:
     void prerenderBases();
     void dropLayers();
     void invalidateLayers();
-    void invalidateFrame();
+    void highlightChanged();
     void placeNavigateUp();
     void placeTooltip();
 
@@ -145,6 +157,7 @@ private:
 
     QImage m_base[2]; // by anyFocus
     QImage m_frame;
+    Highlight m_frameHighlight; // what m_frame shows, when there is one
     QTimer m_prerender;
     qreal m_layerRatio = 0;
 };

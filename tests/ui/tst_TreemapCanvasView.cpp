@@ -381,14 +381,9 @@ private Q_SLOTS:
 
     void emptyListDrawsOnlyTheBackground() {
         m_view->setBlocks({});
-        const QImage drawn = m_view->grab().toImage();
-        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
-        expected.fill(m_view->palette().window().color());
-        QPainter painter(&expected);
-        TreemapCanvasView::drawBackground(painter, m_view->size());
-        painter.end();
-        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+        QCOMPARE(differingFromFullPass(*m_view), 0);
         // The gradient runs from the top-left to the bottom-right corner.
+        const QImage drawn = m_view->grab().toImage();
         QVERIFY(pixel(drawn, {20, 20}).blueF() < pixel(drawn, {780, 280}).blueF());
     }
 };
