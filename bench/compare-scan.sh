@@ -7,7 +7,8 @@
 # scanner's totalBytes against the sum of st_size of the regular files that find lists.
 #   scan-bench: the walker's own duration (walkSeconds); fts-walk: its own timing around the walk;
 #   du, gdu: the wall time of the process (includes its start, about a millisecond);
-#   ncdu: from its start to its browser showing the finished scan.
+#   ncdu: from its start to its browser showing the finished scan. The processor time of the scanner's
+#   walk (all its threads) and of the fts walk is printed too.
 # --cold drops the page cache, dentries and inodes before every run (needs root; it slows every
 # other program on the machine for a moment, so use few rounds). --priority (root) gives this script's
 # scheduling group, and so every program it compares, the highest weight: on a machine busy with other
@@ -103,14 +104,18 @@ gduTimes=()
 ncduTimes=()
 scanRss=()
 ncduRss=()
+scanCpu=()
+ftsCpu=()
 for _ in $(seq "$rounds"); do
     dropCaches
     scanLine=$("$scanBench" "${threads[@]}" "$path" 2>/dev/null | tail -n 1)
     scanTimes+=("$(field walkSeconds <<<"$scanLine")")
     scanRss+=("$(field peakRssBytes <<<"$scanLine")")
+    scanCpu+=("$(field walkCpuSeconds <<<"$scanLine")")
     dropCaches
     ftsLine=$("$ftsWalk" "$path")
     ftsTimes+=("$(field seconds <<<"$ftsLine")")
+    ftsCpu+=("$(field cpuSeconds <<<"$ftsLine")")
     dropCaches
     duTimes+=("$(timeOf du -sx "$path")")
     dropCaches
@@ -135,6 +140,10 @@ echo "$([ "$cold" = 1 ] && echo cold || echo warm) cache, median of $rounds: sca
 awk -v s="$scan" -v f="$fts" -v d="$du" -v g="$gdu" -v n="$ncdu" 'BEGIN {
     printf "to fts: scanner %.2fx, du -sx %.2fx, gdu -n %.2fx, ncdu %.2fx\n", s / f, d / f, g / f, n / f
     printf "scanner to gdu -n: %.2fx, scanner to ncdu: %.2fx\n", s / g, s / n
+}'
+# Processor time, all threads: what the walks cost, whatever share of the processors they got.
+awk -v s="$(median "${scanCpu[@]}")" -v f="$(median "${ftsCpu[@]}")" 'BEGIN {
+    printf "processor time (median): scanner walk %.3f s, fts walk %.3f s (%.2fx)\n", s, f, s / f
 }'
 awk -v s="$(median "${scanRss[@]}")" -v n="$(median "${ncduRss[@]}")" -v i="$items" 'BEGIN {
     printf "peak RSS per item (%d items): scanner %.1f bytes (%.1f MB), ncdu %.1f bytes (%.1f MB)\n",

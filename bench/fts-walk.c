@@ -11,8 +11,9 @@ int main(int argc, char* argv[]) {
         fprintf(stderr, "usage: fts-walk PATH\n");
         return 2;
     }
-    struct timespec start, end;
+    struct timespec start, end, cpuStart, cpuEnd;
     clock_gettime(CLOCK_MONOTONIC, &start);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
     char* roots[] = {argv[1], NULL};
     FTS* walk = fts_open(roots, FTS_PHYSICAL | FTS_XDEV, NULL);
     if (!walk) {
@@ -28,7 +29,11 @@ int main(int argc, char* argv[]) {
     }
     fts_close(walk);
     clock_gettime(CLOCK_MONOTONIC, &end);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
     const double seconds = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
-    printf("{\"files\": %llu, \"totalBytes\": %llu, \"seconds\": %.6f}\n", files, bytes, seconds);
+    const double cpuSeconds =
+        (double)(cpuEnd.tv_sec - cpuStart.tv_sec) + (double)(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+    printf("{\"files\": %llu, \"totalBytes\": %llu, \"seconds\": %.6f, \"cpuSeconds\": %.6f}\n", files, bytes,
+           seconds, cpuSeconds);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 using namespace orvane;
@@ -45,6 +46,13 @@ private:
     std::optional<ScanEvent::Completed> m_completed;
 };
 
+// Processor time of the whole process, all threads, in seconds.
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,10 +74,12 @@ int main(int argc, char* argv[]) {
     }
     const QByteArray path(argv[argc - 1]);
     BenchContinuation continuation;
+    const double cpuStart = processorSeconds();
     if (threads == 0)
         FileScanner().scan(path, QLocale::system(), continuation);
     else
         ParallelFileScanner(threads).scan(path, QLocale::system(), continuation);
+    const double walkCpuSeconds = processorSeconds() - cpuStart;
     if (!continuation.completed()) {
         std::fprintf(stderr, "the scan ended without a tree\n");
         return 1;
@@ -83,11 +93,13 @@ int main(int argc, char* argv[]) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("{\"items\": %lld, \"nodes\": %lld, \"totalBytes\": %llu, \"walkSeconds\": %.6f, "
-                "\"convertSeconds\": %.6f, \"peakRssBytes\": %lld, \"walker\": \"%s\", \"threads\": %d}\n",
-                static_cast<long long>(completed.itemCount), static_cast<long long>(root->tree().nodeCount()),
-                static_cast<unsigned long long>(root->size()), completed.duration, convertSeconds,
-                static_cast<long long>(usage.ru_maxrss) * 1024, threads == 0 ? "sequential" : "parallel",
-                std::max(threads, 1));
+    std::printf(
+        "{\"items\": %lld, \"nodes\": %lld, \"totalBytes\": %llu, \"walkSeconds\": %.6f, "
+        "\"convertSeconds\": %.6f, \"peakRssBytes\": %lld, \"walkCpuSeconds\": %.6f, \"walker\": \"%s\", "
+        "\"threads\": %d}\n",
+        static_cast<long long>(completed.itemCount), static_cast<long long>(root->tree().nodeCount()),
+        static_cast<unsigned long long>(root->size()), completed.duration, convertSeconds,
+        static_cast<long long>(usage.ru_maxrss) * 1024, walkCpuSeconds,
+        threads == 0 ? "sequential" : "parallel", std::max(threads, 1));
     return 0;
 }
