@@ -119,6 +119,9 @@ void FileNode::setParentReferences() {
 }
 
 void FileNode::sortBySize() {
+    FileTree& tree = *m_tree;
+    if (tree.m_isSortedBySize)
+        return;
     const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
     forEachInSubtree(this, [&](FileNode* node) {
         FileNode** first = node->m_children;
@@ -129,6 +132,8 @@ void FileNode::sortBySize() {
             node->notifyChanged();
         }
     });
+    if (this == tree.root())
+        tree.m_isSortedBySize = true;
 }
 
 FileNodePtr FileNode::shared() {

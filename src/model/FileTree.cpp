@@ -131,6 +131,7 @@ FileNodePtr FileTree::build(TransferNode&& root) {
     char* nameCursor = tree->m_names;
     qsizetype nextNode = 1;
     qsizetype nextSlot = 0;
+    bool isSortedBySize = true;
 
     // Makes the node at `place` from `source`, hands `source`'s children to the caller and frees its
     // strings.
@@ -160,6 +161,10 @@ FileNodePtr FileTree::build(TransferNode&& root) {
         target.m_children = tree->m_childSlots + nextSlot;
         for (std::size_t i = 0; i < source.children.size(); ++i)
             tree->m_childSlots[nextSlot++] = &tree->m_nodes[nextNode++];
+        isSortedBySize = isSortedBySize && std::is_sorted(source.children.begin(), source.children.end(),
+                                                          [](const TransferNode& a, const TransferNode& b) {
+                                                              return a.size > b.size;
+                                                          });
         return std::move(source.children);
     };
 
@@ -185,6 +190,7 @@ FileNodePtr FileTree::build(TransferNode&& root) {
         if (!grandchildren.empty())
             levels.push_back({std::move(grandchildren), 0, target->m_children});
     }
+    tree->m_isSortedBySize = isSortedBySize;
     return FileNodePtr(tree, rootNode);
 }
 

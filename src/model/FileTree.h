@@ -47,6 +47,9 @@ private:
     qsizetype m_nodeCount = 0;
     QByteArray m_rootPath;
     std::unique_ptr<FileTreeNotifier> m_notifier;
+    // Every child list is largest first (as the walker delivers them), so sorting the whole tree has
+    // nothing to do.
+    bool m_isSortedBySize = false;
 };
 
 } // namespace orvane
