@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Compares the scanner's walk with a bare single-threaded fts walk (fts-walk), du -sx, gdu -n (a
-# parallel scanner) and ncdu keeping its tree (ncdu-scan.py) on one folder. After a warm-up run of
+# Compares the scanner's walk with a bare single-threaded fts walk (fts-walk), a bare 2-thread walk on
+# getdents64 and fstatat that keeps nothing (bare-walk: the floor for a parallel walk here), du -sx,
+# gdu -n (a parallel scanner) and ncdu keeping its tree (ncdu-scan.py) on one folder. After a warm-up run of
 # each (warm mode), every round runs all of them in turn, so that the load of a shared machine falls
 # on all alike; prints the median of each, the ratios of the medians to the fts walk's and the
 # scanner's to gdu's and ncdu's, peak RSS per item of the scanner and of ncdu, and checks the
 # scanner's totalBytes against the sum of st_size of the regular files that find lists.
-#   scan-bench: the walker's own duration (walkSeconds); fts-walk: its own timing around the walk;
+#   scan-bench: the walker's own duration (walkSeconds); fts-walk, bare-walk: their own timing;
 #   du, gdu: the wall time of the process (includes its start, about a millisecond);
 #   ncdu: from its start to its browser showing the finished scan. The processor time of the scanner's
 #   walk (all its threads) and of the fts walk is printed too.
@@ -43,6 +44,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/../build}
 scanBench=$build/bench/scan-bench
 ftsWalk=$build/bench/fts-walk
+bareWalk=$build/bench/bare-walk
 ncduScan=$here/ncdu-scan.py
 
 if { [ "$cold" = 1 ] || [ "$priority" = 1 ]; } && [ "$(id -u)" != 0 ]; then
@@ -92,6 +94,7 @@ timeOf() {
 if [ "$cold" = 0 ]; then
     "$scanBench" "${threads[@]}" "$path" >/dev/null 2>&1
     "$ftsWalk" "$path" >/dev/null
+    "$bareWalk" "$path" >/dev/null
     timeOf du -sx "$path" >/dev/null
     timeOf gdu -n -x -p "$path" >/dev/null
     "$ncduScan" "$path" >/dev/null
@@ -99,6 +102,7 @@ fi
 
 scanTimes=()
 ftsTimes=()
+bareTimes=()
 duTimes=()
 gduTimes=()
 ncduTimes=()
@@ -117,6 +121,8 @@ for _ in $(seq "$rounds"); do
     ftsTimes+=("$(field seconds <<<"$ftsLine")")
     ftsCpu+=("$(field cpuSeconds <<<"$ftsLine")")
     dropCaches
+    bareTimes+=("$(field seconds <<<"$("$bareWalk" "$path")")")
+    dropCaches
     duTimes+=("$(timeOf du -sx "$path")")
     dropCaches
     gduTimes+=("$(timeOf gdu -n -x -p "$path")")
@@ -128,6 +134,7 @@ done
 
 scan=$(median "${scanTimes[@]}")
 fts=$(median "${ftsTimes[@]}")
+bare=$(median "${bareTimes[@]}")
 du=$(median "${duTimes[@]}")
 gdu=$(median "${gduTimes[@]}")
 ncdu=$(median "${ncduTimes[@]}")
@@ -136,9 +143,10 @@ echo "scan-bench: $scanLine"
 echo "fts-walk:   $ftsLine"
 echo "ncdu:       $ncduLine"
 echo "$([ "$cold" = 1 ] && echo cold || echo warm) cache, median of $rounds: scanner walk ${scan} s, fts walk ${fts} s," \
-    "du -sx ${du} s, gdu -n ${gdu} s, ncdu ${ncdu} s"
-awk -v s="$scan" -v f="$fts" -v d="$du" -v g="$gdu" -v n="$ncdu" 'BEGIN {
-    printf "to fts: scanner %.2fx, du -sx %.2fx, gdu -n %.2fx, ncdu %.2fx\n", s / f, d / f, g / f, n / f
+    "bare 2-thread walk ${bare} s, du -sx ${du} s, gdu -n ${gdu} s, ncdu ${ncdu} s"
+awk -v s="$scan" -v f="$fts" -v b="$bare" -v d="$du" -v g="$gdu" -v n="$ncdu" 'BEGIN {
+    printf "to fts: scanner %.2fx, bare 2-thread walk %.2fx, du -sx %.2fx, gdu -n %.2fx, ncdu %.2fx\n",
+        s / f, b / f, d / f, g / f, n / f
     printf "scanner to gdu -n: %.2fx, scanner to ncdu: %.2fx\n", s / g, s / n
 }'
 # Processor time, all threads: what the walks cost, whatever share of the processors they got.
