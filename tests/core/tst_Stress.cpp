@@ -273,7 +273,7 @@ private Q_SLOTS:
             if (!watch.faults.isEmpty())
                 break;
         }
-        QCOMPARE(watch.faults, QStringList());
+        QVERIFY2(watch.faults.isEmpty(), qPrintable(watch.faults.join(u'\n')));
 
         mutator.stop();
         QVERIFY(mutator.changeCount() > 0);
@@ -283,7 +283,7 @@ private Q_SLOTS:
         const std::optional<quint64> onDisk = Fixtures::regularFileBytes(dir.path());
         QVERIFY(onDisk);
         QCOMPARE(state.currentRoot()->size(), *onDisk);
-        QCOMPARE(watch.faults, QStringList());
+        QVERIFY2(watch.faults.isEmpty(), qPrintable(watch.faults.join(u'\n')));
 
         // Only the tree on screen is still alive, and no walker is left running.
         const qsizetype alive = std::count_if(watch.results.cbegin(), watch.results.cend(),
