@@ -36,10 +36,11 @@ test: test-plain test-asan test-tsan
 test-plain: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The Debian package is checked in the plain build: packaging instrumented binaries runs none of them.
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_FLAGS) -DORVANE_SANITIZE=address
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	$(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	$(ASAN_ENV) ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) -E '^desktop_package$$'
 
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) $(CMAKE_FLAGS) -DORVANE_SANITIZE=thread
