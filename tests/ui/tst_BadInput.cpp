@@ -82,8 +82,8 @@ bool isFinite(const QRectF& rect) {
            std::isfinite(rect.height());
 }
 
-// The shown widgets of `window` that stick out of it; scrolled content is let be.
-QStringList outsideTheWindow(const QWidget& window) {
+// The shown widgets of `window` that stick out of it, one a line; scrolled content is let be.
+QString outsideTheWindow(const QWidget& window) {
     QStringList outside;
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window) || widget->isWindow() || widget->size().isEmpty())
@@ -101,7 +101,7 @@ QStringList outsideTheWindow(const QWidget& window) {
                            .arg(area.width())
                            .arg(area.height());
     }
-    return outside;
+    return outside.join(u'\n');
 }
 
 } // namespace
@@ -358,8 +358,8 @@ private Q_SLOTS:
                  qPrintable(texts));
     }
 
-    // The window shrunk as far as it goes, on each screen: it keeps its minimum, nothing sticks out of
-    // it, and the treemap keeps an area to draw in.
+    // The window shrunk as far as it goes, on each screen, with long names and a full collector: it
+    // keeps its minimum, nothing sticks out of it, and the treemap keeps an area to draw in.
     void windowAtItsMinimumSize() {
         Application application;
         QMainWindow& window = application.app.window();
@@ -378,8 +378,15 @@ private Q_SLOTS:
         window.resize(1, 1);
         QTRY_VERIFY(window.width() >= 800 && window.height() >= 600);
         QVERIFY(window.width() < 900);
-        QCOMPARE(outsideTheWindow(window), QStringList());
+        // Two cards of a volume with more free than total space.
+        QTRY_COMPARE(application.view().findChildren<VolumeCard*>().size(), qsizetype(2));
+        QCOMPARE(outsideTheWindow(window), QString());
 
+        // The progress screen, laid out before any of the walker's events is applied.
+        application.state().scan(application.scratch.path());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(application.view().screen(), Screen::Progress);
+        QCOMPARE(outsideTheWindow(window), QString());
         QVERIFY(application.scan(application.scratch.path()));
         for (FileNode* child : application.state().currentRoot()->children())
             application.state().addToCollector(child->shared());
@@ -389,7 +396,7 @@ private Q_SLOTS:
         QVERIFY(content);
         QTRY_VERIFY(!content->treemapSize().isEmpty());
         QVERIFY(content->canvas()->width() > 100 && content->canvas()->height() > 100);
-        QCOMPARE(outsideTheWindow(window), QStringList());
+        QCOMPARE(outsideTheWindow(window), QString());
     }
 };
 
