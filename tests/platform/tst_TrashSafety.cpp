@@ -128,6 +128,9 @@ private Q_SLOTS:
         QVERIFY(qputenv("XDG_DATA_HOME", m_dataHome));
     }
 
+    // Each row starts with an empty trash, whatever an earlier one left behind.
+    void init() { QVERIFY(ScratchDir::removeTree(m_dataHome + "/Trash")); }
+
     void deleteCollectorItems_data() {
         QTest::addColumn<QByteArray>("scanRoot");
         QTest::addColumn<QByteArrayList>("collected");
