@@ -96,7 +96,7 @@ QByteArrayList flatten(const FileNode& root) {
     return lines;
 }
 
-// Peak resident memory since the last reset, and the reset; both in KiB.
+// A memory figure of this process in KiB ("VmHWM:", the peak resident size since the last reset).
 qint64 statusField(const char* field) {
     const QByteArrayList lines = Fixtures::readFile("/proc/self/status").value_or(QByteArray()).split('\n');
     for (const QByteArray& line : lines) {
@@ -106,6 +106,7 @@ qint64 statusField(const char* field) {
     return -1;
 }
 
+// Makes the peak resident size the present one.
 bool resetPeakMemory() {
     const int fd = open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
     const bool reset = fd >= 0 && write(fd, "5", 1) == 1;
@@ -258,8 +259,8 @@ private Q_SLOTS:
             total += quint64(sizeOf(i));
 
         Session session;
-        const qint64 before = statusField("VmRSS:");
         QVERIFY(resetPeakMemory());
+        const qint64 before = statusField("VmHWM:");
         QVERIFY(session.scan(folder));
         const qint64 peak = statusField("VmHWM:");
         QCOMPARE(session.errors(), QByteArrayList());
