@@ -108,6 +108,8 @@ qint64 FileNode::directoryCount() const {
 }
 
 void FileNode::setParentReferences() {
+    if (this == m_tree->root() && m_tree->m_areParentsLinked)
+        return;
     forEachInSubtree(this, [](FileNode* node) {
         for (FileNode* child : node->children()) {
             if (child->m_parent != node) {

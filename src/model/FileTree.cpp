@@ -2,6 +2,7 @@
 
 #include "FileTreeNotifier.h"
 #include "NodeIdGenerator.h"
+#include "RecordDisposer.h"
 #include "TransferNode.h"
 
 #include <sys/mman.h>
@@ -27,6 +28,8 @@ constexpr qsizetype MaxNameLength = 0xffff;
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
 // Trees whose arrays take less are not worth a thread to fault them in.
 constexpr std::size_t PrefaultThreshold = 16 * 1024 * 1024;
+// How many records ahead of the one being converted are fetched into the cache.
+constexpr std::size_t PrefetchDistance = 4;
 
 // Faults the pages of a new tree's arrays in on a thread of its own, front to back, a step ahead of
 // the conversion that fills them in the same order: the kernel's zeroing of fresh pages, a third of
@@ -100,7 +103,7 @@ FileTree::~FileTree() {
     munmap(m_storage, m_storageBytes);
 }
 
-FileNodePtr FileTree::build(TransferNode&& root) {
+FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
     // Counted a child list at a time: only records with children of their own are visited again.
     Sizes sizes{1, std::min(root.name.size(), MaxNameLength)};
     {
@@ -132,13 +135,17 @@ FileNodePtr FileTree::build(TransferNode&& root) {
     qsizetype nextNode = 1;
     qsizetype nextSlot = 0;
     bool isSortedBySize = true;
+    const bool linkParents = parentLinks == ParentLinks::Linked;
 
-    // Makes the node at `place` from `source`, hands `source`'s children to the caller and frees its
-    // strings.
-    const auto fill = [&](FileNode* place, TransferNode& source) -> std::vector<TransferNode> {
+    // Makes the node at `place` from `source` and hands `source`'s children to the caller; the record
+    // itself is left for the disposer.
+    const auto fill = [&](FileNode* place, FileNode* parent,
+                          TransferNode& source) -> std::vector<TransferNode> {
         FileNode& target = *new (place) FileNode();
         target.m_id = ids.next();
         target.m_tree = tree.get();
+        if (linkParents)
+            target.m_parent = parent;
         const qsizetype nameLength = std::min(source.name.size(), MaxNameLength);
         std::memcpy(nameCursor, source.name.constData(), std::size_t(nameLength));
         target.m_name = nameCursor;
@@ -154,8 +161,6 @@ FileNodePtr FileTree::build(TransferNode&& root) {
         target.m_isConsolidated =
             source.isConsolidated || (!source.isDirectory && source.path.endsWith(ConsolidatedSuffix) &&
                                       source.name != ConsolidatedSuffix.sliced(1));
-        source.name = QByteArray();
-        source.path = QByteArray();
         // Place the children next to each other so that each child list is one slice of the arrays.
         target.m_childCount = quint32(source.children.size());
         target.m_children = tree->m_childSlots + nextSlot;
@@ -168,29 +173,40 @@ FileNodePtr FileTree::build(TransferNode&& root) {
         return std::move(source.children);
     };
 
-    // Depth first; each level keeps the children it still has to convert and drops them when done,
-    // so the walker's records are released as they are consumed.
+    // Depth first; each level keeps the children it still has to convert and passes them to the
+    // disposer when done, so the walker's records are released as they are consumed.
     struct Level {
         std::vector<TransferNode> records;
         std::size_t next = 0;
-        FileNode** targets = nullptr;
+        FileNode* parent = nullptr;
     };
+    RecordDisposer disposer;
     std::vector<Level> levels;
     FileNode* rootNode = tree->m_nodes;
-    levels.push_back({fill(rootNode, root), 0, rootNode->m_children});
+    levels.push_back({fill(rootNode, nullptr, root), 0, rootNode});
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.records.size()) {
+            disposer.dispose(std::move(level.records));
             levels.pop_back();
             continue;
         }
         const std::size_t index = level.next++;
-        FileNode* target = level.targets[index];
-        std::vector<TransferNode> grandchildren = fill(target, level.records[index]);
+        // The records of a child list are read one after another: ask for the next ones early.
+        if (index + PrefetchDistance < level.records.size())
+            __builtin_prefetch(&level.records[index + PrefetchDistance]);
+        if (index + 2 < level.records.size()) {
+            const TransferNode& soon = level.records[index + 2];
+            __builtin_prefetch(soon.name.constData());
+            __builtin_prefetch(soon.children.data());
+        }
+        FileNode* target = level.parent->m_children[index];
+        std::vector<TransferNode> grandchildren = fill(target, level.parent, level.records[index]);
         if (!grandchildren.empty())
-            levels.push_back({std::move(grandchildren), 0, target->m_children});
+            levels.push_back({std::move(grandchildren), 0, target});
     }
     tree->m_isSortedBySize = isSortedBySize;
+    tree->m_areParentsLinked = linkParents;
     return FileNodePtr(tree, rootNode);
 }
 

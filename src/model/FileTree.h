@@ -16,9 +16,10 @@ struct TransferNode;
 // without recursion, however deep it is.
 class FileTree final : public std::enable_shared_from_this<FileTree> {
 public:
+    enum class ParentLinks { Unset, Linked };
     // Converts a walker's tree, consuming it, and returns a handle on the new root. Every node draws a
-    // fresh identifier; parent links are left unset.
-    static FileNodePtr build(TransferNode&& root);
+    // fresh identifier. Parent links are set in the same pass when asked for, otherwise left unset.
+    static FileNodePtr build(TransferNode&& root, ParentLinks parentLinks = ParentLinks::Unset);
 
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;
@@ -50,6 +51,8 @@ private:
     // Every child list is largest first (as the walker delivers them), so sorting the whole tree has
     // nothing to do.
     bool m_isSortedBySize = false;
+    // Every node's parent was set when the tree was built, so linking the whole tree has nothing to do.
+    bool m_areParentsLinked = false;
 };
 
 } // namespace orvane

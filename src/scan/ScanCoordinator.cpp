@@ -3,6 +3,7 @@
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
 #include "model/FileNode.h"
+#include "model/FileTree.h"
 #include "model/TransferNode.h"
 
 #include <QLocale>
@@ -164,7 +165,8 @@ void ScanCoordinator::clearScanResult() {
 }
 
 FileNodePtr ScanCoordinator::buildTree(TransferNode&& root) {
-    FileNodePtr tree = std::move(root).toFileNode();
+    // Converted with its parent links in one pass; linking the whole tree again then has nothing to do.
+    FileNodePtr tree = FileTree::build(std::move(root), FileTree::ParentLinks::Linked);
     tree->setParentReferences();
     tree->sortBySize();
     return tree;

@@ -131,11 +131,25 @@ private Q_SLOTS:
         QCOMPARE(sub->children()[2]->name(), QByteArray("link"));
     }
 
+    void parentLinks_data() {
+        QTest::addColumn<bool>("linkedWhileBuilt");
+        QTest::newRow("linked afterwards") << false;
+        QTest::newRow("linked while built") << true;
+    }
+
     void parentLinks() {
-        TransferNode tree = sampleTree();
-        FileNodePtr root = std::move(tree).toFileNode();
-        QVERIFY(!root->children()[0]->parent());
+        QFETCH(bool, linkedWhileBuilt);
+        FileNodePtr root;
+        if (linkedWhileBuilt) {
+            root = FileTree::build(sampleTree(), FileTree::ParentLinks::Linked);
+        } else {
+            root = sampleTree().toFileNode();
+            QVERIFY(!root->children()[0]->parent());
+        }
+        // Announced links, or none at all when the tree was built linked.
+        QSignalSpy changes(root->tree().notifier(), &FileTreeNotifier::nodeChanged);
         root->setParentReferences();
+        QCOMPARE(changes.count(), linkedWhileBuilt ? 0 : 9);
         QVERIFY(!root->parent());
         std::vector<const FileNode*> pending{root.get()};
         int checked = 0;

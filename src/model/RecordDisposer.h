@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TransferNode.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orvane {
+
+// Frees walker records on a thread of its own while a conversion goes on reading the next ones: the
+// releasing of a million records' strings and child lists (reference counts, the allocator's free
+// lists, all of it cache misses) then stops holding up the thread that builds the tree. Records are
+// handed over in batches; the destructor waits until every record handed over is gone, so nothing
+// outlives the conversion. Without a thread the records are freed where they are handed over.
+class RecordDisposer final {
+public:
+    RecordDisposer();
+    ~RecordDisposer();
+    RecordDisposer(const RecordDisposer&) = delete;
+    RecordDisposer& operator=(const RecordDisposer&) = delete;
+
+    // Takes a child list whose records have been consumed (their own children already moved out).
+    void dispose(std::vector<TransferNode>&& records);
+
+private:
+    using Batch = std::vector<std::vector<TransferNode>>;
+    void run();
+    void handOver();
+
+    // Records gathered before a batch is handed over: fewer wake-ups, and the thread frees whole
+    // stretches at a time.
+    static constexpr std::size_t BatchRecords = 8192;
+
+    Batch m_gathering;
+    std::size_t m_gatheredRecords = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Batch m_handedOver;    // guarded by m_mutex
+    bool m_isOver = false; // guarded by m_mutex
+    std::thread m_thread;
+};
+
+} // namespace orvane
