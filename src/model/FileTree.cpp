@@ -180,7 +180,7 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
         std::size_t next = 0;
         FileNode* parent = nullptr;
     };
-    RecordDisposer disposer;
+    RecordDisposer disposer(std::size_t(sizes.nodes));
     std::vector<Level> levels;
     FileNode* rootNode = tree->m_nodes;
     levels.push_back({fill(rootNode, nullptr, root), 0, rootNode});

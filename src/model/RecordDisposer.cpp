@@ -1,10 +1,14 @@
 #include "RecordDisposer.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <system_error>
 
 namespace orvane {
 
-RecordDisposer::RecordDisposer() {
+RecordDisposer::RecordDisposer(std::size_t expectedRecords)
+    : m_recordsPerRelease(std::max<std::size_t>(expectedRecords / Releases, BatchRecords)) {
     try {
         m_thread = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -58,7 +62,17 @@ void RecordDisposer::run() {
                 return;
             batch.swap(m_handedOver);
         }
+        std::size_t records = 0;
+        for (const std::vector<TransferNode>& list : batch)
+            records += list.size();
         batch.clear();
+        // The allocator keeps freed memory for later use; given back now, the pages of consumed
+        // records make room for the tree being built instead of adding to it.
+        m_recordsSinceRelease += records;
+        if (m_recordsSinceRelease >= m_recordsPerRelease) {
+            m_recordsSinceRelease = 0;
+            malloc_trim(0);
+        }
     }
 }
 

@@ -11,12 +11,14 @@ namespace orvane {
 
 // Frees walker records on a thread of its own while a conversion goes on reading the next ones: the
 // releasing of a million records' strings and child lists (reference counts, the allocator's free
-// lists, all of it cache misses) then stops holding up the thread that builds the tree. Records are
-// handed over in batches; the destructor waits until every record handed over is gone, so nothing
+// lists, all of it cache misses) then stops holding up the thread that builds the tree, and the
+// memory they took goes back to the system as the tree grows, so that the two do not add up. Records
+// are handed over in batches; the destructor waits until every record handed over is gone, so nothing
 // outlives the conversion. Without a thread the records are freed where they are handed over.
 class RecordDisposer final {
 public:
-    RecordDisposer();
+    // `expectedRecords`: about how many records will be handed over in all.
+    explicit RecordDisposer(std::size_t expectedRecords);
     ~RecordDisposer();
     RecordDisposer(const RecordDisposer&) = delete;
     RecordDisposer& operator=(const RecordDisposer&) = delete;
@@ -32,6 +34,9 @@ private:
     // Records gathered before a batch is handed over: fewer wake-ups, and the thread frees whole
     // stretches at a time.
     static constexpr std::size_t BatchRecords = 8192;
+    // Free memory goes back to the system this many times in all: each return walks the allocator's
+    // free lists and interrupts the other threads to flush their address translations.
+    static constexpr std::size_t Releases = 8;
 
     Batch m_gathering;
     std::size_t m_gatheredRecords = 0;
@@ -39,6 +44,8 @@ private:
     std::condition_variable m_changed;
     Batch m_handedOver;    // guarded by m_mutex
     bool m_isOver = false; // guarded by m_mutex
+    const std::size_t m_recordsPerRelease;
+    std::size_t m_recordsSinceRelease = 0; // the thread's own
     std::thread m_thread;
 };
 
