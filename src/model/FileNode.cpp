@@ -96,12 +96,16 @@ void FileNode::setAssignedBrightness(double brightness) {
 }
 
 qint64 FileNode::fileCount() const {
+    if (this == m_tree->root())
+        return m_tree->nodeCount() - m_tree->directoryCount();
     qint64 count = 0;
     forEachInSubtree(this, [&](const FileNode* node) { count += node->m_isDirectory ? 0 : 1; });
     return count;
 }
 
 qint64 FileNode::directoryCount() const {
+    if (this == m_tree->root())
+        return m_tree->directoryCount();
     qint64 count = 0;
     forEachInSubtree(this, [&](const FileNode* node) { count += node->m_isDirectory ? 1 : 0; });
     return count;

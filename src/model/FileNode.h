@@ -54,9 +54,10 @@ public:
     void setAssignedSaturation(double saturation);
     void setAssignedBrightness(double brightness);
 
-    // Non-directory nodes in the subtree (a consolidated node counts 1). Walks the subtree on every call.
+    // Non-directory nodes in the subtree (a consolidated node counts 1). Walks the subtree on every call,
+    // except at the tree's root, whose counts are known from the conversion.
     qint64 fileCount() const;
-    // Directory nodes in the subtree, this one included. Walks the subtree on every call.
+    // Directory nodes in the subtree, this one included. Walks the subtree as fileCount() does.
     qint64 directoryCount() const;
 
     // Sets `parent` throughout the subtree below this node.

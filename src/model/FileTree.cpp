@@ -26,8 +26,9 @@ constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 // Longer names are cut; no file system here allows names longer than 255 bytes.
 constexpr qsizetype MaxNameLength = 0xffff;
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
-// Trees whose arrays take less are not worth a thread to fault them in.
-constexpr std::size_t PrefaultThreshold = 16 * 1024 * 1024;
+// Trees whose arrays take less are not worth a thread to fault them in: they grow as they are filled,
+// while the records they replace go back to the system.
+constexpr std::size_t PrefaultThreshold = 64 * 1024 * 1024;
 // How many records ahead of the one being converted are fetched into the cache.
 constexpr std::size_t PrefetchDistance = 4;
 
@@ -134,6 +135,7 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
     char* nameCursor = tree->m_names;
     qsizetype nextNode = 1;
     qsizetype nextSlot = 0;
+    qsizetype directories = 0;
     bool isSortedBySize = true;
     const bool linkParents = parentLinks == ParentLinks::Linked;
 
@@ -152,6 +154,7 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
         target.m_nameLength = quint16(nameLength);
         nameCursor += nameLength;
         target.m_isDirectory = source.isDirectory;
+        directories += source.isDirectory ? 1 : 0;
         target.m_size = source.size;
         target.m_isRestricted = source.isRestricted;
         target.m_hasLastModified = source.lastModified.has_value();
@@ -180,7 +183,11 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
         std::size_t next = 0;
         FileNode* parent = nullptr;
     };
-    RecordDisposer disposer(std::size_t(sizes.nodes));
+    // A tree faulted in ahead takes its memory at once: returning the records' memory as they go would
+    // not lower the peak, only slow the conversion down. A smaller tree grows as it is filled.
+    RecordDisposer disposer(std::size_t(sizes.nodes), prefault
+                                                          ? RecordDisposer::FreedMemory::KeptForLater
+                                                          : RecordDisposer::FreedMemory::ReturnedAsItGoes);
     std::vector<Level> levels;
     FileNode* rootNode = tree->m_nodes;
     levels.push_back({fill(rootNode, nullptr, root), 0, rootNode});
@@ -206,6 +213,7 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
             levels.push_back({std::move(grandchildren), 0, target});
     }
     tree->m_isSortedBySize = isSortedBySize;
+    tree->m_directoryCount = directories;
     tree->m_areParentsLinked = linkParents;
     return FileNodePtr(tree, rootNode);
 }

@@ -27,6 +27,8 @@ public:
 
     FileNode* root() const { return m_nodes; }
     qsizetype nodeCount() const { return m_nodeCount; }
+    // Folders among the nodes; the rest are files (the consolidated nodes among them).
+    qsizetype directoryCount() const { return m_directoryCount; }
     const QByteArray& rootPath() const { return m_rootPath; }
 
     // Created on first use, on the calling thread (the main thread); changes made before anyone asked
@@ -46,6 +48,7 @@ private:
     FileNode** m_childSlots = nullptr;
     char* m_names = nullptr;
     qsizetype m_nodeCount = 0;
+    qsizetype m_directoryCount = 0;
     QByteArray m_rootPath;
     std::unique_ptr<FileTreeNotifier> m_notifier;
     // Every child list is largest first (as the walker delivers them), so sorting the whole tree has

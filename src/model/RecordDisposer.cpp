@@ -7,8 +7,10 @@
 
 namespace orvane {
 
-RecordDisposer::RecordDisposer(std::size_t expectedRecords)
-    : m_recordsPerRelease(std::max<std::size_t>(expectedRecords / Releases, BatchRecords)) {
+RecordDisposer::RecordDisposer(std::size_t expectedRecords, FreedMemory freedMemory)
+    : m_recordsPerRelease(freedMemory == FreedMemory::ReturnedAsItGoes
+                              ? std::max<std::size_t>(expectedRecords / Releases, BatchRecords)
+                              : 0) {
     try {
         m_thread = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -69,7 +71,7 @@ void RecordDisposer::run() {
         // The allocator keeps freed memory for later use; given back now, the pages of consumed
         // records make room for the tree being built instead of adding to it.
         m_recordsSinceRelease += records;
-        if (m_recordsSinceRelease >= m_recordsPerRelease) {
+        if (m_recordsPerRelease != 0 && m_recordsSinceRelease >= m_recordsPerRelease) {
             m_recordsSinceRelease = 0;
             malloc_trim(0);
         }

@@ -17,8 +17,10 @@ namespace orvane {
 // outlives the conversion. Without a thread the records are freed where they are handed over.
 class RecordDisposer final {
 public:
-    // `expectedRecords`: about how many records will be handed over in all.
-    explicit RecordDisposer(std::size_t expectedRecords);
+    enum class FreedMemory { KeptForLater, ReturnedAsItGoes };
+    // `expectedRecords`: about how many records will be handed over in all. Returning memory pays when
+    // what replaces the records is built up as they are consumed; it interrupts the other threads.
+    RecordDisposer(std::size_t expectedRecords, FreedMemory freedMemory);
     ~RecordDisposer();
     RecordDisposer(const RecordDisposer&) = delete;
     RecordDisposer& operator=(const RecordDisposer&) = delete;
@@ -44,6 +46,7 @@ private:
     std::condition_variable m_changed;
     Batch m_handedOver;    // guarded by m_mutex
     bool m_isOver = false; // guarded by m_mutex
+    // 0: memory is kept for later.
     const std::size_t m_recordsPerRelease;
     std::size_t m_recordsSinceRelease = 0; // the thread's own
     std::thread m_thread;

@@ -1,6 +1,7 @@
 #include "SubtreeCountCache.h"
 
 #include "model/FileNode.h"
+#include "model/FileTree.h"
 
 #include <vector>
 
@@ -14,6 +15,9 @@ SubtreeCountCache::Counts SubtreeCountCache::counts(const FileNode& node) {
     const auto found = m_counts.constFind(node.id());
     if (found != m_counts.constEnd())
         return *found;
+    // A whole tree's counts are known without a walk.
+    if (&node == node.tree().root())
+        return Counts{node.fileCount(), node.directoryCount()};
     // One walk for both counts: a folder counts as a folder (itself included), anything else as a file.
     Counts counts;
     std::vector<const FileNode*> pending{&node};

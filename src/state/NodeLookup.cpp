@@ -24,11 +24,26 @@ NodeLookup::NodeLookup(FileNode* from) {
         m_slots[slot] = quint32(node - m_nodes) + 1;
         ++m_size;
     };
-    insert(from, slotOf(from->id()));
-    // A folder's children lie next to each other: their slots are worked out and fetched a batch
-    // at a time, so that the cache misses of a batch overlap instead of following one another.
+    // Slots are worked out and fetched a batch at a time, so that the cache misses of a batch overlap
+    // instead of following one another.
     constexpr std::size_t Batch = 16;
     std::size_t slots[Batch];
+    if (from == m_nodes) {
+        // The whole tree: its node array, front to back.
+        const auto count = std::size_t(from->tree().nodeCount());
+        for (std::size_t first = 0; first < count; first += Batch) {
+            const std::size_t batch = std::min(Batch, count - first);
+            for (std::size_t i = 0; i < batch; ++i) {
+                slots[i] = slotOf(m_nodes[first + i].id());
+                __builtin_prefetch(&m_slots[slots[i]], 1);
+            }
+            for (std::size_t i = 0; i < batch; ++i)
+                insert(&m_nodes[first + i], slots[i]);
+        }
+        return;
+    }
+    insert(from, slotOf(from->id()));
+    // A folder's children lie next to each other.
     std::vector<FileNode*> pending{from};
     while (!pending.empty()) {
         const auto children = pending.back()->children();
