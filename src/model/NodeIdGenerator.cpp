@@ -2,15 +2,15 @@
 
 #include <QRandomGenerator>
 
-#include <array>
+#include <algorithm>
 
 namespace orvane {
 
 NodeIdGenerator::NodeIdGenerator() {
-    std::array<quint32, 8> seed{};
-    QRandomGenerator::system()->fillRange(seed.data(), seed.size());
-    std::seed_seq sequence(seed.begin(), seed.end());
-    m_random.seed(sequence);
+    // An all-zero state would only ever draw zeros.
+    do {
+        QRandomGenerator::system()->fillRange(m_state.data(), m_state.size());
+    } while (std::all_of(m_state.begin(), m_state.end(), [](quint64 word) { return word == 0; }));
 }
 
 } // namespace orvane

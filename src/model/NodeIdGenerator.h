@@ -2,20 +2,22 @@
 
 #include <QUuid>
 
-#include <random>
+#include <array>
+#include <bit>
 
 namespace orvane {
 
 // Draws random version-4 UUIDs for tree nodes. Seeded once from the system's random source and then
 // fast: QUuid::createUuid() asks the system for every identifier, about 0.5 s per million nodes, and
-// QRandomGenerator64 passes every draw through an out-of-line call; the engine here is inline.
-// Node identifiers must be unique and unpredictable enough to never collide, not secret.
+// QRandomGenerator64 passes every draw through an out-of-line call; the engine here (xoshiro256**) is
+// inline and a few instructions per draw. Node identifiers must be unique and unpredictable enough to
+// never collide, not secret.
 class NodeIdGenerator final {
 public:
     NodeIdGenerator();
     QUuid next() {
-        const quint64 high = m_random();
-        const quint64 low = m_random();
+        const quint64 high = draw();
+        const quint64 low = draw();
         const auto byte = [low](int index) { return uchar(low >> (8 * index)); };
         // Version 4 in the top nibble of data3, the RFC 4122 variant in the top bits of data4[0].
         return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
@@ -24,7 +26,19 @@ public:
     }
 
 private:
-    std::mt19937_64 m_random;
+    quint64 draw() {
+        const quint64 result = std::rotl(m_state[1] * 5, 7) * 9;
+        const quint64 shifted = m_state[1] << 17;
+        m_state[2] ^= m_state[0];
+        m_state[3] ^= m_state[1];
+        m_state[1] ^= m_state[2];
+        m_state[0] ^= m_state[3];
+        m_state[2] ^= shifted;
+        m_state[3] = std::rotl(m_state[3], 45);
+        return result;
+    }
+
+    std::array<quint64, 4> m_state{};
 };
 
 } // namespace orvane
