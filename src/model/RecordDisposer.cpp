@@ -55,6 +55,10 @@ void RecordDisposer::handOver() {
 }
 
 void RecordDisposer::run() {
+    // What the walk freed on its way (its working records and buffers) goes first, before the tree
+    // takes any memory.
+    if (m_recordsPerRelease != 0)
+        malloc_trim(0);
     Batch batch;
     for (;;) {
         {
