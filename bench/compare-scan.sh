@@ -4,8 +4,9 @@
 # gdu -n (a parallel scanner) and ncdu keeping its tree (ncdu-scan.py) on one folder. After a warm-up run of
 # each (warm mode), every round runs all of them in turn, so that the load of a shared machine falls
 # on all alike; prints the median of each, the ratios of the medians to the fts walk's and the
-# scanner's to gdu's and ncdu's, peak RSS per item of the scanner and of ncdu, and checks the
-# scanner's totalBytes against the sum of st_size of the regular files that find lists.
+# scanner's to gdu's and ncdu's, peak RSS per item of the scanner and of ncdu (in all, and above what
+# each takes for a one-file folder), and checks the scanner's totalBytes against the sum of st_size of
+# the regular files that find lists.
 #   scan-bench: the walker's own duration (walkSeconds); fts-walk, bare-walk: their own timing;
 #   du, gdu: the wall time of the process (includes its start, about a millisecond);
 #   ncdu: from its start to its browser showing the finished scan. The processor time of the scanner's
@@ -156,6 +157,18 @@ awk -v s="$(median "${scanCpu[@]}")" -v f="$(median "${ftsCpu[@]}")" 'BEGIN {
 awk -v s="$(median "${scanRss[@]}")" -v n="$(median "${ncduRss[@]}")" -v i="$items" 'BEGIN {
     printf "peak RSS per item (%d items): scanner %.1f bytes (%.1f MB), ncdu %.1f bytes (%.1f MB)\n",
         i, s / i, s / 1e6, n / i, n / 1e6
+}'
+# What each takes before it holds anything (the program and its libraries), from a scan of a folder
+# with one empty file, and what the tree then costs per item above that.
+oneFile=$(mktemp -d)
+touch "$oneFile/file"
+scanBase=$(field peakRssBytes <<<"$("$scanBench" "$oneFile" 2>/dev/null | tail -n 1)")
+ncduBase=$(field peakRssBytes <<<"$("$ncduScan" "$oneFile")")
+rm -r "$oneFile"
+awk -v s="$(median "${scanRss[@]}")" -v n="$(median "${ncduRss[@]}")" -v sb="$scanBase" -v nb="$ncduBase" \
+    -v i="$items" 'BEGIN {
+    printf "one-file folder: scanner %.1f MB, ncdu %.1f MB; above that, per item: scanner %.1f bytes, ncdu %.1f bytes\n",
+        sb / 1e6, nb / 1e6, (s - sb) / i, (n - nb) / i
 }'
 
 scanBytes=$(field totalBytes <<<"$scanLine")
