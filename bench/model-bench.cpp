@@ -1,8 +1,9 @@
-// Measures what a converted tree costs: node size, bytes per node with names, and the time of the
-// conversion steps on a synthetic tree. Usage: model-bench [nodes]
+// Measures what a converted tree costs: node size, bytes per node with names, the walker's record
+// and the node lookup, and the time of the conversion steps on a synthetic tree. Usage: model-bench [nodes]
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/TransferNode.h"
+#include "state/NodeLookup.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -76,6 +77,9 @@ int main(int argc, char* argv[]) {
     start = std::chrono::steady_clock::now();
     root->sortBySize();
     const double sort = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    const NodeLookup lookup(root.get());
+    const double index = secondsSince(start);
 
     qsizetype nameBytes = 0;
     std::vector<const FileNode*> pending{root.get()};
@@ -90,6 +94,9 @@ int main(int argc, char* argv[]) {
 
     std::printf("sizeof(FileNode) = %zu bytes; with its child slot and name: %.1f bytes per node\n",
                 sizeof(FileNode), perNode);
+    std::printf("sizeof(TransferNode) = %zu bytes, before its name and path\n", sizeof(TransferNode));
+    std::printf("node lookup: %.1f bytes per node, built in %.3f s\n",
+                double(lookup.memoryBytes()) / double(nodes), index);
     std::printf("QUuid::createUuid: %.3f s per million\n", systemUuidPerMillion);
     std::printf("%lld nodes: toFileNode %.3f s, setParentReferences %.3f s, sortBySize %.3f s\n",
                 static_cast<long long>(nodes), convert, link, sort);

@@ -3,35 +3,79 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace orvane {
 
-RecordDisposer::RecordDisposer(std::size_t expectedRecords, FreedMemory freedMemory)
-    : m_recordsPerRelease(freedMemory == FreedMemory::ReturnedAsItGoes
-                              ? std::max<std::size_t>(expectedRecords / Releases, BatchRecords)
-                              : 0) {
+struct RecordDisposer::Handover {
+    explicit Handover(std::size_t recordsPerRelease) : recordsPerRelease(recordsPerRelease) {}
+
+    void run() {
+        // What the walk freed on its way (its working records and buffers) goes first, before the
+        // tree takes any memory.
+        if (recordsPerRelease != 0)
+            malloc_trim(0);
+        Batch batch;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return isOver || !handedOver.empty(); });
+                if (handedOver.empty())
+                    return;
+                batch.swap(handedOver);
+            }
+            std::size_t records = 0;
+            for (const std::vector<TransferNode>& list : batch)
+                records += list.size();
+            batch.clear();
+            // The allocator keeps freed memory for later use; given back now, the pages of consumed
+            // records make room for the tree being built instead of adding to it.
+            recordsSinceRelease += records;
+            if (recordsPerRelease != 0 && recordsSinceRelease >= recordsPerRelease) {
+                recordsSinceRelease = 0;
+                malloc_trim(0);
+            }
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    Batch handedOver;    // guarded by mutex
+    bool isOver = false; // guarded by mutex
+    // 0: memory is kept for later.
+    const std::size_t recordsPerRelease;
+    std::size_t recordsSinceRelease = 0; // the thread's own
+};
+
+RecordDisposer::RecordDisposer(std::size_t expectedRecords, FreedMemory freedMemory) {
+    auto handover =
+        std::make_shared<Handover>(freedMemory == FreedMemory::ReturnedAsItGoes
+                                       ? std::max<std::size_t>(expectedRecords / Releases, BatchRecords)
+                                       : 0);
     try {
-        m_thread = std::thread([this] { run(); });
+        std::thread([handover] { handover->run(); }).detach();
+        m_handover = std::move(handover);
     } catch (const std::system_error&) {
         // Records are then freed on the caller's thread.
     }
 }
 
 RecordDisposer::~RecordDisposer() {
-    if (!m_thread.joinable())
+    if (!m_handover)
         return;
     handOver();
     {
-        const std::lock_guard lock(m_mutex);
-        m_isOver = true;
+        const std::lock_guard lock(m_handover->mutex);
+        m_handover->isOver = true;
     }
-    m_changed.notify_one();
-    m_thread.join();
+    m_handover->changed.notify_one();
 }
 
 void RecordDisposer::dispose(std::vector<TransferNode>&& records) {
-    if (!m_thread.joinable()) {
+    if (!m_handover) {
         std::vector<TransferNode>().swap(records);
         return;
     }
@@ -45,41 +89,13 @@ void RecordDisposer::handOver() {
     if (m_gathering.empty())
         return;
     {
-        const std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_handover->mutex);
         for (std::vector<TransferNode>& records : m_gathering)
-            m_handedOver.push_back(std::move(records));
+            m_handover->handedOver.push_back(std::move(records));
     }
     m_gathering.clear();
     m_gatheredRecords = 0;
-    m_changed.notify_one();
-}
-
-void RecordDisposer::run() {
-    // What the walk freed on its way (its working records and buffers) goes first, before the tree
-    // takes any memory.
-    if (m_recordsPerRelease != 0)
-        malloc_trim(0);
-    Batch batch;
-    for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_isOver || !m_handedOver.empty(); });
-            if (m_handedOver.empty())
-                return;
-            batch.swap(m_handedOver);
-        }
-        std::size_t records = 0;
-        for (const std::vector<TransferNode>& list : batch)
-            records += list.size();
-        batch.clear();
-        // The allocator keeps freed memory for later use; given back now, the pages of consumed
-        // records make room for the tree being built instead of adding to it.
-        m_recordsSinceRelease += records;
-        if (m_recordsPerRelease != 0 && m_recordsSinceRelease >= m_recordsPerRelease) {
-            m_recordsSinceRelease = 0;
-            malloc_trim(0);
-        }
-    }
+    m_handover->changed.notify_one();
 }
 
 } // namespace orvane

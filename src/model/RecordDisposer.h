@@ -2,9 +2,7 @@
 
 #include "TransferNode.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace orvane {
@@ -13,8 +11,9 @@ namespace orvane {
 // releasing of a million records' strings and child lists (reference counts, the allocator's free
 // lists, all of it cache misses) then stops holding up the thread that builds the tree, and the
 // memory they took goes back to the system as the tree grows, so that the two do not add up. Records
-// are handed over in batches; the destructor waits until every record handed over is gone, so nothing
-// outlives the conversion. Without a thread the records are freed where they are handed over.
+// are handed over in batches. The destructor hands over the rest and returns: the thread finishes
+// freeing on its own, so the tree is ready without waiting for it. Without a thread the records are
+// freed where they are handed over.
 class RecordDisposer final {
 public:
     enum class FreedMemory { KeptForLater, ReturnedAsItGoes };
@@ -30,7 +29,8 @@ public:
 
 private:
     using Batch = std::vector<std::vector<TransferNode>>;
-    void run();
+    // What the freeing thread shares with this object, and keeps after it is gone.
+    struct Handover;
     void handOver();
 
     // Records gathered before a batch is handed over: fewer wake-ups, and the thread frees whole
@@ -42,14 +42,7 @@ private:
 
     Batch m_gathering;
     std::size_t m_gatheredRecords = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    Batch m_handedOver;    // guarded by m_mutex
-    bool m_isOver = false; // guarded by m_mutex
-    // 0: memory is kept for later.
-    const std::size_t m_recordsPerRelease;
-    std::size_t m_recordsSinceRelease = 0; // the thread's own
-    std::thread m_thread;
+    std::shared_ptr<Handover> m_handover; // null without a thread
 };
 
 } // namespace orvane

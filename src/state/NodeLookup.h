@@ -20,6 +20,8 @@ public:
 
     FileNode* find(const QUuid& id) const;
     qsizetype size() const { return m_size; }
+    // What the table takes in memory.
+    std::size_t memoryBytes() const { return m_slots.size() * sizeof(quint32); }
 
 private:
     std::size_t slotOf(const QUuid& id) const;
