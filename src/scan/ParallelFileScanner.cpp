@@ -29,6 +29,8 @@ namespace orvane {
 namespace {
 
 constexpr qint64 ProgressInterval = 200;
+// Regular files a worker counts before adding them to the shared count.
+constexpr qint64 FileTallyBatch = 16;
 constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Bytes asked of the kernel per listing call.
 constexpr std::size_t ListingChunk = 32 * 1024;
@@ -76,6 +78,13 @@ struct Directory {
     }
 };
 
+// Regular files one worker has counted and not yet added to the shared count: adding them a few at a
+// time keeps the workers from taking the counter's cache line from each other on every file.
+struct FileTally {
+    qint64 files = 0;
+    const char* lastFile = nullptr; // the name of the last of them, in the listing buffer
+};
+
 // One call of ParallelFileScanner::scan.
 class ParallelScanPass final {
 public:
@@ -102,9 +111,12 @@ private:
     void work();
     Directory* take();
     void enqueue(Directory* directory);
-    void list(Directory& directory, char* buffer);
+    void list(Directory& directory, char* buffer, FileTally& tally);
     // Handles one listed entry of `directory`; false when the directory turns out unsearchable.
-    bool visit(Directory& directory, const char* name, unsigned char type);
+    bool visit(Directory& directory, const char* name, unsigned char type, FileTally& tally);
+    // Adds the tally of files of `directory` to the shared count and reports progress when that
+    // passes a multiple of 200.
+    void addTally(const Directory& directory, FileTally& tally);
     void addSubdirectory(Directory& directory, const char* name, const struct stat& status);
     bool isOnBranch(const Directory& directory, ino_t inode) const;
     // The record of a directory that could not be opened, or nullopt when it is dropped.
@@ -197,8 +209,9 @@ ScanEvent ParallelScanPass::run(int threads) {
 
 void ParallelScanPass::work() {
     const auto buffer = std::make_unique<std::uint64_t[]>(ListingChunk / sizeof(std::uint64_t));
+    FileTally tally;
     while (Directory* directory = take())
-        list(*directory, reinterpret_cast<char*>(buffer.get()));
+        list(*directory, reinterpret_cast<char*>(buffer.get()), tally);
 }
 
 Directory* ParallelScanPass::take() {
@@ -219,7 +232,7 @@ void ParallelScanPass::enqueue(Directory* directory) {
     m_queueChanged.notify_one();
 }
 
-void ParallelScanPass::list(Directory& directory, char* buffer) {
+void ParallelScanPass::list(Directory& directory, char* buffer, FileTally& tally) {
     if (isCancelled())
         return;
     if (directory.fd >= 0) {
@@ -253,20 +266,24 @@ void ParallelScanPass::list(Directory& directory, char* buffer) {
             cursor += entry->d_reclen;
             if (isDotEntry(entry->d_name))
                 continue;
-            if (isCancelled())
+            if (isCancelled()) {
+                addTally(directory, tally);
                 return;
-            if (!visit(directory, entry->d_name, entry->d_type)) {
+            }
+            if (!visit(directory, entry->d_name, entry->d_type, tally)) {
                 directory.error = EACCES;
                 listed = true;
                 break;
             }
         }
+        // Before the next listing call overwrites the name of the last file.
+        addTally(directory, tally);
     }
     releaseFd(directory);
     complete(&directory);
 }
 
-bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type) {
+bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type, FileTally& tally) {
     // A link needs no status: it has no size and no timestamp here. Special files are skipped unseen;
     // regular files and directories (and entries of unknown type) are examined.
     if (type == DT_LNK) {
@@ -286,16 +303,9 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
     switch (status.st_mode & S_IFMT) {
     case S_IFREG: {
         directory.contents.addFile(name, quint64(status.st_size), seconds(status.st_mtim));
-        const qint64 counted = m_itemCount.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (counted % ProgressInterval == 0) {
-            const QByteArray path = FilePath::join(directory.path, name);
-            const std::lock_guard lock(m_sendMutex);
-            // Workers count at once: a lower count that comes late would turn the progress back.
-            if (!m_silenced && counted > m_lastProgress) {
-                m_lastProgress = counted;
-                m_continuation.send({ScanEvent::Progress{counted, path}});
-            }
-        }
+        tally.lastFile = name;
+        if (++tally.files == FileTallyBatch)
+            addTally(directory, tally);
         break;
     }
     case S_IFLNK:
@@ -350,6 +360,25 @@ void ParallelScanPass::addSubdirectory(Directory& directory, const char* name, c
     directory.unfinished.fetch_add(1, std::memory_order_relaxed);
     Directory* queued = directory.subdirectories.emplace_back(std::move(subdirectory)).get();
     enqueue(queued);
+}
+
+void ParallelScanPass::addTally(const Directory& directory, FileTally& tally) {
+    if (tally.files == 0)
+        return;
+    const qint64 before = m_itemCount.fetch_add(tally.files, std::memory_order_relaxed);
+    const qint64 after = before + tally.files;
+    tally.files = 0;
+    // The batch passed at most one multiple; its last file stands for the file that completed it.
+    const qint64 multiple = after / ProgressInterval * ProgressInterval;
+    if (multiple <= before)
+        return;
+    const QByteArray path = FilePath::join(directory.path, tally.lastFile);
+    const std::lock_guard lock(m_sendMutex);
+    // Workers count at once: a lower count that comes late would turn the progress back.
+    if (!m_silenced && multiple > m_lastProgress) {
+        m_lastProgress = multiple;
+        m_continuation.send({ScanEvent::Progress{multiple, path}});
+    }
 }
 
 bool ParallelScanPass::isOnBranch(const Directory& directory, ino_t inode) const {
