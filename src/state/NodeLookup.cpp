@@ -24,22 +24,24 @@ NodeLookup::NodeLookup(FileNode* from) {
         m_slots[slot] = quint32(node - m_nodes) + 1;
         ++m_size;
     };
-    // Slots are worked out and fetched a batch at a time, so that the cache misses of a batch overlap
-    // instead of following one another.
-    constexpr std::size_t Batch = 16;
-    std::size_t slots[Batch];
-    if (from == m_nodes) {
-        // The whole tree: its node array, front to back.
-        const auto count = std::size_t(from->tree().nodeCount());
+    // Inserts `count` nodes, nodeAt(0) to nodeAt(count - 1), working out and fetching their slots a
+    // batch at a time, so that the cache misses of a batch overlap instead of following one another.
+    const auto insertAll = [&](std::size_t count, auto nodeAt) {
+        constexpr std::size_t Batch = 16;
+        std::size_t slots[Batch];
         for (std::size_t first = 0; first < count; first += Batch) {
             const std::size_t batch = std::min(Batch, count - first);
             for (std::size_t i = 0; i < batch; ++i) {
-                slots[i] = slotOf(m_nodes[first + i].id());
+                slots[i] = slotOf(nodeAt(first + i)->id());
                 __builtin_prefetch(&m_slots[slots[i]], 1);
             }
             for (std::size_t i = 0; i < batch; ++i)
-                insert(&m_nodes[first + i], slots[i]);
+                insert(nodeAt(first + i), slots[i]);
         }
+    };
+    if (from == m_nodes) {
+        // The whole tree: its node array, front to back.
+        insertAll(std::size_t(from->tree().nodeCount()), [this](std::size_t i) { return m_nodes + i; });
         return;
     }
     insert(from, slotOf(from->id()));
@@ -48,18 +50,10 @@ NodeLookup::NodeLookup(FileNode* from) {
     while (!pending.empty()) {
         const auto children = pending.back()->children();
         pending.pop_back();
-        for (std::size_t first = 0; first < children.size(); first += Batch) {
-            const std::size_t count = std::min(Batch, children.size() - first);
-            for (std::size_t i = 0; i < count; ++i) {
-                slots[i] = slotOf(children[first + i]->id());
-                __builtin_prefetch(&m_slots[slots[i]], 1);
-            }
-            for (std::size_t i = 0; i < count; ++i) {
-                FileNode* child = children[first + i];
-                insert(child, slots[i]);
-                if (!child->children().empty())
-                    pending.push_back(child);
-            }
+        insertAll(children.size(), [children](std::size_t i) { return children[i]; });
+        for (FileNode* child : children) {
+            if (!child->children().empty())
+                pending.push_back(child);
         }
     }
 }

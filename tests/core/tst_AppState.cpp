@@ -514,13 +514,27 @@ private Q_SLOTS:
         AppState state(trash);
         const FileNodePtr tree = buildTree(folderRecord(
             "root", {folderRecord("d", {fileRecord("x", 1), consolidatedRecord(3, 9)}), fileRecord("y", 2)}));
+        // Each node found as itself, from the whole tree and from a folder of it.
+        const auto findsEach = [&](const FileNode* from) {
+            std::vector<const FileNode*> pending{from};
+            while (!pending.empty()) {
+                const FileNode* node = pending.back();
+                pending.pop_back();
+                if (state.nodeById(node->id()).get() != node)
+                    return false;
+                pending.insert(pending.end(), node->children().begin(), node->children().end());
+            }
+            return true;
+        };
         state.rebuildNodeLookup(tree);
         QCOMPARE(state.nodeLookupSize(), 5);
+        QVERIFY(findsEach(tree.get()));
         FileNode* folder = tree->children()[0];
         state.rebuildNodeLookup(folder->shared());
         QCOMPARE(state.nodeLookupSize(), 3);
+        QVERIFY(findsEach(folder));
         QVERIFY(!state.nodeById(tree->id()));
-        QCOMPARE(state.nodeById(folder->id()).get(), folder);
+        QVERIFY(!state.nodeById(tree->children()[1]->id()));
         state.rebuildNodeLookup({});
         QCOMPARE(state.nodeLookupSize(), 0);
     }
