@@ -103,12 +103,17 @@ public:
         return false;
     }
 
-    QString report() {
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Everything the application wrote to standard error so far.
+    const QByteArray& errors() {
         m_errors += m_process.readAllStandardError();
+        return m_errors;
+    }
+    QString report() {
         return QStringLiteral("running: %1, exit code %2, standard error:\n%3")
-            .arg(m_process.state() != QProcess::NotRunning)
+            .arg(isRunning())
             .arg(m_process.exitCode())
-            .arg(QString::fromLocal8Bit(m_errors));
+            .arg(QString::fromLocal8Bit(errors()));
     }
 
 private:

@@ -1,7 +1,6 @@
 #include "ScratchDir.h"
+#include "X11Session.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,31 +8,20 @@
 
 // Starts the real executable under the test's X server, as a user would from a terminal.
 
+using namespace orvane::test::x11;
+
 namespace {
 
 // The treemap area's background; only the treemap screen shows it, at least along the area's margin.
 const QRgb TreemapBackground = qRgb(20, 20, 28);
 
-// The program's standard output, when it ran and succeeded.
-std::optional<QByteArray> run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
-}
-
 // The id of the application's visible window titled `title`, or empty. Without a window manager Qt
 // leaves WM_NAME empty, which is all `xdotool search --name` reads; the class is the application's.
 QByteArray findWindow(const QString& title = QStringLiteral("Orvane")) {
-    const QByteArray windows =
-        run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "^Orvane$"})
-            .value_or(QByteArray());
-    for (const QByteArray& window : windows.split('\n')) {
+    for (const QByteArray& window : windows()) {
         const std::optional<QByteArray> name =
             run(QStringLiteral("xdotool"), {"getwindowname", QString::fromLatin1(window)});
-        if (!window.isEmpty() && name && name->trimmed() == title.toUtf8())
+        if (name && name->trimmed() == title.toUtf8())
             return window;
     }
     return {};
@@ -44,11 +32,6 @@ bool typeInto(const QByteArray& window, const QStringList& keys) {
     return run(QStringLiteral("xdotool"),
                QStringList{"windowfocus", "--sync", QString::fromLatin1(window)} + keys)
         .has_value();
-}
-
-QImage capture(const QByteArray& window) {
-    return QImage::fromData(
-        run(QStringLiteral("/usr/bin/import"), {"-window", window, "png:-"}).value_or(QByteArray()), "PNG");
 }
 
 // True when some row of `image` holds a run of at least `length` pixels of `color`.
@@ -63,56 +46,6 @@ bool hasRun(const QImage& image, QRgb color, int length) {
     }
     return false;
 }
-
-void keep(const QImage& image, const QString& name) {
-    QDir().mkpath(QStringLiteral(ORVANE_ARTIFACT_DIR));
-    QVERIFY(image.save(QStringLiteral(ORVANE_ARTIFACT_DIR "/") + name));
-}
-
-// The application, ended when the test is.
-class Orvane {
-public:
-    explicit Orvane(const QStringList& arguments) {
-        m_process.start(QStringLiteral(ORVANE_EXECUTABLE), arguments);
-    }
-    ~Orvane() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    // Polls `condition` until it holds; false after `seconds`, or as soon as the application ends.
-    template <typename Condition> bool waitUntil(Condition condition, int seconds) {
-        const QDeadlineTimer deadline(seconds * 1000);
-        while (!deadline.hasExpired()) {
-            m_errors += m_process.readAllStandardError();
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            if (condition())
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
-
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
-    // Everything the application wrote to standard error so far.
-    const QByteArray& errors() {
-        m_errors += m_process.readAllStandardError();
-        return m_errors;
-    }
-    QString report() {
-        return QStringLiteral("running: %1, exit code %2, standard error:\n%3")
-            .arg(isRunning())
-            .arg(m_process.exitCode())
-            .arg(QString::fromLocal8Bit(errors()));
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_errors;
-};
 
 } // namespace
 
@@ -129,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(scratch.makeFile("Music/album.flac", 120'000'000));
         QVERIFY(scratch.makeFile("archive.zip", 160'000'000));
 
-        Orvane orvane({QFile::decodeName(scratch.path())});
+        LaunchedApp orvane(QStringLiteral(ORVANE_EXECUTABLE), {QFile::decodeName(scratch.path())});
         QByteArray window;
         QVERIFY2(orvane.waitUntil([&] { return !(window = findWindow()).isEmpty(); }, 30),
                  qPrintable(orvane.report()));
@@ -137,14 +70,14 @@ private Q_SLOTS:
         QVERIFY2(orvane.waitUntil(
                      [&] { return hasRun(screenshot = capture(window), TreemapBackground, 200); }, 60),
                  qPrintable(orvane.report()));
-        keep(screenshot, QStringLiteral("launch-treemap.png"));
+        QVERIFY(keep(screenshot, QStringLiteral(ORVANE_ARTIFACT_DIR), QStringLiteral("launch-treemap.png")));
         QVERIFY(!orvane.errors().contains("cannot scan"));
     }
 
     void missingFolderIsReportedAndTheStartScreenShown() {
         orvane::test::ScratchDir scratch;
         const QByteArray missing = scratch.filePath("no such folder");
-        Orvane orvane({QFile::decodeName(missing)});
+        LaunchedApp orvane(QStringLiteral(ORVANE_EXECUTABLE), {QFile::decodeName(missing)});
         QByteArray window;
         QVERIFY2(orvane.waitUntil([&] { return !(window = findWindow()).isEmpty(); }, 30),
                  qPrintable(orvane.report()));
@@ -154,7 +87,7 @@ private Q_SLOTS:
         const QImage screenshot = capture(window);
         QVERIFY(!screenshot.isNull());
         QVERIFY(!hasRun(screenshot, TreemapBackground, 200));
-        keep(screenshot, QStringLiteral("launch-start.png"));
+        QVERIFY(keep(screenshot, QStringLiteral(ORVANE_ARTIFACT_DIR), QStringLiteral("launch-start.png")));
         QVERIFY(orvane.isRunning());
     }
 
@@ -162,7 +95,7 @@ private Q_SLOTS:
         orvane::test::ScratchDir scratch;
         QVERIFY(scratch.makeFile("Videos/holiday.mkv", 900'000'000));
         QVERIFY(scratch.makeFile("notes.txt", 100'000'000));
-        Orvane orvane({});
+        LaunchedApp orvane(QStringLiteral(ORVANE_EXECUTABLE), {});
         QByteArray window;
         QVERIFY2(orvane.waitUntil([&] { return !(window = findWindow()).isEmpty(); }, 30),
                  qPrintable(orvane.report()));
@@ -189,7 +122,8 @@ private Q_SLOTS:
                      [&] { return hasRun(screenshot = capture(window), TreemapBackground, 200); }, 60),
                  qPrintable(orvane.report()));
         QVERIFY(findWindow(chooserTitle).isEmpty());
-        keep(screenshot, QStringLiteral("launch-chosen-folder.png"));
+        QVERIFY(keep(screenshot, QStringLiteral(ORVANE_ARTIFACT_DIR),
+                     QStringLiteral("launch-chosen-folder.png")));
     }
 
     void informationOptions_data() {
