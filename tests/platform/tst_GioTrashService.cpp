@@ -8,9 +8,7 @@
 #include <QTest>
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <memory>
@@ -19,6 +17,7 @@ using orvane::GioTrashService;
 using orvane::test::LoopMount;
 using orvane::test::ScratchDir;
 using orvane::test::Fixtures::snapshot;
+namespace Fixtures = orvane::test::Fixtures;
 namespace TrashCli = orvane::test::TrashCli;
 
 namespace {
@@ -26,33 +25,6 @@ namespace {
 bool exists(const QByteArray& path) {
     struct stat st {};
     return lstat(path.constData(), &st) == 0;
-}
-
-bool isOnTmpfs(const QByteArray& path) {
-    struct statfs fs {};
-    return statfs(path.constData(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
-}
-
-// Through the C library: QFile would decode the path as text and lose bytes that are not UTF-8.
-QByteArray readFile(const QByteArray& path) {
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable>";
-    QByteArray content;
-    char buffer[4096];
-    ssize_t length = 0;
-    while ((length = read(fd, buffer, sizeof buffer)) > 0)
-        content.append(buffer, length);
-    close(fd);
-    return content;
-}
-
-bool writeFile(const QByteArray& path, const QByteArray& content) {
-    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, content.constData(), content.size()) == content.size();
-    return close(fd) == 0 && written;
 }
 
 } // namespace
@@ -65,7 +37,7 @@ class tst_GioTrashService final : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_home.isValid());
-        if (isOnTmpfs(m_home.path()))
+        if (Fixtures::isOnTmpfs(m_home.path()))
             QSKIP("the temporary folder is on tmpfs, where GIO refuses to trash; point TMPDIR at a disk");
         m_dataHome = m_home.filePath(".local/share");
         QVERIFY(qputenv("HOME", m_home.path()));
@@ -102,12 +74,12 @@ private Q_SLOTS:
         const QByteArray linkTarget = folder + "/kept-target";
         switch (Kind(kind)) {
         case File:
-            QVERIFY(writeFile(path, "contents\n\x01\xff"));
+            QVERIFY(Fixtures::writeFile(path, "contents\n\x01\xff"));
             break;
         case Folder:
             QVERIFY(m_home.makeDir(relative + '/' + name + "/sub"));
-            QVERIFY(writeFile(path + "/a.jpg", "jpeg"));
-            QVERIFY(writeFile(path + "/sub/b.raw", QByteArray(3000, 'b')));
+            QVERIFY(Fixtures::writeFile(path + "/a.jpg", "jpeg"));
+            QVERIFY(Fixtures::writeFile(path + "/sub/b.raw", QByteArray(3000, 'b')));
             QCOMPARE(chmod((path + "/sub").constData(), 0700), 0);
             break;
         case DanglingLink:
@@ -115,7 +87,7 @@ private Q_SLOTS:
             break;
         case FolderLink:
             QVERIFY(m_home.makeDir(relative + "/kept-target"));
-            QVERIFY(writeFile(linkTarget + "/inside.txt", "stays"));
+            QVERIFY(Fixtures::writeFile(linkTarget + "/inside.txt", "stays"));
             QCOMPARE(symlink("kept-target", path.constData()), 0);
             break;
         }
@@ -138,14 +110,16 @@ private Q_SLOTS:
         const QByteArray name("caf\xe9 \xff%.bin");
         QVERIFY(m_home.makeDir("latin1"));
         const QByteArray path = m_home.filePath("latin1/" + name);
-        QVERIFY(writeFile(path, "latin-1"));
+        QVERIFY(Fixtures::writeFile(path, "latin-1"));
 
         QVERIFY(m_trash.moveToTrash(path));
         QVERIFY(!exists(path));
-        QCOMPARE(readFile(m_dataHome + "/Trash/files/" + name), QByteArray("latin-1"));
+        QCOMPARE(Fixtures::readFile(m_dataHome + "/Trash/files/" + name).value_or("<unreadable>"),
+                 QByteArray("latin-1"));
 
-        const QList<QByteArray> info =
-            readFile(m_dataHome + "/Trash/info/" + name + ".trashinfo").split('\n');
+        const QList<QByteArray> info = Fixtures::readFile(m_dataHome + "/Trash/info/" + name + ".trashinfo")
+                                           .value_or("<unreadable>")
+                                           .split('\n');
         QCOMPARE(info.value(0), QByteArray("[Trash Info]"));
         const auto pathLine = std::find_if(info.cbegin(), info.cend(),
                                            [](const QByteArray& line) { return line.startsWith("Path="); });
@@ -180,16 +154,16 @@ private Q_SLOTS:
 
     // GIO does not trash on tmpfs: the call fails and the file stays.
     void failsOnTmpfs() {
-        if (!isOnTmpfs("/dev/shm"))
+        if (!Fixtures::isOnTmpfs("/dev/shm"))
             QSKIP("no tmpfs at /dev/shm");
         QByteArray folder("/dev/shm/orvane-trash-XXXXXX");
         QVERIFY(mkdtemp(folder.data()));
         const auto cleanup = qScopeGuard([&] { ScratchDir::removeTree(folder); });
         const QByteArray path = folder + "/memory.txt";
-        QVERIFY(writeFile(path, "volatile"));
+        QVERIFY(Fixtures::writeFile(path, "volatile"));
 
         QVERIFY(!m_trash.moveToTrash(path));
-        QCOMPARE(readFile(path), QByteArray("volatile"));
+        QCOMPARE(Fixtures::readFile(path).value_or("<unreadable>"), QByteArray("volatile"));
     }
 
     // A file on another file system goes to that volume's own .Trash-$uid.
@@ -202,16 +176,17 @@ private Q_SLOTS:
             QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
 
         const QByteArray path = mountPoint + "/on volume.txt";
-        QVERIFY(writeFile(path, "elsewhere"));
+        QVERIFY(Fixtures::writeFile(path, "elsewhere"));
         QVERIFY(m_trash.moveToTrash(path));
         QVERIFY(!exists(path));
         const QByteArray volumeTrash = mountPoint + "/.Trash-" + QByteArray::number(getuid());
-        QCOMPARE(readFile(volumeTrash + "/files/on volume.txt"), QByteArray("elsewhere"));
+        QCOMPARE(Fixtures::readFile(volumeTrash + "/files/on volume.txt").value_or("<unreadable>"),
+                 QByteArray("elsewhere"));
         QVERIFY(!exists(m_dataHome + "/Trash/files/on volume.txt"));
         QVERIFY(TrashCli::isListed(path));
 
         QVERIFY(TrashCli::restore(path));
-        QCOMPARE(readFile(path), QByteArray("elsewhere"));
+        QCOMPARE(Fixtures::readFile(path).value_or("<unreadable>"), QByteArray("elsewhere"));
     }
 
 private:

@@ -13,9 +13,7 @@
 #include <QTest>
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,19 +29,6 @@ namespace {
 constexpr int ScanTimeoutMs = 120'000;
 // Stands for the node of a folder's other files in a list of paths to collect.
 const QByteArray OtherFiles = "<other files>";
-
-bool isOnTmpfs(const QByteArray& path) {
-    struct statfs fs {};
-    return statfs(path.constData(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
-}
-
-bool writeContent(const QByteArray& path, const QByteArray& content) {
-    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, content.constData(), std::size_t(content.size())) == content.size();
-    return close(fd) == 0 && written;
-}
 
 bool makeFolder(const QByteArray& path, mode_t mode = 0755) {
     return mkdir(path.constData(), mode) == 0 && chmod(path.constData(), mode) == 0;
@@ -121,7 +106,7 @@ private Q_SLOTS:
     // GIO reads HOME and XDG_DATA_HOME once per process: one fake home for the whole test, on disk.
     void initTestCase() {
         QVERIFY(m_home.isValid());
-        if (isOnTmpfs(m_home.path()))
+        if (Fixtures::isOnTmpfs(m_home.path()))
             QSKIP("the temporary folder is on tmpfs, where GIO refuses to trash; point TMPDIR at a disk");
         m_dataHome = m_home.filePath(".local/share");
         QVERIFY(qputenv("HOME", m_home.path()));
@@ -183,14 +168,15 @@ private Q_SLOTS:
                                                  disk + "/volume");
             if (!volume->isMounted())
                 QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
-            QVERIFY(writeContent(disk + "/volume/on volume.txt", "elsewhere\n"));
-            QVERIFY(makeFolder(disk + "/volume/shelf") && writeContent(disk + "/volume/shelf/book", "pages"));
+            QVERIFY(Fixtures::writeFile(disk + "/volume/on volume.txt", "elsewhere\n"));
+            QVERIFY(makeFolder(disk + "/volume/shelf") &&
+                    Fixtures::writeFile(disk + "/volume/shelf/book", "pages"));
         }
         if (scanRoot == "memory") {
             memory.emplace(ScopedMount::tmpfs(disk + "/memory"));
             if (!memory->isMounted())
                 QSKIP("cannot mount a tmpfs here (needs root)");
-            QVERIFY(writeContent(disk + "/memory/volatile.txt", "volatile"));
+            QVERIFY(Fixtures::writeFile(disk + "/memory/volatile.txt", "volatile"));
         }
         const QByteArray root = scanRoot.isEmpty() ? disk : disk + '/' + scanRoot;
 
@@ -272,20 +258,22 @@ private:
         return makeFolder(photos) &&
                Fixtures::makeFiles(
                    photos, 1000, [](qint64 i) { return i % 13; }, "p") &&
-               writeContent(photos + "/label.txt", QByteArray("holiday\n\0\xff", 10)) &&
+               Fixtures::writeFile(photos + "/label.txt", QByteArray("holiday\n\0\xff", 10)) &&
                makeFolder(photos + "/private", 0700) &&
-               writeContent(photos + "/private/raw.bin", QByteArray(3000, 'r')) &&
+               Fixtures::writeFile(photos + "/private/raw.bin", QByteArray(3000, 'r')) &&
                symlink("p1", (photos + "/latest").constData()) == 0 &&
-               writeContent(disk + "/caf\xe9 \xff.txt", QByteArray("latin-1\0\xff", 9)) &&
-               makeFolder(disk + "/target") && writeContent(disk + "/target/inside.txt", "kept") &&
+               Fixtures::writeFile(disk + "/caf\xe9 \xff.txt", QByteArray("latin-1\0\xff", 9)) &&
+               makeFolder(disk + "/target") && Fixtures::writeFile(disk + "/target/inside.txt", "kept") &&
                symlink("target", (disk + "/shortcut").constData()) == 0 && makeFolder(disk + "/many") &&
                Fixtures::makeFiles(
                    disk + "/many", 60, [](qint64) { return 1; }, "m") &&
-               writeContent(disk + "/many/__consolidated__", "a real file") && makeFolder(disk + "/odd") &&
-               writeContent(disk + "/odd/__consolidated__", "another real file") &&
-               makeFolder(disk + "/docs") && writeContent(disk + "/docs/inner.txt", "inner") &&
-               writeContent(disk + "/docs/other.txt", "other") && writeContent(disk + "/gone.txt", "gone") &&
-               writeContent(disk + "/keep.txt", "keep");
+               Fixtures::writeFile(disk + "/many/__consolidated__", "a real file") &&
+               makeFolder(disk + "/odd") &&
+               Fixtures::writeFile(disk + "/odd/__consolidated__", "another real file") &&
+               makeFolder(disk + "/docs") && Fixtures::writeFile(disk + "/docs/inner.txt", "inner") &&
+               Fixtures::writeFile(disk + "/docs/other.txt", "other") &&
+               Fixtures::writeFile(disk + "/gone.txt", "gone") &&
+               Fixtures::writeFile(disk + "/keep.txt", "keep");
     }
 
     ScratchDir m_home;

@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +104,19 @@ std::optional<QByteArray> readFile(const QByteArray& path) {
     if (length < 0)
         return std::nullopt;
     return content;
+}
+
+bool writeFile(const QByteArray& path, const QByteArray& content) {
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, content.constData(), std::size_t(content.size())) == content.size();
+    return close(fd) == 0 && written;
+}
+
+bool isOnTmpfs(const QByteArray& path) {
+    struct statfs fs {};
+    return statfs(path.constData(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
 }
 
 QByteArray snapshot(const QByteArray& path) {

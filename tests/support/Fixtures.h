@@ -25,6 +25,12 @@ std::optional<quint64> regularFileBytes(const QByteArray& root);
 // The contents of the file at `path`, or nothing when it cannot be read.
 std::optional<QByteArray> readFile(const QByteArray& path);
 
+// Creates or replaces the file at `path` (mode 0644) with `content`. False when that fails.
+bool writeFile(const QByteArray& path, const QByteArray& content);
+
+// Whether `path` lies on a tmpfs, where GIO refuses to trash.
+bool isOnTmpfs(const QByteArray& path);
+
 // Everything a restore must bring back of the object at `path`, as one text: kinds, permissions,
 // link targets, file contents, recursively for folders, names in byte order. "missing" when there is
 // nothing at `path`.
