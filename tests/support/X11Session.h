@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScratchDir.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -72,6 +74,15 @@ inline QRect geometry(const QByteArray& window) {
 // Saves `image` as `name` in `folder` (created when missing).
 inline bool keep(const QImage& image, const QString& folder, const QString& name) {
     return QDir().mkpath(folder) && image.save(folder + u'/' + name);
+}
+
+// A home-like folder of media whose treemap shows several folders and a loose file.
+inline bool fillWithMedia(ScratchDir& scratch) {
+    return scratch.makeFile("Videos/holiday.mkv", 900'000'000) &&
+           scratch.makeFile("Videos/talk.webm", 260'000'000) &&
+           scratch.makeFile("Photos/2024/beach.raw", 140'000'000) &&
+           scratch.makeFile("Photos/2024/city.raw", 95'000'000) &&
+           scratch.makeFile("Music/album.flac", 120'000'000) && scratch.makeFile("archive.zip", 160'000'000);
 }
 
 // The application, ended when this object is.

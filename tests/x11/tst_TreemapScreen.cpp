@@ -54,12 +54,7 @@ class tst_TreemapScreen : public QObject {
 private Q_SLOTS:
     void hoverClickEscapeAndMenu() {
         ScratchDir scratch;
-        QVERIFY(scratch.makeFile("Videos/holiday.mkv", 900'000'000));
-        QVERIFY(scratch.makeFile("Videos/talk.webm", 260'000'000));
-        QVERIFY(scratch.makeFile("Photos/2024/beach.raw", 140'000'000));
-        QVERIFY(scratch.makeFile("Photos/2024/city.raw", 95'000'000));
-        QVERIFY(scratch.makeFile("Music/album.flac", 120'000'000));
-        QVERIFY(scratch.makeFile("archive.zip", 160'000'000));
+        QVERIFY(x11::fillWithMedia(scratch));
 
         x11::LaunchedApp orvane(QStringLiteral(ORVANE_EXECUTABLE), {QFile::decodeName(scratch.path())});
         QByteArray window;
