@@ -7,20 +7,20 @@
 //   hoverRepaintMs the pointer moving from one tile onto another and the repaint that follows;
 //   rects          tiles in the layout.
 // Usage: paint-bench [nodes]
-#include "app/Icons.h"
 #include "app/MainContentView.h"
-#include "app/Theme.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/TransferNode.h"
 #include "scan/DirectoryContents.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
 #include "system/TrashService.h"
 #include "treemap/ColorAssigner.h"
-#include "treemap/TreemapCanvasView.h"
+#include "treemap/view/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QLocale>

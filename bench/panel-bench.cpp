@@ -4,12 +4,12 @@
 // root (which counts the tree's files and folders once), the first hover of each top-level folder
 // (which counts that folder once) and the median of later hovers, then the figures as JSON.
 // Usage: panel-bench (runs offscreen unless QT_QPA_PLATFORM says otherwise)
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 #include "system/FileManagerService.h"
 
 #include <QApplication>

@@ -1,10 +1,13 @@
 // Measures what the start screen costs while it sits there animating: the process's CPU time over
 // wall time (percent of one core) and the background's frames per second, for a window of 1200 x 800.
 // Usage: start-screen-bench [seconds]   (run with QT_QPA_PLATFORM=offscreen or under a display)
-#include "app/Icons.h"
+#include "app/ContentView.h"
+#include "app/FileDialogFolderChooser.h"
 #include "app/TesselBackgroundView.h"
-#include "app/Theme.h"
 #include "panels/DiskSelectorView.h"
+#include "state/AppState.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 #include "system/linux/LinuxSystemServices.h"
 
 #include <QApplication>
@@ -44,16 +47,18 @@ int main(int argc, char* argv[]) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
 
     LinuxSystemServices platform;
-    const SystemServices services = platform.services();
-    DiskSelectorView screen(
-        services.volumeDetector, services.fullDiskAccess, [](const QByteArray&) {}, [] {});
-    screen.resize(1200, 800);
-    screen.show();
-    if (!QTest::qWaitForWindowExposed(&screen)) {
+    AppState state(platform.services().trash);
+    FileDialogFolderChooser chooser;
+    // The start screen as the window shows it, with its tile background.
+    ContentView content(state, platform.services(), chooser);
+    content.resize(1200, 800);
+    content.show();
+    if (!QTest::qWaitForWindowExposed(&content)) {
         std::fprintf(stderr, "start-screen-bench: the window was never exposed\n");
         return 1;
     }
-    auto* background = screen.findChild<TesselBackgroundView*>();
+    auto* screen = qobject_cast<DiskSelectorView*>(content.screenWidget());
+    auto* background = screen->findChild<TesselBackgroundView*>();
     PaintCounter counter;
     background->installEventFilter(&counter);
     QTest::qWait(500); // settle: first layout, icon loading, glyph caches
@@ -67,7 +72,7 @@ int main(int argc, char* argv[]) {
     const long frames = counter.paints - paintsBefore;
 
     std::printf("volumes: %lld, tiles: %lld, window: 1200 x 800, seconds: %.2f\n",
-                qlonglong(screen.volumes().size()), qlonglong(background->blocks().size()), wall);
+                qlonglong(screen->volumes().size()), qlonglong(background->blocks().size()), wall);
     std::printf("{\"cpuPercent\": %.1f, \"framesPerSecond\": %.1f}\n", 100.0 * cpu / wall,
                 double(frames) / wall);
     return 0;

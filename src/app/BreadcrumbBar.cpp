@@ -1,9 +1,9 @@
 #include "BreadcrumbBar.h"
 
-#include "Icons.h"
-#include "Labels.h"
-#include "Theme.h"
 #include "model/FileNode.h"
+#include "style/Icons.h"
+#include "style/Labels.h"
+#include "style/Theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,17 +1,19 @@
 #include "ContentView.h"
 
-#include "Divider.h"
 #include "FolderChooser.h"
 #include "HeaderRow.h"
-#include "Icons.h"
 #include "MainContentView.h"
 #include "ScanProgressOverlay.h"
-#include "Theme.h"
+#include "TesselBackgroundView.h"
 #include "model/FileNode.h"
 #include "panels/CollectorView.h"
 #include "panels/DiskSelectorView.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
+#include "style/Colors.h"
+#include "style/Divider.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -24,6 +26,14 @@ namespace {
 
 constexpr int MinimumWidth = 800;
 constexpr int MinimumHeight = 600;
+// The start screen's background: 80 random tiles (and the fixed one), none in the top third, fading in
+// towards the bottom.
+constexpr int StartTileCount = 80;
+
+QGradientStops startBackgroundMask() {
+    const QColor clear = Colors::white(0);
+    return {{0.0, clear}, {1.0 / 3, clear}, {2.0 / 3, Colors::white(0.3)}, {1.0, Colors::white(1)}};
+}
 
 // Identity of two handles, empty ones included.
 bool sameObject(const std::weak_ptr<FileNode>& seen, const FileNode* seenNode, const FileNodePtr& node) {
@@ -219,9 +229,13 @@ void ContentView::buildScreen() {
 }
 
 QWidget* ContentView::makeStartScreen() {
-    return new DiskSelectorView(
+    auto* selector = new DiskSelectorView(
         m_services.volumeDetector, m_services.fullDiskAccess,
         [this](const QByteArray& mountPoint) { m_state.scan(mountPoint); }, [this] { chooseFolder(); });
+    auto* background = new TesselBackgroundView(TesselBlock::generate(StartTileCount));
+    background->setFadeMask(startBackgroundMask());
+    selector->setBackground(background);
+    return selector;
 }
 
 QWidget* ContentView::makeProgressScreen() {

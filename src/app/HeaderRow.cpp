@@ -1,7 +1,7 @@
 #include "HeaderRow.h"
 
-#include "Labels.h"
-#include "Theme.h"
+#include "style/Labels.h"
+#include "style/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "MainContentView.h"
 
-#include "Divider.h"
 #include "model/FileNode.h"
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
-#include "treemap/TreemapCanvasView.h"
+#include "style/Divider.h"
 #include "treemap/TreemapLayout.h"
+#include "treemap/view/TreemapCanvasView.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -1,9 +1,9 @@
 #include "ScanProgressOverlay.h"
 
-#include "Divider.h"
-#include "Icons.h"
-#include "Labels.h"
-#include "Theme.h"
+#include "style/Divider.h"
+#include "style/Icons.h"
+#include "style/Labels.h"
+#include "style/Theme.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -71,9 +71,8 @@ ScanProgressOverlay::ScanProgressOverlay(QWidget* parent)
 
     // The ring is painted by the overlay around this square; the magnifier sits in its middle.
     m_spinner->setFixedSize(RingSize, RingSize);
-    auto* magnifier = new QLabel(m_spinner);
-    magnifier->setPixmap(Icons::tinted(QStringLiteral("magnifyingglass"), MagnifierSize, Theme::secondary(),
-                                       devicePixelRatioF()));
+    QLabel* magnifier =
+        Labels::icon(QStringLiteral("magnifyingglass"), MagnifierSize, Theme::secondary(), m_spinner);
     auto* spinnerLayout = new QVBoxLayout(m_spinner);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     spinnerLayout->addWidget(magnifier, 0, Qt::AlignCenter);

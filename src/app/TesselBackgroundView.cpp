@@ -1,5 +1,7 @@
 #include "TesselBackgroundView.h"
 
+#include "style/Colors.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimerEvent>
@@ -91,9 +93,7 @@ QBrush TesselBackgroundView::maskedBrush(const QColor& color, double viewHeight)
         return *found;
     QLinearGradient gradient(0, 0, 0, viewHeight);
     for (const QGradientStop& stop : m_fadeMask) {
-        QColor masked = color;
-        masked.setAlphaF(color.alphaF() * stop.second.alphaF());
-        gradient.setColorAt(stop.first, masked);
+        gradient.setColorAt(stop.first, Colors::scaledAlpha(color, stop.second.alphaF()));
     }
     return *m_maskedBrushes.insert(color.rgba(), QBrush(gradient));
 }

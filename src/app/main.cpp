@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/FileDialogFolderChooser.h"
-#include "app/Icons.h"
 #include "app/OrvaneApp.h"
-#include "app/Theme.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 #include "system/linux/LinuxSystemServices.h"
 
 #include <QApplication>

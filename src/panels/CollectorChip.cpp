@@ -1,9 +1,9 @@
 #include "CollectorChip.h"
 
 #include "PanelStyle.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "state/CollectorItem.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -1,10 +1,12 @@
 #include "CollectorView.h"
 
 #include "CollectorChip.h"
-#include "app/Divider.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/ByteFormatter.h"
+#include "style/Colors.h"
+#include "style/Divider.h"
+#include "style/Icons.h"
+#include "style/Labels.h"
+#include "style/Theme.h"
 
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -25,26 +27,6 @@ namespace {
 
 constexpr int DividerHeight = 1;
 constexpr int FadeMilliseconds = 250;
-
-QColor withOpacity(QColor color, qreal opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-QLabel* makeText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel* makeIcon(const QString& symbol, int size, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(Icons::tinted(symbol, size, color, parent->devicePixelRatioF()));
-    return label;
-}
 
 // A small bordered button; `prominent` fills it with the red tint.
 QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
@@ -89,9 +71,10 @@ QWidget* CollectorView::makeEmptyStrip() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addStretch(1);
-    layout->addWidget(makeIcon(QStringLiteral("arrow.down.to.line.compact"), 12, Theme::secondary(), strip));
-    layout->addWidget(makeText(QStringLiteral("Drop items here to collect for deletion"), Theme::caption(),
-                               Theme::secondary(), strip));
+    layout->addWidget(
+        Labels::icon(QStringLiteral("arrow.down.to.line.compact"), 12, Theme::secondary(), strip));
+    layout->addWidget(Labels::create(QStringLiteral("Drop items here to collect for deletion"),
+                                     Theme::caption(), Theme::secondary(), strip));
     layout->addStretch(1);
     return strip;
 }
@@ -102,13 +85,13 @@ QWidget* CollectorView::makeFilledStrip() {
     auto* layout = new QHBoxLayout(strip);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(12);
-    layout->addWidget(makeIcon(QStringLiteral("trash"), 16, Theme::red(), strip));
+    layout->addWidget(Labels::icon(QStringLiteral("trash"), 16, Theme::red(), strip));
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
-    m_countLine = makeText(QString(), Theme::font(12, QFont::Medium), Theme::primary(), strip);
+    m_countLine = Labels::create(QString(), Theme::font(12, QFont::Medium), Theme::primary(), strip);
     m_countLine->setObjectName(QStringLiteral("countLine"));
-    m_sizeLine = makeText(QString(), Theme::caption(), Theme::secondary(), strip);
+    m_sizeLine = Labels::create(QString(), Theme::caption(), Theme::secondary(), strip);
     m_sizeLine->setObjectName(QStringLiteral("sizeLine"));
     lines->addWidget(m_countLine);
     lines->addWidget(m_sizeLine);
@@ -126,7 +109,7 @@ QWidget* CollectorView::makeFilledStrip() {
         chips->addWidget(chip);
         m_chips << chip;
     }
-    m_moreCount = makeText(QString(), Theme::caption2(), Theme::secondary(), strip);
+    m_moreCount = Labels::create(QString(), Theme::caption2(), Theme::secondary(), strip);
     m_moreCount->setObjectName(QStringLiteral("moreCount"));
     chips->addWidget(m_moreCount);
     layout->addLayout(chips);
@@ -221,7 +204,7 @@ void CollectorView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect strip = rect().adjusted(0, DividerHeight, 0, 0);
     if (m_isTargeted)
-        painter.fillRect(strip, withOpacity(Theme::red(), 0.1));
+        painter.fillRect(strip, Colors::withAlpha(Theme::red(), 0.1));
     else if (!m_items.isEmpty())
         painter.fillRect(strip, Theme::controlBackground());
 }

@@ -3,12 +3,13 @@
 #include "DetailRow.h"
 #include "PanelStyle.h"
 #include "ShareBar.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/ByteFormatter.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/FileTreeNotifier.h"
+#include "style/Icons.h"
+#include "style/Labels.h"
+#include "style/Theme.h"
 #include "system/FileManagerService.h"
 
 #include <QHBoxLayout>
@@ -28,19 +29,6 @@ constexpr int HeaderIconSize = 22;
 constexpr int SmallIconSize = 12;
 
 const QColor PanelBackground = QColor::fromRgbF(0.06f, 0.06f, 0.08f);
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
-QLabel* makeIconLabel(const QString& symbol, int size, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(Icons::tinted(symbol, size, color, parent->devicePixelRatioF()));
-    return label;
-}
 
 // A separating line: the system separator (white at 0.10) with white at 0.08 laid over it.
 QWidget* makeDivider(QWidget* parent) {
@@ -88,13 +76,13 @@ QWidget* DetailPanelView::makePlaceholder(QWidget* parent) {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
     stack->addStretch(1);
-    stack->addWidget(makeIconLabel(QStringLiteral("cursorarrow.rays"), 28, Theme::tertiary(), placeholder), 0,
+    stack->addWidget(Labels::icon(QStringLiteral("cursorarrow.rays"), 28, Theme::tertiary(), placeholder), 0,
                      Qt::AlignHCenter);
     auto* text = new QLabel(QStringLiteral("Hover over the chart\nto see details"), placeholder);
     text->setObjectName(QStringLiteral("hintText"));
     text->setFont(Theme::font(11));
     text->setAlignment(Qt::AlignCenter);
-    setTextColor(text, Theme::tertiary());
+    Labels::setForeground(*text, Theme::tertiary());
     stack->addWidget(text, 0, Qt::AlignHCenter);
     stack->addStretch(1);
     return placeholder;
@@ -144,10 +132,10 @@ void DetailPanelView::makeDetails(QWidget* parent) {
     restrictedLayout->setContentsMargins(0, 0, 0, 0);
     restrictedLayout->setSpacing(6);
     restrictedLayout->addWidget(
-        makeIconLabel(QStringLiteral("lock.fill"), SmallIconSize, Theme::orange(), m_restricted));
+        Labels::icon(QStringLiteral("lock.fill"), SmallIconSize, Theme::orange(), m_restricted));
     auto* restrictedText = new QLabel(QStringLiteral("Access restricted"), m_restricted);
     restrictedText->setFont(Theme::font(11, QFont::Medium));
-    setTextColor(restrictedText, Theme::orange());
+    Labels::setForeground(*restrictedText, Theme::orange());
     restrictedLayout->addWidget(restrictedText);
     restrictedLayout->addStretch(1);
     add(m_restricted, "restricted");
@@ -161,7 +149,7 @@ void DetailPanelView::makeDetails(QWidget* parent) {
     m_reveal->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_reveal->setAutoRaise(true);
     m_reveal->setFont(Theme::font(11, QFont::Medium));
-    setTextColor(m_reveal, Theme::secondary());
+    Labels::setForeground(*m_reveal, Theme::secondary());
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (m_node)
             m_fileManager.reveal(m_node->path());

@@ -1,6 +1,6 @@
 #include "DetailRow.h"
 
-#include "app/Theme.h"
+#include "style/Theme.h"
 
 namespace orvane {
 

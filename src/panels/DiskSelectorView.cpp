@@ -1,12 +1,11 @@
 #include "DiskSelectorView.h"
 
 #include "VolumeCard.h"
-#include "app/Divider.h"
-#include "app/Icons.h"
-#include "app/Labels.h"
-#include "app/TesselBackgroundView.h"
-#include "app/TesselBlock.h"
-#include "app/Theme.h"
+#include "style/Colors.h"
+#include "style/Divider.h"
+#include "style/Icons.h"
+#include "style/Labels.h"
+#include "style/Theme.h"
 #include "system/FullDiskAccessChecker.h"
 #include "system/VolumeDetector.h"
 
@@ -118,31 +117,19 @@ int DiskSelectorView::columnWidth(int availableWidth, int columns, int columnSpa
     return std::clamp((availableWidth - (columns - 1) * columnSpacing) / columns, 0, MaxColumnWidth);
 }
 
-QGradientStops DiskSelectorView::backgroundMask() {
-    QColor faint(Qt::white);
-    faint.setAlphaF(0.3f);
-    const QColor clear(255, 255, 255, 0);
-    return {{0.0, clear}, {1.0 / 3, clear}, {2.0 / 3, faint}, {1.0, QColor(Qt::white)}};
-}
-
 QWidget* DiskSelectorView::makeBanner() {
     auto* banner = new QWidget(this);
     banner->setObjectName(QStringLiteral("accessBanner"));
-    QColor tint = Theme::orange();
-    tint.setAlphaF(0.1f);
     QPalette palette = banner->palette();
-    palette.setColor(QPalette::Window, tint);
+    palette.setColor(QPalette::Window, Colors::withAlpha(Theme::orange(), 0.1));
     banner->setPalette(palette);
     banner->setAutoFillBackground(true);
 
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(BannerPadding, BannerPadding, BannerPadding, BannerPadding);
     row->setSpacing(BannerSpacing);
-    auto* icon = new QLabel(banner);
-    icon->setPixmap(Icons::tinted(QStringLiteral("exclamationmark.shield.fill"),
-                                  QFontMetrics(Theme::body()).height(), Theme::orange(),
-                                  devicePixelRatioF()));
-    row->addWidget(icon);
+    row->addWidget(Labels::icon(QStringLiteral("exclamationmark.shield.fill"),
+                                QFontMetrics(Theme::body()).height(), Theme::orange(), banner));
     row->addWidget(
         Labels::create(QStringLiteral("Full Disk Access not granted. Some areas may be restricted."),
                        Theme::caption(), Theme::primary(), banner));
@@ -156,14 +143,10 @@ QWidget* DiskSelectorView::makeBanner() {
 
 QWidget* DiskSelectorView::makeCardArea() {
     auto* area = new QWidget(this);
-    auto* layers = new QGridLayout(area);
-    layers->setContentsMargins(0, 0, 0, 0);
-    layers->setSpacing(0);
-
-    // Back to front: the tile background, then the scrolling cards.
-    m_background = new TesselBackgroundView(TesselBlock::generate(TileCount), area);
-    m_background->setFadeMask(backgroundMask());
-    layers->addWidget(m_background, 0, 0);
+    // Back to front: the host's background, then the scrolling cards.
+    m_cardLayers = new QGridLayout(area);
+    m_cardLayers->setContentsMargins(0, 0, 0, 0);
+    m_cardLayers->setSpacing(0);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -190,8 +173,13 @@ QWidget* DiskSelectorView::makeCardArea() {
     // The tiles show through the scroll area and its content.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    layers->addWidget(scroll, 0, 0);
+    m_cardLayers->addWidget(scroll, 0, 0);
     return area;
+}
+
+void DiskSelectorView::setBackground(QWidget* background) {
+    m_cardLayers->addWidget(background, 0, 0);
+    background->lower();
 }
 
 void DiskSelectorView::showEvent(QShowEvent* event) {

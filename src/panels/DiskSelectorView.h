@@ -2,22 +2,21 @@
 
 #include "system/Volume.h"
 
-#include <QGradientStops>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
 
+class QGridLayout;
 class QVBoxLayout;
 
 namespace orvane {
 
 class FullDiskAccessChecker;
-class TesselBackgroundView;
 class VolumeDetector;
 
 // The start screen: a card per mounted volume that scans it when clicked, "Choose Folder..." to scan
-// any folder, and a warning banner when the access probe says no, over the animated tile background.
+// any folder, and a warning banner when the access probe says no, over the background its host gives.
 // Volumes and the probe are read afresh, synchronously, every time the screen is shown.
 class DiskSelectorView final : public QWidget {
     Q_OBJECT
@@ -26,7 +25,6 @@ class DiskSelectorView final : public QWidget {
 public:
     using ScanVolumeCallback = std::function<void(const QByteArray& mountPoint)>;
 
-    static constexpr int TileCount = 80;
     static constexpr int MinColumnWidth = 280;
     static constexpr int MaxColumnWidth = 400;
     static constexpr int RowSpacing = 12;
@@ -47,8 +45,10 @@ public:
     static int columnCount(int availableWidth, int columnSpacing);
     // The width of each of `columns` columns sharing `availableWidth`, at most MaxColumnWidth.
     static int columnWidth(int availableWidth, int columns, int columnSpacing);
-    // The background's mask, top to bottom: clear, clear, white at 0.3, white.
-    static QGradientStops backgroundMask();
+
+    // Puts `background` behind the cards (the whole screen under the banner) and takes ownership; it
+    // should let pointer events through to the cards.
+    void setBackground(QWidget* background);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,7 +70,7 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_banner = nullptr;
     QWidget* m_bannerDivider = nullptr;
-    TesselBackgroundView* m_background;
+    QGridLayout* m_cardLayers = nullptr;
     QWidget* m_grid;
 };
 

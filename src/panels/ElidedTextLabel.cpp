@@ -1,6 +1,6 @@
 #include "ElidedTextLabel.h"
 
-#include "app/Theme.h"
+#include "style/Theme.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

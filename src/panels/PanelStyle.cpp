@@ -1,7 +1,7 @@
 #include "PanelStyle.h"
 
-#include "app/Theme.h"
 #include "model/FileNode.h"
+#include "style/Theme.h"
 
 #include <QDateTime>
 #include <QLocale>

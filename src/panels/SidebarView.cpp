@@ -1,12 +1,13 @@
 #include "SidebarView.h"
 
 #include "PanelStyle.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/ByteFormatter.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/FileTreeNotifier.h"
+#include "style/Colors.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 #include "system/FileManagerService.h"
 
 #include <QApplication>
@@ -68,11 +69,6 @@ QColor background() {
     return QColor::fromRgbF(float(material.redF() * alpha + window.redF() * (1 - alpha)),
                             float(material.greenF() * alpha + window.greenF() * (1 - alpha)),
                             float(material.blueF() * alpha + window.blueF() * (1 - alpha)));
-}
-
-QColor withOpacity(QColor color, qreal opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
 }
 
 } // namespace
@@ -262,7 +258,7 @@ void SidebarView::paintRow(QPainter& painter, const Row& row) const {
     if (highlight > 0) {
         QPainterPath background;
         background.addRoundedRect(rect, RowRadius, RowRadius);
-        painter.fillPath(background, withOpacity(Theme::blue(), highlight));
+        painter.fillPath(background, Colors::withAlpha(Theme::blue(), highlight));
     }
     const QRectF content = rect.adjusted(RowPaddingX, RowPaddingY, -RowPaddingX, -RowPaddingY);
     const qreal centreY = content.center().y();

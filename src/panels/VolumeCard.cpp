@@ -1,8 +1,8 @@
 #include "VolumeCard.h"
 
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/ByteFormatter.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QFile>
 #include <QFontMetricsF>

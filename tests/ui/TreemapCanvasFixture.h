@@ -4,7 +4,7 @@
 #include "model/TransferNode.h"
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
-#include "treemap/TreemapCanvasView.h"
+#include "treemap/view/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -6,16 +6,16 @@
 #include "ScratchDir.h"
 #include "app/CommandLine.h"
 #include "app/ContentView.h"
-#include "app/Icons.h"
 #include "app/MainContentView.h"
 #include "app/OrvaneApp.h"
-#include "app/Theme.h"
 #include "model/FileNode.h"
 #include "panels/CollectorView.h"
 #include "panels/VolumeCard.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "treemap/TreemapCanvasView.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
+#include "treemap/view/TreemapCanvasView.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/BreadcrumbBar.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "panels/CollectorChip.h"
 #include "panels/CollectorView.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

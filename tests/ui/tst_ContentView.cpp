@@ -4,11 +4,12 @@
 #include "app/BreadcrumbBar.h"
 #include "app/ContentView.h"
 #include "app/HeaderRow.h"
-#include "app/Icons.h"
 #include "app/ScanProgressOverlay.h"
+#include "app/TesselBackgroundView.h"
 #include "model/FileNode.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
+#include "style/Icons.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -135,6 +136,24 @@ private Q_SLOTS:
         choose->click();
         QCOMPARE(window.chooser.calls, 1);
         QVERIFY(window.view.minimumWidth() >= 800 && window.view.minimumHeight() >= 600);
+    }
+
+    // Behind the cards: 80 random tiles and the fixed one, masked clear over the top third and fading
+    // in towards the bottom; they move only while the start screen is shown.
+    void startScreenHasTheTileBackground() {
+        Window window;
+        auto* background = window.view.screenWidget()->findChild<TesselBackgroundView*>();
+        QVERIFY(background);
+        QCOMPARE(background->blocks().size(), 81);
+        QColor faint(Qt::white);
+        faint.setAlphaF(0.3f);
+        const QColor clear(255, 255, 255, 0);
+        const QGradientStops mask{{0.0, clear}, {1.0 / 3, clear}, {2.0 / 3, faint}, {1.0, QColor(Qt::white)}};
+        QCOMPARE(background->fadeMask(), mask);
+        QVERIFY(QTest::qWaitForWindowExposed(&window.view));
+        QVERIFY(background->isAnimating());
+        window.view.hide();
+        QVERIFY(!background->isAnimating());
     }
 
     void screensFollowARealScan() {

@@ -1,12 +1,12 @@
 #include "RecordingFileManager.h"
 #include "TestTree.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/ByteFormatter.h"
 #include "model/FileNode.h"
 #include "panels/DetailPanelView.h"
 #include "panels/DetailRow.h"
 #include "panels/ShareBar.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,7 @@
-#include "app/Icons.h"
-#include "app/TesselBackgroundView.h"
-#include "app/Theme.h"
 #include "panels/DiskSelectorView.h"
 #include "panels/VolumeCard.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 #include "system/FullDiskAccessChecker.h"
 #include "system/VolumeDetector.h"
 
@@ -328,17 +327,22 @@ private Q_SLOTS:
         QVERIFY(screen.scanned.isEmpty());
     }
 
-    void backgroundAnimatesOnlyWhileTheScreenIsShown() {
+    // The host's background fills the screen under the banner, behind the cards: even a background that
+    // takes pointer events leaves the cards under the pointer.
+    void backgroundLiesBehindTheCards() {
         Screen screen;
-        auto* background = screen.view.findChild<TesselBackgroundView*>();
-        QVERIFY(background);
-        QCOMPARE(background->blocks().size(), DiskSelectorView::TileCount + 1);
-        QCOMPARE(background->fadeMask(), DiskSelectorView::backgroundMask());
-        QVERIFY(!background->isAnimating());
+        screen.access.granted = false;
+        screen.detector.volumes = {makeVolume("/", 1000, 100)};
+        auto* background = new QWidget;
+        screen.view.setBackground(background);
         QVERIFY(screen.show());
-        QVERIFY(background->isAnimating());
-        screen.view.hide();
-        QVERIFY(!background->isAnimating());
+        QVERIFY(background->isVisible());
+        QCOMPARE(background->width(), screen.view.width());
+        QCOMPARE(background->mapTo(&screen.view, QPoint(0, 0)).y(), screen.banner()->height() + 1);
+        QCOMPARE(background->mapTo(&screen.view, QPoint(0, background->height())).y(), screen.view.height());
+        VolumeCard* card = screen.cards().first();
+        const QPoint centre = card->mapTo(&screen.view, card->rect().center());
+        QCOMPARE(screen.view.childAt(centre), card);
     }
 };
 

@@ -1,5 +1,5 @@
-#include "app/Theme.h"
 #include "panels/ElidedTextLabel.h"
+#include "style/Theme.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

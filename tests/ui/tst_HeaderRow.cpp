@@ -1,7 +1,7 @@
 #include "app/BreadcrumbBar.h"
 #include "app/HeaderRow.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QLabel>
 #include <QTest>

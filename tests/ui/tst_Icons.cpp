@@ -1,5 +1,5 @@
-#include "app/Icons.h"
-#include "app/Theme.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QApplication>
 #include <QTest>

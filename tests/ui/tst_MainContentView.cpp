@@ -1,12 +1,12 @@
-#include "app/Icons.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
 #include "state/AppState.h"
+#include "style/Icons.h"
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
 #include "system/TrashService.h"
-#include "treemap/TreemapCanvasView.h"
+#include "treemap/view/TreemapCanvasView.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>

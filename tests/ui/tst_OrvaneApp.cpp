@@ -2,9 +2,9 @@
 #include "FakeSystemServices.h"
 #include "ScratchDir.h"
 #include "app/ContentView.h"
-#include "app/Icons.h"
 #include "app/OrvaneApp.h"
 #include "model/FileNode.h"
+#include "style/Icons.h"
 
 #include <QAction>
 #include <QApplication>

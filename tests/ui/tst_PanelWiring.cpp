@@ -3,15 +3,15 @@
 #include "ScratchDir.h"
 #include "TestTree.h"
 #include "app/ContentView.h"
-#include "app/Icons.h"
 #include "app/MainContentView.h"
-#include "app/Theme.h"
 #include "model/FileNode.h"
 #include "panels/CollectorChip.h"
 #include "panels/CollectorView.h"
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QApplication>
 #include <QMimeData>

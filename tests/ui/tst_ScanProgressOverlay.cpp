@@ -1,6 +1,6 @@
-#include "app/Icons.h"
 #include "app/ScanProgressOverlay.h"
-#include "app/Theme.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>

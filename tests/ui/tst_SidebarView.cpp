@@ -1,9 +1,9 @@
 #include "RecordingFileManager.h"
 #include "TestTree.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/FileNode.h"
 #include "panels/SidebarView.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "TreemapCanvasFixture.h"
-#include "app/Icons.h"
+#include "style/Icons.h"
 
 #include <QTest>
 

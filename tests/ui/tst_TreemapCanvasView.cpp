@@ -1,12 +1,12 @@
 #include "TreemapCanvasFixture.h"
-#include "app/Icons.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
+#include "style/Icons.h"
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
-#include "treemap/NavigateUpView.h"
-#include "treemap/TreemapCanvasView.h"
 #include "treemap/TreemapStyle.h"
+#include "treemap/view/NavigateUpView.h"
+#include "treemap/view/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "ScratchDir.h"
 #include "X11Session.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "panels/CollectorView.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/Theme.h"
 #include "panels/VolumeCard.h"
+#include "style/Theme.h"
 #include "system/linux/LinuxVolumeDetector.h"
 
 #include <QDir>

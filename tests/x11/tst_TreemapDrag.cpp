@@ -2,8 +2,8 @@
 #include "model/TransferNode.h"
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
-#include "treemap/TreemapCanvasView.h"
 #include "treemap/TreemapLayout.h"
+#include "treemap/view/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

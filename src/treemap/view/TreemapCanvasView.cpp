@@ -1,14 +1,15 @@
 #include "TreemapCanvasView.h"
 
 #include "NavigateUpView.h"
-#include "TreemapInteraction.h"
-#include "TreemapStyle.h"
-#include "app/Icons.h"
-#include "app/Theme.h"
 #include "model/ByteFormatter.h"
 #include "model/FileNode.h"
+#include "style/Colors.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
+#include "treemap/TreemapInteraction.h"
+#include "treemap/TreemapStyle.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -31,17 +32,6 @@ namespace {
 
 constexpr double BackgroundRadius = 8;
 constexpr double NavigateUpMargin = 10;
-
-QColor white(double opacity) {
-    QColor color(Qt::white);
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 // A rectangle with its two top corners rounded and its bottom corners square.
 QPainterPath topRoundedRect(const QRectF& rect, double radius) {
@@ -239,7 +229,7 @@ void TreemapCanvasView::drawTooltip(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::ultraThinMaterial());
     painter.drawRoundedRect(box, 8, 8);
-    painter.setPen(QPen(white(0.12), 0.5));
+    painter.setPen(QPen(Colors::white(0.12), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape, 7.75, 7.75);
 
@@ -290,8 +280,9 @@ void TreemapCanvasView::drawTile(QPainter& painter, const TreemapRect& block, bo
     QPainterPath shape;
     shape.addRoundedRect(inner, radius, radius);
 
-    painter.fillPath(shape, withOpacity(TreemapStyle::fillColor(hue, saturation, brightness, isFolder),
-                                        TreemapStyle::fillOpacity(isFolder, highlighted, anyFocus)));
+    painter.fillPath(shape,
+                     Colors::scaledAlpha(TreemapStyle::fillColor(hue, saturation, brightness, isFolder),
+                                         TreemapStyle::fillOpacity(isFolder, highlighted, anyFocus)));
 
     if (TreemapStyle::hasHeader(topLevel, isFolder, inner.height())) {
         const QRectF strip(inner.topLeft(), QSizeF(inner.width(), TreemapStyle::HeaderHeight));
@@ -310,7 +301,7 @@ void TreemapCanvasView::drawTile(QPainter& painter, const TreemapRect& block, bo
                                  QPointF(inner.center().x(), inner.top() + height));
         const QColor shine = TreemapStyle::hsb(hue, saturation * 0.4, 0.95, 0.15);
         gradient.setColorAt(0, shine);
-        gradient.setColorAt(1, withOpacity(shine, 0));
+        gradient.setColorAt(1, Colors::scaledAlpha(shine, 0));
         painter.fillPath(topRoundedRect(gloss, radius - 1), gradient);
     }
 
@@ -324,10 +315,10 @@ void TreemapCanvasView::drawTile(QPainter& painter, const TreemapRect& block, bo
     }
 
     if (isSelected) {
-        painter.strokePath(shape, QPen(white(0.85), 2.5));
-        painter.strokePath(shape, QPen(withOpacity(Theme::blue(), 0.5), 1.5));
+        painter.strokePath(shape, QPen(Colors::white(0.85), 2.5));
+        painter.strokePath(shape, QPen(Colors::scaledAlpha(Theme::blue(), 0.5), 1.5));
     } else if (isHovered) {
-        painter.strokePath(shape, QPen(white(0.55), 1.2));
+        painter.strokePath(shape, QPen(Colors::white(0.55), 1.2));
     }
 
     if (TreemapStyle::hasLabel(topLevel, inner.size()))
@@ -349,11 +340,11 @@ void TreemapCanvasView::drawLabel(QPainter& painter, const TreemapRect& block, c
     QPainterPath pillShape;
     pillShape.addRoundedRect(pill, 5, 5);
     painter.fillPath(pillShape, TreemapStyle::hsb(hue, saturation * 0.3, 0.15, 0.6));
-    painter.strokePath(pillShape, QPen(white(0.08), 0.5));
+    painter.strokePath(pillShape, QPen(Colors::white(0.08), 0.5));
 
     const QRectF nameRect(pill.left() + 7, pill.top() + 2, pill.width() - 14, textHeight);
     painter.setFont(nameFont);
-    painter.setPen(white(0.92));
+    painter.setPen(Colors::white(0.92));
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(name, Qt::ElideRight, nameRect.width()));
 
@@ -364,7 +355,7 @@ void TreemapCanvasView::drawLabel(QPainter& painter, const TreemapRect& block, c
         return;
     const QFont sizeFont = Theme::font(9, QFont::Medium);
     painter.setFont(sizeFont);
-    painter.setPen(white(0.52));
+    painter.setPen(Colors::white(0.52));
     const QRectF sizeRect(pill.right() + 6, pill.top() + 4, room, textHeight);
     painter.drawText(
         sizeRect, Qt::AlignLeft | Qt::AlignTop,

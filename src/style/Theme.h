@@ -32,22 +32,17 @@ QColor windowBackground();
 // Translucent materials drawn over what lies behind.
 QColor barMaterial();
 QColor regularMaterial();
-QColor thinMaterial();
 QColor ultraThinMaterial();
 
 // The default font family at `pixelSize`, with `weight` and letter spacing `tracking` (pixels).
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal, qreal tracking = 0);
 
 // Text styles.
-QFont largeTitle();
-QFont title();
 QFont title2();
 QFont title3();
 QFont headline();
 QFont body();
 QFont callout();
-QFont subheadline();
-QFont footnote();
 QFont caption();
 QFont caption2();
 

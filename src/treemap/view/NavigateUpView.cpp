@@ -1,7 +1,8 @@
 #include "NavigateUpView.h"
 
-#include "app/Icons.h"
-#include "app/Theme.h"
+#include "style/Colors.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -51,9 +52,7 @@ void NavigateUpView::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::ultraThinMaterial());
     painter.drawRoundedRect(capsule, radius, radius);
-    QColor border(Qt::white);
-    border.setAlphaF(0.15f);
-    painter.setPen(QPen(border, 0.5));
+    painter.setPen(QPen(Colors::white(0.15), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(capsule, radius, radius);
 

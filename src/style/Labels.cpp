@@ -1,5 +1,7 @@
 #include "Labels.h"
 
+#include "Icons.h"
+
 #include <QLabel>
 #include <QPalette>
 
@@ -16,6 +18,12 @@ QLabel* create(const QString& text, const QFont& font, const QColor& color, QWid
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     setForeground(*label, color);
+    return label;
+}
+
+QLabel* icon(const QString& symbol, int pixelSize, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(Icons::tinted(symbol, pixelSize, color, parent->devicePixelRatioF()));
     return label;
 }
 

@@ -9,13 +9,15 @@ class QWidget;
 
 namespace orvane {
 
-// Text in a given font and foreground style, the way every view of the window draws its labels.
+// Labels the way every view of the window makes them: text in a font and foreground style, or an icon.
 namespace Labels {
 
 // Gives `widget` `color` as its text colour in every palette group.
 void setForeground(QWidget& widget, const QColor& color);
 
 QLabel* create(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// A label showing the icon `symbol` at `pixelSize`, tinted `color`, at `parent`'s pixel ratio.
+QLabel* icon(const QString& symbol, int pixelSize, const QColor& color, QWidget* parent);
 
 } // namespace Labels
 

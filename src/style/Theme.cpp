@@ -1,20 +1,13 @@
 #include "Theme.h"
 
+#include "Colors.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QStyleFactory>
 
 namespace orvane::Theme {
-
-namespace {
-
-QColor white(qreal opacity) {
-    QColor color(255, 255, 255);
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-} // namespace
 
 void applyDarkAppearance(QApplication& application) {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -47,19 +40,19 @@ void applyDarkAppearance(QApplication& application) {
 }
 
 QColor primary() {
-    return white(0.85);
+    return Colors::white(0.85);
 }
 QColor secondary() {
-    return white(0.55);
+    return Colors::white(0.55);
 }
 QColor tertiary() {
-    return white(0.25);
+    return Colors::white(0.25);
 }
 QColor quaternary() {
-    return white(0.10);
+    return Colors::white(0.10);
 }
 QColor quaternaryFill() {
-    return white(0.10);
+    return Colors::white(0.10);
 }
 
 QColor blue() {
@@ -87,15 +80,12 @@ QColor barMaterial() {
 QColor regularMaterial() {
     return QColor(44, 44, 48, 204);
 }
-QColor thinMaterial() {
-    return QColor(42, 42, 46, 179);
-}
 QColor ultraThinMaterial() {
     return QColor(40, 40, 44, 153);
 }
 
 QFont font(int pixelSize, QFont::Weight weight, qreal tracking) {
-    QFont font = QApplication::font();
+    QFont font = QGuiApplication::font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     if (tracking != 0)
@@ -103,12 +93,6 @@ QFont font(int pixelSize, QFont::Weight weight, qreal tracking) {
     return font;
 }
 
-QFont largeTitle() {
-    return font(26);
-}
-QFont title() {
-    return font(22);
-}
 QFont title2() {
     return font(17);
 }
@@ -123,12 +107,6 @@ QFont body() {
 }
 QFont callout() {
     return font(12);
-}
-QFont subheadline() {
-    return font(11);
-}
-QFont footnote() {
-    return font(10);
 }
 QFont caption() {
     return font(10);
