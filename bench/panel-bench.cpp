@@ -10,7 +10,6 @@
 #include "panels/SidebarView.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
-#include "system/FileManagerService.h"
 
 #include <QApplication>
 
@@ -22,11 +21,6 @@
 using namespace orvane;
 
 namespace {
-
-class NoFileManager final : public FileManagerService {
-public:
-    void reveal(const QByteArray&) override {}
-};
 
 constexpr int TopFolders = 20;
 constexpr int Subfolders = 50;
@@ -78,9 +72,8 @@ int main(int argc, char* argv[]) {
     Icons::installTheme();
 
     const FileNodePtr root = makeTree();
-    NoFileManager fileManager;
-    SidebarView sidebar(fileManager);
-    DetailPanelView detail(fileManager);
+    SidebarView sidebar;
+    DetailPanelView detail;
     for (QWidget* panel : {static_cast<QWidget*>(&sidebar), static_cast<QWidget*>(&detail)}) {
         panel->resize(230, 800);
         panel->show();

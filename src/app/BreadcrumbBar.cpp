@@ -55,8 +55,7 @@ protected:
 
 } // namespace
 
-BreadcrumbBar::BreadcrumbBar(TapHandler onTap, QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_layout(new QHBoxLayout(this)) {
+BreadcrumbBar::BreadcrumbBar(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(Spacing);
     m_layout->addStretch(1);
@@ -81,7 +80,7 @@ void BreadcrumbBar::setNodes(const QList<FileNodePtr>& nodes) {
             m_items << separator;
         }
         auto* crumb = new CrumbButton(nodes[i]->displayName(), i == nodes.size() - 1, this);
-        connect(crumb, &QAbstractButton::clicked, this, [this, i] { m_onTap(i); });
+        connect(crumb, &QAbstractButton::clicked, this, [this, i] { Q_EMIT onTap(i); });
         m_items << crumb;
     }
     // Everything goes before the trailing spacer.

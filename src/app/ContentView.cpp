@@ -14,6 +14,7 @@
 #include "style/Divider.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
+#include "system/FullDiskAccessChecker.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -229,9 +230,11 @@ void ContentView::buildScreen() {
 }
 
 QWidget* ContentView::makeStartScreen() {
-    auto* selector = new DiskSelectorView(
-        m_services.volumeDetector, m_services.fullDiskAccess,
-        [this](const QByteArray& mountPoint) { m_state.scan(mountPoint); }, [this] { chooseFolder(); });
+    auto* selector = new DiskSelectorView(m_services.volumeDetector, m_services.fullDiskAccess);
+    connect(selector, &DiskSelectorView::onScanVolume, &m_state, &AppState::scan);
+    connect(selector, &DiskSelectorView::onChooseFolder, this, &ContentView::chooseFolder);
+    connect(selector, &DiskSelectorView::onOpenSettings, this,
+            [this] { m_services.fullDiskAccess.openSystemSettings(); });
     auto* background = new TesselBackgroundView(TesselBlock::generate(StartTileCount));
     background->setFadeMask(startBackgroundMask());
     selector->setBackground(background);
@@ -249,7 +252,8 @@ QWidget* ContentView::makeProgressScreen() {
 
 QWidget* ContentView::makeTreemapScreen() {
     auto* screen = new QWidget;
-    auto* header = new HeaderRow([this](qsizetype index) { m_state.navigateTo(index); }, screen);
+    auto* header = new HeaderRow(screen);
+    connect(header, &HeaderRow::onTap, &m_state, &AppState::navigateTo);
     header->setNodes(m_state.navigationStack());
     header->setDuration(m_state.lastScanDuration());
     connect(&m_state, &AppState::navigationStackChanged, header,
@@ -274,10 +278,10 @@ QWidget* ContentView::makeMainContent() {
 QWidget* ContentView::makeCollector() {
     auto* collector = new CollectorView;
     collector->setItems(m_state.collectorItems());
-    collector->setOnRemove([this](const QUuid& id) { m_state.removeFromCollector(id); });
-    collector->setOnClear([this] { m_state.clearCollector(); });
-    collector->setOnDelete([this] { m_state.deleteCollectorItems(); });
-    collector->setOnDropNodeID([this](const QString& text) { m_state.collectNodeByID(text); });
+    connect(collector, &CollectorView::onRemove, &m_state, &AppState::removeFromCollector);
+    connect(collector, &CollectorView::onClear, &m_state, &AppState::clearCollector);
+    connect(collector, &CollectorView::onDelete, &m_state, &AppState::deleteCollectorItems);
+    connect(collector, &CollectorView::onDropNodeID, &m_state, &AppState::collectNodeByID);
     connect(&m_state, &AppState::collectorItemsChanged, collector,
             [this, collector] { collector->setItems(m_state.collectorItems()); });
     return collector;

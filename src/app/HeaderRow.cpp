@@ -15,9 +15,10 @@ constexpr int VerticalPadding = 8;
 constexpr int DurationFontSize = 10;
 } // namespace
 
-HeaderRow::HeaderRow(BreadcrumbBar::TapHandler onTap, QWidget* parent)
-    : QWidget(parent), m_breadcrumbs(new BreadcrumbBar(std::move(onTap), this)),
+HeaderRow::HeaderRow(QWidget* parent)
+    : QWidget(parent), m_breadcrumbs(new BreadcrumbBar(this)),
       m_duration(Labels::create({}, Theme::font(DurationFontSize), Theme::tertiary(), this)) {
+    connect(m_breadcrumbs, &BreadcrumbBar::onTap, this, &HeaderRow::onTap);
     m_duration->setObjectName(QStringLiteral("scanDuration"));
     m_duration->hide();
     auto* layout = new QHBoxLayout(this);

@@ -15,13 +15,17 @@ class HeaderRow final : public QWidget {
     Q_DISABLE_COPY_MOVE(HeaderRow)
 
 public:
-    explicit HeaderRow(BreadcrumbBar::TapHandler onTap, QWidget* parent = nullptr);
+    explicit HeaderRow(QWidget* parent = nullptr);
 
     void setNodes(const QList<FileNodePtr>& nodes);
     void setDuration(std::optional<double> seconds);
 
     // "12.3s": one decimal, the letter s.
     static QString durationText(double seconds);
+
+Q_SIGNALS:
+    // A breadcrumb was clicked: the one at `index` (0 for the scan root).
+    void onTap(qsizetype index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
+#include "system/FileManagerService.h"
 #include "style/Divider.h"
 #include "treemap/TreemapLayout.h"
 #include "treemap/view/TreemapCanvasView.h"
@@ -72,14 +73,19 @@ MainContentView::MainContentView(AppState& state, FileManagerService& fileManage
     connect(m_canvas, &TreemapCanvasView::onCollect, this,
             [this](const FileNodePtr& node) { m_state.addToCollector(node); });
 
-    auto* sidebar = new SidebarView(fileManager);
-    sidebar->setOnSelect([this](const FileNodePtr& node) { select(node); });
+    // The panels' requests for the platform go to its services here.
+    const auto reveal = [&fileManager](const FileNodePtr& node) { fileManager.reveal(node->path()); };
+
+    auto* sidebar = new SidebarView;
+    connect(sidebar, &SidebarView::onSelect, this, &MainContentView::select);
+    connect(sidebar, &SidebarView::onReveal, this, reveal);
     const auto followSidebar = [this, sidebar] {
         sidebar->setRoot(m_state.currentRoot());
         sidebar->setHoveredNode(m_state.hoveredNode());
         sidebar->setSelectedNode(m_state.selectedNode());
     };
-    auto* detail = new DetailPanelView(fileManager);
+    auto* detail = new DetailPanelView;
+    connect(detail, &DetailPanelView::onReveal, this, reveal);
     const auto followDetail = [this, detail] {
         detail->setRoot(m_state.currentRoot());
         detail->setNode(detailNode());

@@ -37,7 +37,7 @@ CollectorChip::CollectorChip(QWidget* parent)
     m_remove->setIconSize(QSize(RemoveIconSize, RemoveIconSize));
     m_remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
     m_remove->setCursor(Qt::PointingHandCursor);
-    connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT removeRequested(m_id); });
+    connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT onRemove(m_id); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);

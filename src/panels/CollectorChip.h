@@ -27,7 +27,7 @@ public:
     QToolButton* removeButton() const { return m_remove; }
 
 Q_SIGNALS:
-    void removeRequested(const QUuid& id);
+    void onRemove(const QUuid& id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -102,10 +102,7 @@ QWidget* CollectorView::makeFilledStrip() {
     chips->setSpacing(4);
     for (qsizetype i = 0; i < MaxChips; ++i) {
         auto* chip = new CollectorChip(strip);
-        connect(chip, &CollectorChip::removeRequested, this, [this](const QUuid& id) {
-            if (m_onRemove)
-                m_onRemove(id);
-        });
+        connect(chip, &CollectorChip::onRemove, this, &CollectorView::onRemove);
         chips->addWidget(chip);
         m_chips << chip;
     }
@@ -119,16 +116,12 @@ QWidget* CollectorView::makeFilledStrip() {
     m_clear->setObjectName(QStringLiteral("clear"));
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_clearRequested = true;
-        if (m_onClear)
-            m_onClear();
+        Q_EMIT onClear();
     });
     layout->addWidget(m_clear);
     m_moveToTrash = makeButton(QStringLiteral("Move to Trash"), true, strip);
     m_moveToTrash->setObjectName(QStringLiteral("moveToTrash"));
-    connect(m_moveToTrash, &QPushButton::clicked, this, [this] {
-        if (m_onDelete)
-            m_onDelete();
-    });
+    connect(m_moveToTrash, &QPushButton::clicked, this, &CollectorView::onDelete);
     layout->addWidget(m_moveToTrash);
     return strip;
 }
@@ -157,22 +150,6 @@ void CollectorView::setItems(const QList<CollectorItem>& items) {
     if (!before.isNull())
         startClearFade(before);
     update();
-}
-
-void CollectorView::setOnRemove(std::function<void(const QUuid&)> onRemove) {
-    m_onRemove = std::move(onRemove);
-}
-
-void CollectorView::setOnClear(std::function<void()> onClear) {
-    m_onClear = std::move(onClear);
-}
-
-void CollectorView::setOnDelete(std::function<void()> onDelete) {
-    m_onDelete = std::move(onDelete);
-}
-
-void CollectorView::setOnDropNodeID(std::function<void(const QString&)> onDropNodeID) {
-    m_onDropNodeID = std::move(onDropNodeID);
 }
 
 QString CollectorView::countText(qsizetype count) {
@@ -241,10 +218,8 @@ void CollectorView::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    for (const QString& string : strings) {
-        if (m_onDropNodeID)
-            m_onDropNodeID(string);
-    }
+    for (const QString& string : strings)
+        Q_EMIT onDropNodeID(string);
 }
 
 // The strip as it was fades out over the empty strip while the height settles on the empty strip's.

@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -19,9 +17,9 @@ namespace orvane {
 class CollectorChip;
 
 // The strip under the treemap where files and folders are gathered for deletion. It shows the
-// collected items as given (count, total size, the first few as removable chips) and reports edits
-// and "Move to Trash" through callbacks; the list itself belongs to the host. It is a drop target
-// for plain text: each dropped string is handed on, unchanged, to the host.
+// collected items as given (count, total size, the first few as removable chips) and reports edits,
+// "Move to Trash" and each string dropped on it, unchanged, through its on* signals; the list itself
+// belongs to the host.
 class CollectorView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CollectorView)
@@ -36,14 +34,6 @@ public:
     const QList<CollectorItem>& items() const { return m_items; }
     void setItems(const QList<CollectorItem>& items);
 
-    // Edits of the host's list: remove every item with this id; remove all items.
-    void setOnRemove(std::function<void(const QUuid&)> onRemove);
-    void setOnClear(std::function<void()> onClear);
-    // Moves every collected item to the trash.
-    void setOnDelete(std::function<void()> onDelete);
-    // Receives each dropped string; may be left unset.
-    void setOnDropNodeID(std::function<void(const QString&)> onDropNodeID);
-
     // True while a drag the strip accepts hovers over it.
     bool isTargeted() const { return m_isTargeted; }
 
@@ -52,6 +42,15 @@ public:
     static quint64 totalSize(const QList<CollectorItem>& items);
     // The strings a drop carries: its plain text, one string per line; none without plain text.
     static QStringList droppedStrings(const QMimeData& mimeData);
+
+Q_SIGNALS:
+    // Edits of the host's list: remove every item with this id; remove all items.
+    void onRemove(const QUuid& id);
+    void onClear();
+    // Move every collected item to the trash.
+    void onDelete();
+    // One string of a drop, as dropped.
+    void onDropNodeID(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,10 +67,6 @@ private:
     void finishClearFade();
 
     QList<CollectorItem> m_items;
-    std::function<void(const QUuid&)> m_onRemove;
-    std::function<void()> m_onClear;
-    std::function<void()> m_onDelete;
-    std::function<void(const QString&)> m_onDropNodeID;
     bool m_isTargeted = false;
     bool m_clearRequested = false;
 

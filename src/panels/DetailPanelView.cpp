@@ -10,7 +10,6 @@
 #include "style/Icons.h"
 #include "style/Labels.h"
 #include "style/Theme.h"
-#include "system/FileManagerService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +42,7 @@ QWidget* makeDivider(QWidget* parent) {
 
 } // namespace
 
-DetailPanelView::DetailPanelView(FileManagerService& fileManager, QWidget* parent)
-    : QScrollArea(parent), m_fileManager(fileManager) {
+DetailPanelView::DetailPanelView(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -152,7 +150,7 @@ void DetailPanelView::makeDetails(QWidget* parent) {
     Labels::setForeground(*m_reveal, Theme::secondary());
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (m_node)
-            m_fileManager.reveal(m_node->path());
+            Q_EMIT onReveal(m_node);
     });
     add(m_reveal, "reveal", Qt::AlignLeft);
 }

@@ -15,18 +15,16 @@ namespace orvane {
 
 class DetailRow;
 class ElidedTextLabel;
-class FileManagerService;
 class ShareBar;
 
-// The column at the right of the treemap describing one node: name, kind, size, share of the folder
-// being shown, counts, path, date and access, with a button that reveals it in the file manager.
-// Without a node it shows a hint to hover over the chart. The host decides which node is shown.
+// The column at the right of the treemap describing the node its host gives, with a button that asks
+// to reveal it in the file manager; without a node, a hint to hover over the chart.
 class DetailPanelView final : public QScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DetailPanelView)
 
 public:
-    explicit DetailPanelView(FileManagerService& fileManager, QWidget* parent = nullptr);
+    explicit DetailPanelView(QWidget* parent = nullptr);
     ~DetailPanelView() override;
 
     const FileNodePtr& node() const { return m_node; }
@@ -39,13 +37,16 @@ public:
     // A share with one decimal and a percent sign ("12.5%").
     static QString percentText(double share);
 
+Q_SIGNALS:
+    // Show the node in the file manager.
+    void onReveal(const orvane::FileNodePtr& node);
+
 private:
     QWidget* makePlaceholder(QWidget* parent);
     void makeDetails(QWidget* parent);
     void watchTrees();
     void refresh();
 
-    FileManagerService& m_fileManager;
     FileNodePtr m_node;
     FileNodePtr m_root;
     std::array<QMetaObject::Connection, 2> m_treeConnections;

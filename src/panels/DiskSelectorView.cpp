@@ -97,10 +97,8 @@ private:
 } // namespace
 
 DiskSelectorView::DiskSelectorView(VolumeDetector& volumeDetector, FullDiskAccessChecker& fullDiskAccess,
-                                   ScanVolumeCallback onScanVolume, std::function<void()> onChooseFolder,
                                    QWidget* parent)
-    : QWidget(parent), m_volumeDetector(volumeDetector), m_fullDiskAccess(fullDiskAccess),
-      m_onScanVolume(std::move(onScanVolume)), m_onChooseFolder(std::move(onChooseFolder)) {
+    : QWidget(parent), m_volumeDetector(volumeDetector), m_fullDiskAccess(fullDiskAccess) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -136,7 +134,7 @@ QWidget* DiskSelectorView::makeBanner() {
     row->addStretch(1);
     auto* openSettings = new QPushButton(QStringLiteral("Open Settings"), banner);
     openSettings->setFont(Theme::caption());
-    connect(openSettings, &QPushButton::clicked, this, [this] { m_fullDiskAccess.openSystemSettings(); });
+    connect(openSettings, &QPushButton::clicked, this, &DiskSelectorView::onOpenSettings);
     row->addWidget(openSettings);
     return banner;
 }
@@ -161,7 +159,7 @@ QWidget* DiskSelectorView::makeCardArea() {
         new QPushButton(Icons::tintedIcon(QStringLiteral("folder.badge.plus"), Theme::primary()),
                         QStringLiteral("Choose Folder..."), content);
     chooseFolder->setFont(Theme::callout());
-    connect(chooseFolder, &QPushButton::clicked, this, [this] { m_onChooseFolder(); });
+    connect(chooseFolder, &QPushButton::clicked, this, &DiskSelectorView::onChooseFolder);
     column->addWidget(chooseFolder, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
@@ -209,8 +207,8 @@ void DiskSelectorView::reload() {
 void DiskSelectorView::showVolumes() {
     qDeleteAll(m_grid->findChildren<VolumeCard*>(Qt::FindDirectChildrenOnly));
     for (const Volume& volume : m_volumes) {
-        auto* card = new VolumeCard(
-            volume, [this, mountPoint = volume.mountPoint] { m_onScanVolume(mountPoint); }, m_grid);
+        auto* card = new VolumeCard(volume, m_grid);
+        connect(card, &VolumeCard::onScan, this, &DiskSelectorView::onScanVolume);
         m_grid->layout()->addWidget(card);
         // Shown now rather than on the layout's deferred show, so the first frame has every card.
         card->show();

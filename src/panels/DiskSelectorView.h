@@ -5,8 +5,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
-
 class QGridLayout;
 class QVBoxLayout;
 
@@ -23,8 +21,6 @@ class DiskSelectorView final : public QWidget {
     Q_DISABLE_COPY_MOVE(DiskSelectorView)
 
 public:
-    using ScanVolumeCallback = std::function<void(const QByteArray& mountPoint)>;
-
     static constexpr int MinColumnWidth = 280;
     static constexpr int MaxColumnWidth = 400;
     static constexpr int RowSpacing = 12;
@@ -32,7 +28,6 @@ public:
     static constexpr int SidePadding = 24;
 
     DiskSelectorView(VolumeDetector& volumeDetector, FullDiskAccessChecker& fullDiskAccess,
-                     ScanVolumeCallback onScanVolume, std::function<void()> onChooseFolder,
                      QWidget* parent = nullptr);
     ~DiskSelectorView() override;
 
@@ -50,6 +45,12 @@ public:
     // should let pointer events through to the cards.
     void setBackground(QWidget* background);
 
+Q_SIGNALS:
+    void onScanVolume(const QByteArray& mountPoint);
+    void onChooseFolder();
+    // Open the system's settings page for file access.
+    void onOpenSettings();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -61,8 +62,6 @@ private:
 
     VolumeDetector& m_volumeDetector;
     FullDiskAccessChecker& m_fullDiskAccess;
-    ScanVolumeCallback m_onScanVolume;
-    std::function<void()> m_onChooseFolder;
 
     QList<Volume> m_volumes;
     bool m_hasFDA = true;

@@ -8,7 +8,6 @@
 #include "style/Colors.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
-#include "system/FileManagerService.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -73,8 +72,8 @@ QColor background() {
 
 } // namespace
 
-SidebarView::SidebarView(FileManagerService& fileManager, QWidget* parent)
-    : QAbstractScrollArea(parent), m_fileManager(fileManager),
+SidebarView::SidebarView(QWidget* parent)
+    : QAbstractScrollArea(parent),
       m_folderIcon(Icons::tinted(QStringLiteral("folder.fill"), IconSize, Theme::secondary(), 2.0)),
       m_fileIcon(Icons::tinted(QStringLiteral("doc.fill"), IconSize, Theme::secondary(), 2.0)) {
     setFrameShape(QFrame::NoFrame);
@@ -116,10 +115,6 @@ void SidebarView::setSelectedNode(const FileNodePtr& node) {
         return;
     m_selected = node;
     viewport()->update();
-}
-
-void SidebarView::setOnSelect(std::function<void(const FileNodePtr&)> onSelect) {
-    m_onSelect = std::move(onSelect);
 }
 
 const FileNodePtr& SidebarView::rowNode(qsizetype row) const {
@@ -222,12 +217,12 @@ void SidebarView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (rowAt(pos) != pressed || (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
         return;
-    // Copy: the callback may hand the view another root, which replaces the rows.
+    // Copy: the host may hand the view another root, which replaces the rows.
     const FileNodePtr node = m_rows[std::size_t(pressed)].node;
     if (event->modifiers().testFlag(Qt::ControlModifier))
-        m_fileManager.reveal(node->path());
-    else if (m_onSelect)
-        m_onSelect(node);
+        Q_EMIT onReveal(node);
+    else
+        Q_EMIT onSelect(node);
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {

@@ -6,17 +6,13 @@
 #include <QAbstractScrollArea>
 #include <QPixmap>
 
-#include <functional>
 #include <vector>
 
 namespace orvane {
 
-class FileManagerService;
-
-// The left panel beside the treemap: the largest entries of the folder being shown, with colour
-// swatch, kind icon, name, date and size, and a summary of the folder's size and counts. Rows mirror
-// the treemap's hover and selection as given; a click reports the entry, a Ctrl+click reveals it in
-// the file manager. The view keeps no state beyond its laid-out rows.
+// The left panel beside the treemap: the largest entries of the folder being shown and a summary of
+// its size and counts. Rows mirror the hover and selection given; a click selects an entry, a
+// Ctrl+click asks to reveal it.
 class SidebarView final : public QAbstractScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SidebarView)
@@ -30,13 +26,12 @@ public:
         QString folders;
     };
 
-    explicit SidebarView(FileManagerService& fileManager, QWidget* parent = nullptr);
+    explicit SidebarView(QWidget* parent = nullptr);
     ~SidebarView() override;
 
     void setRoot(const FileNodePtr& root);
     void setHoveredNode(const FileNodePtr& node);
     void setSelectedNode(const FileNodePtr& node);
-    void setOnSelect(std::function<void(const FileNodePtr&)> onSelect);
 
     qsizetype rowCount() const { return qsizetype(m_rows.size()); }
     const FileNodePtr& rowNode(qsizetype row) const;
@@ -51,6 +46,11 @@ public:
     static qreal highlightOpacity(const FileNode& node, const FileNode* hovered, const FileNode* selected);
     // The swatch colour of an entry (its assigned colour, else blue for a folder, grey for a file).
     static QColor swatchColor(const FileNode& node);
+
+Q_SIGNALS:
+    void onSelect(const orvane::FileNodePtr& node);
+    // Show the node in the file manager.
+    void onReveal(const orvane::FileNodePtr& node);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,8 +75,6 @@ private:
     void paintRow(QPainter& painter, const Row& row) const;
     void paintSummary(QPainter& painter) const;
 
-    FileManagerService& m_fileManager;
-    std::function<void(const FileNodePtr&)> m_onSelect;
     FileNodePtr m_root;
     FileNodePtr m_hovered;
     FileNodePtr m_selected;

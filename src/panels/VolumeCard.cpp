@@ -54,10 +54,10 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
 
 } // namespace
 
-VolumeCard::VolumeCard(Volume volume, std::function<void()> onScan, QWidget* parent)
+VolumeCard::VolumeCard(Volume volume, QWidget* parent)
     : QAbstractButton(parent), m_volume(std::move(volume)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [onScan = std::move(onScan)] { onScan(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT onScan(m_volume.mountPoint); });
 }
 
 quint64 VolumeCard::usedBytes(const Volume& volume) {

@@ -6,14 +6,12 @@
 #include <QColor>
 #include <QStringList>
 
-#include <functional>
-
 class QPainter;
 
 namespace orvane {
 
 // One volume on the start screen: a card with the drive icon, name and mount point, a usage bar and
-// the used, free and total amounts. The whole card is one plain button that starts a scan.
+// the used, free and total amounts. The whole card is one plain button that asks for a scan.
 class VolumeCard final : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VolumeCard)
@@ -25,7 +23,7 @@ public:
     static constexpr qreal BarHeight = 8;
     static constexpr qreal BarRadius = 4;
 
-    VolumeCard(Volume volume, std::function<void()> onScan, QWidget* parent = nullptr);
+    explicit VolumeCard(Volume volume, QWidget* parent = nullptr);
 
     const Volume& volume() const { return m_volume; }
 
@@ -49,6 +47,10 @@ public:
 
     // The card in `rect`, as paintEvent shows it.
     void draw(QPainter& painter, const QRectF& rect) const;
+
+Q_SIGNALS:
+    // Scan the volume at `mountPoint` (this card's).
+    void onScan(const QByteArray& mountPoint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void crumbsAndChevrons() {
         QFETCH(int, depth);
         QFETCH(QStringList, items);
-        BreadcrumbBar bar([](qsizetype) {});
+        BreadcrumbBar bar;
         bar.setNodes(chain(depth));
         QCOMPARE(itemsOf(bar), items);
         for (QLabel* chevron : bar.findChildren<QLabel*>(QStringLiteral("chevron")))
@@ -87,7 +87,7 @@ private Q_SLOTS:
     }
 
     void onlyTheLastCrumbIsBoldAndPrimary() {
-        BreadcrumbBar bar([](qsizetype) {});
+        BreadcrumbBar bar;
         bar.setNodes(chain(3));
         const QList<QAbstractButton*> crumbs = crumbsOf(bar);
         QCOMPARE(crumbs.size(), 3);
@@ -114,7 +114,8 @@ private Q_SLOTS:
     void clickReportsTheCrumbsIndex() {
         QFETCH(int, clicked);
         QList<qsizetype> taps;
-        BreadcrumbBar bar([&taps](qsizetype index) { taps << index; });
+        BreadcrumbBar bar;
+        QObject::connect(&bar, &BreadcrumbBar::onTap, &bar, [&taps](qsizetype index) { taps << index; });
         bar.setNodes(chain(3));
         bar.resize(600, 30);
         bar.show();
@@ -124,7 +125,7 @@ private Q_SLOTS:
     }
 
     void crumbsArePackedAtTheLeft() {
-        BreadcrumbBar bar([](qsizetype) {});
+        BreadcrumbBar bar;
         bar.setNodes(chain(2));
         bar.resize(600, 30);
         bar.show();
@@ -138,7 +139,7 @@ private Q_SLOTS:
     }
 
     void newNodesReplaceTheCrumbs() {
-        BreadcrumbBar bar([](qsizetype) {});
+        BreadcrumbBar bar;
         bar.setNodes(chain(3));
         bar.setNodes(chain(1));
         QCOMPARE(itemsOf(bar), (QStringList{"crumb:root", "spacer"}));
@@ -148,10 +149,10 @@ private Q_SLOTS:
 
     void tappingACrumbThatRebuildsTheBarIsSafe() {
         // The host answers a tap by handing the bar a shorter path, which replaces the clicked crumb.
-        BreadcrumbBar* bar = nullptr;
         QList<FileNodePtr> nodes = chain(3);
-        BreadcrumbBar host([&](qsizetype index) { bar->setNodes(nodes.mid(0, index + 1)); });
-        bar = &host;
+        BreadcrumbBar host;
+        QObject::connect(&host, &BreadcrumbBar::onTap, &host,
+                         [&](qsizetype index) { host.setNodes(nodes.mid(0, index + 1)); });
         host.setNodes(nodes);
         host.resize(600, 30);
         host.show();

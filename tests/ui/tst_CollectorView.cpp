@@ -34,17 +34,18 @@ struct Host {
     int clears = 0;
 
     explicit Host(const QList<CollectorItem>& initial) : items(initial) {
-        view.setOnRemove([this](const QUuid& id) {
+        QObject::connect(&view, &CollectorView::onRemove, &view, [this](const QUuid& id) {
             items.removeIf([&](const CollectorItem& item) { return item.id == id; });
             view.setItems(items);
         });
-        view.setOnClear([this] {
+        QObject::connect(&view, &CollectorView::onClear, &view, [this] {
             ++clears;
             items.clear();
             view.setItems(items);
         });
-        view.setOnDelete([this] { ++deletes; });
-        view.setOnDropNodeID([this](const QString& text) { dropped << text; });
+        QObject::connect(&view, &CollectorView::onDelete, &view, [this] { ++deletes; });
+        QObject::connect(&view, &CollectorView::onDropNodeID, &view,
+                         [this](const QString& text) { dropped << text; });
         view.setItems(items);
         view.resize(ViewWidth, view.sizeHint().height());
         view.show();
@@ -205,7 +206,7 @@ private Q_SLOTS:
 
     void dropHandsOnEachString_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("withCallback");
+        QTest::addColumn<bool>("listened");
         QTest::addColumn<QStringList>("received");
         QTest::addColumn<bool>("accepted");
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -213,17 +214,17 @@ private Q_SLOTS:
         QTest::newRow("three strings in order") << "c\nA\nb" << true << QStringList{"c", "A", "b"} << true;
         QTest::newRow("line ends of any kind") << "x\r\ny\n" << true << QStringList{"x", "y"} << true;
         QTest::newRow("an empty string") << "" << true << QStringList{""} << true;
-        QTest::newRow("no callback") << id << false << QStringList{} << true;
+        QTest::newRow("nobody listening") << id << false << QStringList{} << true;
     }
 
     void dropHandsOnEachString() {
         QFETCH(QString, text);
-        QFETCH(bool, withCallback);
+        QFETCH(bool, listened);
         QFETCH(QStringList, received);
         QFETCH(bool, accepted);
         Host host({});
-        if (!withCallback)
-            host.view.setOnDropNodeID({});
+        if (!listened)
+            QObject::disconnect(&host.view, &CollectorView::onDropNodeID, nullptr, nullptr);
         QCOMPARE(drop(host.view, *textData(text)), accepted);
         QCOMPARE(host.dropped, received);
         QVERIFY(!host.view.isTargeted());

@@ -156,6 +156,22 @@ private Q_SLOTS:
         QVERIFY(!background->isAnimating());
     }
 
+    void openSettingsReachesTheAccessChecker() {
+        Window window;
+        window.services.fullDiskAccess = false;
+        // Shown again, the start screen asks the probe again.
+        window.view.hide();
+        window.view.show();
+        QAbstractButton* open = nullptr;
+        for (QAbstractButton* button : window.view.screenWidget()->findChildren<QAbstractButton*>()) {
+            if (button->text() == QLatin1String("Open Settings"))
+                open = button;
+        }
+        QVERIFY(open);
+        open->click();
+        QCOMPARE(window.services.settingsOpened, 1);
+    }
+
     void screensFollowARealScan() {
         Window window;
         QSignalSpy screens(&window.view, &ContentView::screenChanged);

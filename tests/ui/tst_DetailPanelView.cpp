@@ -1,4 +1,3 @@
-#include "RecordingFileManager.h"
 #include "TestTree.h"
 #include "model/ByteFormatter.h"
 #include "model/FileNode.h"
@@ -10,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,8 +52,7 @@ FileNodePtr find(const FileNodePtr& root, const QByteArray& path) {
 }
 
 struct Panel {
-    RecordingFileManager fileManager;
-    DetailPanelView view{fileManager};
+    DetailPanelView view;
 
     Panel(const FileNodePtr& root, const FileNodePtr& node) {
         view.setRoot(root);
@@ -306,8 +305,10 @@ private Q_SLOTS:
         Panel panel(root, root->children()[0]->shared());
         auto* button = panel.part<QToolButton>("reveal");
         QCOMPARE(button->text(), QStringLiteral("Show in File Manager"));
+        QSignalSpy reveals(&panel.view, &DetailPanelView::onReveal);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(panel.fileManager.revealed, QList<QByteArray>{"/t/caf\xe9"});
+        QCOMPARE(reveals.count(), 1);
+        QCOMPARE(reveals[0][0].value<FileNodePtr>()->path(), QByteArray("/t/caf\xe9"));
     }
 };
 

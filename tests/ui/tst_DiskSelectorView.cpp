@@ -47,21 +47,27 @@ public:
         ++probes;
         return granted;
     }
-    void openSystemSettings() override { ++settingsOpened; }
+    void openSystemSettings() override {}
 
     bool granted = true;
     mutable int probes = 0;
-    int settingsOpened = 0;
 };
 
 // A start screen over fakes, recording what it asks the host to do.
 struct Screen {
     FakeVolumeDetector detector;
     FakeFullDiskAccess access;
+    DiskSelectorView view{detector, access};
     QList<QByteArray> scanned;
     int foldersChosen = 0;
-    DiskSelectorView view{detector, access, [this](const QByteArray& path) { scanned << path; },
-                          [this] { ++foldersChosen; }};
+    int settingsOpened = 0;
+
+    Screen() {
+        QObject::connect(&view, &DiskSelectorView::onScanVolume, &view,
+                         [this](const QByteArray& path) { scanned << path; });
+        QObject::connect(&view, &DiskSelectorView::onChooseFolder, &view, [this] { ++foldersChosen; });
+        QObject::connect(&view, &DiskSelectorView::onOpenSettings, &view, [this] { ++settingsOpened; });
+    }
 
     bool show(QSize size = QSize(900, 600)) {
         view.resize(size);
@@ -129,7 +135,7 @@ private Q_SLOTS:
     void usageBarFillsTheUsedShare() {
         QFETCH(quint64, free);
         QFETCH(double, filledUpTo);
-        VolumeCard card(makeVolume("/data", 1000, free), [] {});
+        VolumeCard card(makeVolume("/data", 1000, free));
         card.resize(320, card.sizeHint().height());
         QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
@@ -292,14 +298,14 @@ private Q_SLOTS:
         QCOMPARE(screen.view.volumes()[1].mountPoint, QByteArray("/media/usb"));
     }
 
-    void openSettingsAsksTheChecker() {
+    void openSettingsAsksTheHost() {
         Screen screen;
         screen.access.granted = false;
         QVERIFY(screen.show());
         QPushButton* open = screen.button(QStringLiteral("Open Settings"));
         QVERIFY(open);
         QTest::mouseClick(open, Qt::LeftButton);
-        QCOMPARE(screen.access.settingsOpened, 1);
+        QCOMPARE(screen.settingsOpened, 1);
         QVERIFY(screen.scanned.isEmpty());
     }
 

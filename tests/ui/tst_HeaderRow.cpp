@@ -30,7 +30,7 @@ private Q_SLOTS:
     }
 
     void withoutADurationOnlyTheBreadcrumbsShow() {
-        HeaderRow row([](qsizetype) {});
+        HeaderRow row;
         row.resize(800, 40);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
@@ -39,7 +39,7 @@ private Q_SLOTS:
     }
 
     void durationSitsAtTheRightEnd() {
-        HeaderRow row([](qsizetype) {});
+        HeaderRow row;
         row.setDuration(12.34);
         row.resize(800, 40);
         row.show();
@@ -59,7 +59,7 @@ private Q_SLOTS:
     }
 
     void paddedSixteenByEight() {
-        HeaderRow row([](qsizetype) {});
+        HeaderRow row;
         row.setDuration(3.0);
         row.resize(800, row.sizeHint().height());
         row.show();

@@ -1,4 +1,3 @@
-#include "RecordingFileManager.h"
 #include "TestTree.h"
 #include "model/FileNode.h"
 #include "panels/SidebarView.h"
@@ -45,12 +44,15 @@ FileNodePtr child(const FileNodePtr& parent, QByteArrayView name) {
 }
 
 struct Panel {
-    RecordingFileManager fileManager;
-    SidebarView view{fileManager};
+    SidebarView view;
     QList<FileNodePtr> selected;
+    QList<FileNodePtr> revealed;
 
     explicit Panel(const FileNodePtr& root) {
-        view.setOnSelect([this](const FileNodePtr& node) { selected << node; });
+        QObject::connect(&view, &SidebarView::onSelect, &view,
+                         [this](const FileNodePtr& node) { selected << node; });
+        QObject::connect(&view, &SidebarView::onReveal, &view,
+                         [this](const FileNodePtr& node) { revealed << node; });
         view.setRoot(root);
         view.resize(PanelWidth, 600);
     }
@@ -225,7 +227,7 @@ private Q_SLOTS:
         QFETCH(int, pressRow);
         QFETCH(int, releaseRow);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        // A name that is not UTF-8 reaches the file manager as the same bytes.
+        // A name that is not UTF-8 is asked to be revealed with the same bytes.
         std::vector<TransferNode> children;
         children.push_back(fileRecord("b", 20));
         children.push_back(fileRecord("caf\xe9", 10));
@@ -238,7 +240,9 @@ private Q_SLOTS:
         QFETCH(bool, selects);
         QFETCH(bool, reveals);
         QCOMPARE(panel.selected, selects ? QList<FileNodePtr>{panel.view.rowNode(1)} : QList<FileNodePtr>{});
-        QCOMPARE(panel.fileManager.revealed, reveals ? QList<QByteArray>{"/t/caf\xe9"} : QList<QByteArray>{});
+        QCOMPARE(panel.revealed.size(), reveals ? 1 : 0);
+        if (reveals)
+            QCOMPARE(panel.revealed[0]->path(), QByteArray("/t/caf\xe9"));
     }
 
     void clickOutsideTheRowsDoesNothing() {
@@ -246,7 +250,7 @@ private Q_SLOTS:
         QTest::mouseClick(panel.view.viewport(), Qt::LeftButton, {}, QPoint(PanelWidth / 2, 5));
         QTest::mouseClick(panel.view.viewport(), Qt::LeftButton, {}, QPoint(PanelWidth / 2, 590));
         QVERIFY(panel.selected.isEmpty());
-        QVERIFY(panel.fileManager.revealed.isEmpty());
+        QVERIFY(panel.revealed.isEmpty());
     }
 };
 
