@@ -1,43 +1,20 @@
+#include "FakeTrash.h"
 #include "ScratchDir.h"
 #include "TestTree.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "system/TrashService.h"
 
-#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstdio>
 #include <sys/stat.h>
 
 using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-// Records every call; refuses the paths it is told to and otherwise moves the object into its own
-// folder, so a rescan sees it gone. A path that no longer exists fails as the real trash would.
-class FakeTrash final : public TrashService {
-public:
-    explicit FakeTrash(QByteArray folder) : m_folder(std::move(folder)) {}
-
-    bool moveToTrash(const QByteArray& path) override {
-        calls << path;
-        if (refused.contains(path))
-            return false;
-        const QByteArray target = m_folder + '/' + QByteArray::number(calls.size());
-        return std::rename(path.constData(), target.constData()) == 0;
-    }
-
-    QList<QByteArray> calls;
-    QSet<QByteArray> refused;
-
-private:
-    QByteArray m_folder;
-};
 
 bool exists(const QByteArray& path) {
     struct stat st {};

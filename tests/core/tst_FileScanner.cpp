@@ -569,7 +569,7 @@ void tst_FileScanner::restrictedFolders_data() {
     QTest::addColumn<QByteArray>("root");
     QTest::addColumn<QByteArrayList>("errors");
     QTest::addColumn<QByteArrayList>("nodes");
-    // Folders owned by root: "locked" and "sub/locked" are closed to others, "listed" can be listed
+    // As the unprivileged scan sees them: "locked" and "sub/locked" are closed, "listed" can be listed
     // but not searched, so nothing in it can be measured.
     QTest::newRow("restricted folders")
         << QByteArray()
@@ -588,9 +588,9 @@ void tst_FileScanner::restrictedFolders() {
     ScratchDir dir;
     QVERIFY(dir.makeFile("open/f", 5) && dir.makeFile("locked/x", 100) && dir.makeFile("sub/locked/y", 9) &&
             dir.makeFile("listed/z", 7));
-    QCOMPARE(chmod(dir.filePath("locked").constData(), 0700), 0);
-    QCOMPARE(chmod(dir.filePath("sub/locked").constData(), 0700), 0);
-    QCOMPARE(chmod(dir.filePath("listed").constData(), 0744), 0);
+    QCOMPARE(chmod(dir.filePath("locked").constData(), 0), 0);
+    QCOMPARE(chmod(dir.filePath("sub/locked").constData(), 0), 0);
+    QCOMPARE(chmod(dir.filePath("listed").constData(), 0444), 0);
     const QByteArray path = dir.path() + root;
 
     // Paths relative to the scan root, each kind sorted: the listing order is not the point here.

@@ -1,3 +1,4 @@
+#include "FakeTrash.h"
 #include "Fixtures.h"
 #include "RawEntries.h"
 #include "ScopedMount.h"
@@ -10,7 +11,6 @@
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 #include "state/AppState.h"
-#include "system/TrashService.h"
 
 #include <QFile>
 #include <QLocale>
@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace orvane;
@@ -37,14 +38,9 @@ namespace {
 
 constexpr int ScanTimeoutMs = 600'000;
 
-class NoTrash final : public TrashService {
-public:
-    bool moveToTrash(const QByteArray&) override { return false; }
-};
-
 // The application state wired as the shell wires it, scanning one folder to the end.
 struct Session {
-    NoTrash trash;
+    FakeTrash trash;
     AppState state{trash};
 
     Session() {
@@ -135,24 +131,26 @@ bool makeChain(const QByteArray& root, int depth, const QByteArray& name, qint64
 }
 
 // Calls `change` once, on the walker's thread, when the first progress event is sent (the 200th
-// file is counted), and keeps the events.
+// file is counted), and keeps the events and whether the change took effect.
 class ChangingContinuation final : public ScanContinuation {
 public:
-    explicit ChangingContinuation(std::function<void()> change) : m_change(std::move(change)) {}
+    explicit ChangingContinuation(std::function<bool()> change) : m_change(std::move(change)) {}
 
     bool isCancelled() const override { return false; }
     void send(ScanEvent&& event) override {
         if (m_change && std::holds_alternative<ScanEvent::Progress>(event.value))
-            std::exchange(m_change, nullptr)();
+            changed = std::exchange(m_change, nullptr)();
         events.push_back(std::move(event));
     }
     void finish() override { ++finishes; }
 
     std::vector<ScanEvent> events;
     int finishes = 0;
+    // Nothing until the change was made.
+    std::optional<bool> changed;
 
 private:
-    std::function<void()> m_change;
+    std::function<bool()> m_change;
 };
 
 // The sizes of every folder add up to the sum of its children's.
@@ -372,36 +370,46 @@ private Q_SLOTS:
     }
 
     // The tree changes under the walker: at the 200th file (inside "first"), a folder listed after
-    // "first" becomes unreadable or goes, a file in it grows, or "first" or the whole root goes. The
-    // walk may have met the thing before or after the change (several workers, or a walker that looks
-    // ahead, may get there first), but the scan ends once, with sizes that add up and an outcome
-    // that fits one side of the change.
+    // "first" becomes unreadable or goes, a file in it grows, or "first" or the whole root goes. One
+    // walker meets everything after the change. Several workers may have met the thing before it, so
+    // the parallel walker may show either side of it; either way the scan ends once, with sizes that
+    // add up.
     void changesDuringTheScan_data() {
         QTest::addColumn<bool>("isParallel");
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("outcome");
         const QString whole = QStringLiteral("first: size 250, 51 entries; ");
         const QString victimWhole = QStringLiteral("victim: size 110, 2 entries; errors: none");
+        // Either the outcome after the change, or for the parallel walker also the one before it.
+        const auto after = [&](bool isParallel, const QString& changed, const QString& unchanged) {
+            return isParallel ? '(' + changed + '|' + unchanged + ')' : changed;
+        };
         for (const bool isParallel : {false, true}) {
             const char* walker = isParallel ? "parallel walker" : "one walker";
             QTest::addRow("%s: folder becomes unreadable", walker)
                 << isParallel << int(MidScanChange::BecomesUnreadable)
-                << whole + "(victim: size 0, 0 entries, restricted; errors: victim: Permission denied|" +
-                       victimWhole + ')';
+                << whole + after(isParallel,
+                                 "victim: size 0, 0 entries, restricted; errors: victim: Permission denied",
+                                 victimWhole);
             QTest::addRow("%s: folder disappears", walker)
                 << isParallel << int(MidScanChange::Disappears)
-                << whole + "(victim: absent; errors: none|" + victimWhole + ')';
+                << whole + after(isParallel, "victim: absent; errors: none", victimWhole);
             QTest::addRow("%s: file grows", walker)
                 << isParallel << int(MidScanChange::FileGrows)
-                << whole + "(victim: size 5110, 2 entries; errors: none|" + victimWhole + ')';
-            // Gone with an error, or holding what was counted before it went.
+                << whole + after(isParallel, "victim: size 5110, 2 entries; errors: none", victimWhole);
+            // Gone with an error, or for workers also holding what was counted before it went.
             QTest::addRow("%s: folder disappears while it is walked", walker)
                 << isParallel << int(MidScanChange::DisappearsWhileInside)
-                << "(first: absent; victim: size 110, 2 entries; errors: first: No such file or directory|"
-                   "first: size \\d+, 51 entries; " +
-                       victimWhole + ')';
+                << after(
+                       isParallel,
+                       "first: absent; victim: size 110, 2 entries; errors: first: No such file or directory",
+                       "first: size \\d+, 51 entries; " + victimWhole);
+            // No tree, the root's error last; workers may also have finished the tree before it went.
             QTest::addRow("%s: root disappears", walker)
-                << isParallel << int(MidScanChange::RootDisappears) << QStringLiteral("the scan ended");
+                << isParallel << int(MidScanChange::RootDisappears)
+                << after(isParallel,
+                         "no tree; errors: first: No such file or directory, : No such file or directory.*",
+                         QStringLiteral("no tree; errors: .*|first: .*"));
         }
     }
     void changesDuringTheScan() {
@@ -409,14 +417,17 @@ private Q_SLOTS:
         QFETCH(int, change);
         QFETCH(QString, outcome);
         ScratchDir dir;
-        // Below a folder of the unprivileged user, who owns the fixture and can lock it.
-        QVERIFY(dir.makeDir("work"));
-        const QByteArray work = dir.filePath("work");
-        QCOMPARE(chown(work.constData(), Unprivileged::Uid, Unprivileged::Uid), 0);
+        // The unprivileged user makes the fixture in a folder of its own, so that it can lock or
+        // remove any of it, the root included.
+        QVERIFY(dir.makeDir("home"));
+        QVERIFY(Unprivileged::handOver(dir.filePath("home")));
+        const QByteArray work = dir.filePath("home/work");
 
         const std::optional<QByteArray> seen = Unprivileged::run([&]() -> QByteArray {
             // Two folders in the order the file system lists them: the walk meets "first" before
             // "victim" and counts its 250 files before it comes to the victim.
+            if (mkdir(work.constData(), 0755) != 0)
+                return "cannot make the fixture";
             for (const char* name : {"p", "q"}) {
                 if (mkdir((work + '/' + name).constData(), 0755) != 0)
                     return "cannot make the fixture";
@@ -428,10 +439,12 @@ private Q_SLOTS:
                 mkdir((victim + "/sub").constData(), 0755) != 0 || !writeFile(victim + "/grow.bin", 100) ||
                 !writeFile(victim + "/sub/x", 10))
                 return "cannot make the fixture";
-            const std::function<void()> changes[] = {
-                [&] { chmod(victim.constData(), 0); },          [&] { ScratchDir::removeTree(victim); },
-                [&] { writeFile(victim + "/grow.bin", 5100); }, [&] { ScratchDir::removeTree(first); },
-                [&] { ScratchDir::removeTree(work); },
+            const std::function<bool()> changes[] = {
+                [&] { return chmod(victim.constData(), 0) == 0; },
+                [&] { return ScratchDir::removeTree(victim); },
+                [&] { return writeFile(victim + "/grow.bin", 5100); },
+                [&] { return ScratchDir::removeTree(first); },
+                [&] { return ScratchDir::removeTree(work); },
             };
             ChangingContinuation continuation(changes[change]);
             if (isParallel)
@@ -439,6 +452,8 @@ private Q_SLOTS:
             else
                 FileScanner().scan(work, QLocale::system(), continuation);
 
+            if (continuation.changed != true)
+                return continuation.changed ? "the change failed" : "the change was never made";
             if (continuation.finishes != 1 || continuation.events.empty())
                 return "the stream was not finished once";
             // Paths below the root with the two folders under their roles' names.
@@ -456,8 +471,6 @@ private Q_SLOTS:
                     errors << alias(error->path) + ": " + error->message.toUtf8();
             }
             const auto* completed = std::get_if<ScanEvent::Completed>(&continuation.events.back().value);
-            if (change == int(MidScanChange::RootDisappears))
-                return completed && !sizesAddUp(completed->root) ? "sizes do not add up" : "the scan ended";
             if (!completed)
                 return "no tree; errors: " + errors.join(", ");
             if (!sizesAddUp(completed->root))

@@ -255,15 +255,15 @@ void tst_ParallelFileScanner::restrictedFoldersLikeSequential() {
 #ifdef __SANITIZE_THREAD__
     QSKIP("ThreadSanitizer cannot start the workers in the forked unprivileged child");
 #endif
-    // Owned by root: "locked" and "deep/locked" are closed to others, "listed" can be listed but not
-    // searched; "listed" holds a link, which is recorded before the first entry that needs a status.
+    // As the unprivileged scan sees them: "locked" and "deep/locked" are closed, "listed" can be listed
+    // but not searched; "listed" holds a link, which is recorded before the first entry that needs a status.
     ScratchDir dir;
     QVERIFY(dir.makeFile("open/f", 5) && dir.makeFile("locked/x", 100) && dir.makeFile("deep/locked/y", 9) &&
             dir.makeFile("listed/z", 7) && dir.makeFile("listed/sub/w", 1));
     QCOMPARE(symlink("z", dir.filePath("listed/l").constData()), 0);
     for (const char* folder : {"locked", "deep/locked"})
-        QCOMPARE(chmod(dir.filePath(folder).constData(), 0700), 0);
-    QCOMPARE(chmod(dir.filePath("listed").constData(), 0744), 0);
+        QCOMPARE(chmod(dir.filePath(folder).constData(), 0), 0);
+    QCOMPARE(chmod(dir.filePath("listed").constData(), 0444), 0);
 
     for (const QByteArray& root : {dir.path(), dir.filePath("locked")}) {
         const std::optional<QByteArray> seen = test::Unprivileged::run([&] {

@@ -32,15 +32,19 @@ char* toString(const ScanCoordinator::ScanProgress& progress) {
 
 namespace {
 
+// Scans run on real threads, slowly under ThreadSanitizer beside as many tests as there are cores.
+constexpr int ScanTimeoutMs = 600'000;
+
 int threadCount() {
     return int(listing("/proc/self/task").size());
 }
 
-// Waits, without running the event loop, until only `count` threads are left: a walker that has
-// ended has queued all of its events, and none of them has been applied yet.
+// Waits, without running the event loop, until at most `count` threads are left: a walker that has
+// ended has queued all of its events, and none of them has been applied yet. At most, since a thread
+// the test did not start (of Qt or of the system libraries) may end meanwhile too.
 bool waitForThreadCount(int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (threadCount() != count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScanTimeoutMs);
+    while (threadCount() > count) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -97,7 +101,7 @@ void tst_ScanCoordinator::completedScan() {
     QCOMPARE(coordinator.scanProgress(), (ScanProgress{0, dir.path(), 0, 0}));
     // Far more than the walk takes by its own clock.
     now = 1050;
-    QVERIFY(result.wait());
+    QVERIFY(result.wait(ScanTimeoutMs));
 
     QCOMPARE(scanning, (QList<QVariantList>{{true}, {false}}));
     QCOMPARE(wholeStateSeen, QList<bool>{true});
@@ -158,7 +162,7 @@ void tst_ScanCoordinator::rates() {
 
     coordinator.scan(root);
     now += elapsed;
-    QVERIFY(result.wait());
+    QVERIFY(result.wait(ScanTimeoutMs));
 
     QList<ScanProgress> expected{{0, root, 0, 0}};
     const qint64 counted = files >= 200 ? 200 : 0;
@@ -176,7 +180,7 @@ void tst_ScanCoordinator::missingRootStops() {
     QSignalSpy errors(&coordinator, &ScanCoordinator::errorsChanged);
 
     coordinator.scan(missing);
-    QVERIFY(scanning.wait());
+    QVERIFY(scanning.wait(ScanTimeoutMs));
     QVERIFY(!coordinator.isScanning());
     QVERIFY(!coordinator.scanResult());
     QVERIFY(!coordinator.scanDuration());
@@ -193,7 +197,7 @@ void tst_ScanCoordinator::missingRootStops() {
     QVERIFY(coordinator.errors().isEmpty());
     QCOMPARE(errors.count(), 2);
     QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
-    QVERIFY(result.wait());
+    QVERIFY(result.wait(ScanTimeoutMs));
     QVERIFY(coordinator.scanResult());
 }
 
@@ -226,7 +230,7 @@ void tst_ScanCoordinator::supersededScanIsDropped() {
     QVERIFY(coordinator.errors().isEmpty());
 
     // Everything the old walker sent was queued before the new scan began; none of it lands.
-    QVERIFY(result.wait());
+    QVERIFY(result.wait(ScanTimeoutMs));
     QCOMPARE(coordinator.scanResult()->path(), dir.filePath("new"));
     QVERIFY(coordinator.errors().isEmpty());
     for (const ScanProgress& progress : seen)
@@ -280,7 +284,7 @@ void tst_ScanCoordinator::restrictedFoldersInWalkOrder() {
     QVERIFY(dir.makeFile("open/f", 3));
     for (const char* name : {"locked-1", "locked-2", "locked-3"}) {
         QVERIFY(dir.makeFile(QByteArray(name) + "/x", 10));
-        QCOMPARE(chmod(dir.filePath(name).constData(), 0700), 0);
+        QCOMPARE(chmod(dir.filePath(name).constData(), 0), 0);
     }
     QByteArrayList expected;
     for (const QByteArray& name : listing(dir.path())) {
@@ -293,7 +297,7 @@ void tst_ScanCoordinator::restrictedFoldersInWalkOrder() {
         ScanCoordinator coordinator;
         QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
         coordinator.scan(dir.path());
-        if (!result.wait(60'000))
+        if (!result.wait(ScanTimeoutMs))
             return QByteArray("no result");
         QByteArrayList lines;
         for (const ScanCoordinator::ScanError& error : coordinator.errors())
@@ -313,7 +317,7 @@ void tst_ScanCoordinator::destructionJoinsWalker() {
         ScanCoordinator coordinator;
         coordinator.scan(dir.filePath("scanned"));
     }
-    QCOMPARE(threadCount(), baseline);
+    QVERIFY(threadCount() <= baseline);
     // The walker's queued events went with the coordinator.
     QCoreApplication::sendPostedEvents();
 }

@@ -1,3 +1,4 @@
+#include "FakeTrash.h"
 #include "Fixtures.h"
 #include "RawEntries.h"
 #include "ScratchDir.h"
@@ -5,7 +6,6 @@
 #include "model/FileNode.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "system/TrashService.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -25,11 +25,6 @@ constexpr quint32 Seed = 20240611;
 constexpr int MaxPauseMs = 3;
 constexpr int ScanTimeoutMs = 120'000;
 const QByteArray BuildingTree = "Building tree...";
-
-class NoTrash final : public TrashService {
-public:
-    bool moveToTrash(const QByteArray&) override { return false; }
-};
 
 int threadCount() {
     return int(listing("/proc/self/task").size());
@@ -223,7 +218,7 @@ private Q_SLOTS:
         const QList<QByteArray> targets{dir.path(), dir.filePath("left"), dir.filePath("right"),
                                         dir.filePath("left/n0")};
 
-        NoTrash trash;
+        FakeTrash trash;
         AppState state(trash);
         Watch watch(state);
         const int baseline = threadCount();
@@ -289,7 +284,7 @@ private Q_SLOTS:
         const qsizetype alive = std::count_if(watch.results.cbegin(), watch.results.cend(),
                                               [](const auto& tree) { return !tree.expired(); });
         QCOMPARE(alive, qsizetype(1));
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), baseline, ScanTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseline, ScanTimeoutMs);
 
         qInfo("%d cycles: %d scans, %zu trees completed, %d cancels, %d rescans, %d drill-downs, %d returns "
               "home, %d events checked, %lld changes to the tree",

@@ -1,12 +1,19 @@
 #include "Unprivileged.h"
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace orvane::test {
 
 namespace {
+
+constexpr uid_t Nobody = 65534;
+
+bool isRoot() {
+    return geteuid() == 0;
+}
 
 bool writeAll(int fd, const char* data, qsizetype size) {
     while (size > 0) {
@@ -21,6 +28,17 @@ bool writeAll(int fd, const char* data, qsizetype size) {
 
 } // namespace
 
+uid_t Unprivileged::uid() {
+    return isRoot() ? Nobody : geteuid();
+}
+
+bool Unprivileged::handOver(const QByteArray& path) {
+    struct stat status {};
+    if (isRoot() && chown(path.constData(), Nobody, Nobody) != 0)
+        return false;
+    return lstat(path.constData(), &status) == 0 && status.st_uid == uid();
+}
+
 std::optional<QByteArray> Unprivileged::run(const std::function<QByteArray()>& body) {
     int fds[2];
     if (pipe(fds) != 0)
@@ -33,8 +51,10 @@ std::optional<QByteArray> Unprivileged::run(const std::function<QByteArray()>& b
     }
     if (pid == 0) {
         close(fds[0]);
+        // An ordinary user has nothing to drop.
         const bool dropped =
-            setgroups(0, nullptr) == 0 && setresgid(Uid, Uid, Uid) == 0 && setresuid(Uid, Uid, Uid) == 0;
+            !isRoot() || (setgroups(0, nullptr) == 0 && setresgid(Nobody, Nobody, Nobody) == 0 &&
+                          setresuid(Nobody, Nobody, Nobody) == 0);
         if (!dropped)
             _exit(2);
         const QByteArray result = body();

@@ -2,18 +2,24 @@
 
 #include <QByteArray>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 
 namespace orvane::test {
 
-// Runs part of a test as the unprivileged user "nobody" (uid/gid 65534), since tests run as root in
-// CI and root reads everything. The body runs in a forked child; what it returns is carried back.
-// Keep the body to plain work on the calling thread: other threads do not exist in the child.
+// Runs part of a test as a user whom file permissions bind. Root reads everything, so as root the
+// body runs as "nobody" (uid/gid 65534); an ordinary user is bound already and stays who it is. The
+// body runs in a forked child; what it returns is carried back. Keep the body to plain work on the
+// calling thread: other threads do not exist in the child. A fixture meant to be closed to the body
+// must close out its owner too (mode 0 rather than 0700), since the body may be that owner.
 class Unprivileged final {
 public:
-    static constexpr unsigned Uid = 65534;
-
+    // The user the body runs as.
+    static uid_t uid();
+    // Makes `path` the body's own, so that the body may lock or remove it: true when it is.
+    static bool handOver(const QByteArray& path);
     // The bytes the body returned, or nothing when the child could not drop privileges or crashed.
     static std::optional<QByteArray> run(const std::function<QByteArray()>& body);
 };
