@@ -4,8 +4,9 @@
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
-#include "system/FileManagerService.h"
 #include "style/Divider.h"
+#include "system/ClipboardService.h"
+#include "system/FileManagerService.h"
 #include "treemap/TreemapLayout.h"
 #include "treemap/view/TreemapCanvasView.h"
 
@@ -38,8 +39,8 @@ QWidget* makeArea(QWidget* parent) {
 
 MainContentView::MainContentView(AppState& state, FileManagerService& fileManager,
                                  ClipboardService& clipboard, QWidget* parent)
-    : QWidget(parent), m_state(state), m_area(makeArea(this)),
-      m_canvas(new TreemapCanvasView(fileManager, clipboard, m_area)), m_root(state.currentRoot()) {
+    : QWidget(parent), m_state(state), m_area(makeArea(this)), m_canvas(new TreemapCanvasView(m_area)),
+      m_root(state.currentRoot()) {
     m_area->layout()->addWidget(m_canvas);
     m_canvas->installEventFilter(this);
     setupPanel(m_sidebar, Qt::LeftEdge, m_state.showSidebar());
@@ -73,8 +74,11 @@ MainContentView::MainContentView(AppState& state, FileManagerService& fileManage
     connect(m_canvas, &TreemapCanvasView::onCollect, this,
             [this](const FileNodePtr& node) { m_state.addToCollector(node); });
 
-    // The panels' requests for the platform go to its services here.
+    // The views' requests for the platform go to its services here.
     const auto reveal = [&fileManager](const FileNodePtr& node) { fileManager.reveal(node->path()); };
+    connect(m_canvas, &TreemapCanvasView::onReveal, this, reveal);
+    connect(m_canvas, &TreemapCanvasView::onCopyPath, this,
+            [&clipboard](const FileNodePtr& node) { clipboard.copyText(node->displayPath()); });
 
     auto* sidebar = new SidebarView;
     connect(sidebar, &SidebarView::onSelect, this, &MainContentView::select);

@@ -2,29 +2,16 @@
 
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
-#include "system/ClipboardService.h"
-#include "system/FileManagerService.h"
 #include "treemap/view/TreemapCanvasView.h"
+#include "treemap/view/TreemapPainter.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
-// What the treemap canvas tests share: recording services, a small laid-out tree, pointer events and
-// the comparison of the canvas's cached layers with one full drawing pass.
+// What the treemap canvas tests share: a small laid-out tree, pointer events and the comparison of the
+// canvas's cached layers with one full drawing pass.
 namespace orvane::test {
-
-class FakeFileManager final : public FileManagerService {
-public:
-    void reveal(const QByteArray& path) override { revealed << path; }
-    QList<QByteArray> revealed;
-};
-
-class FakeClipboard final : public ClipboardService {
-public:
-    void copyText(const QString& text) override { copied << text; }
-    QStringList copied;
-};
 
 // /data: docs/ (report.pdf 600, tiny/ (a 10)), movie.mkv 300, "ghost" (a tile whose node is unknown).
 struct Fixture {
@@ -121,10 +108,10 @@ inline qsizetype differingFromFullPass(TreemapCanvasView& view) {
     expected.setDevicePixelRatio(shown.devicePixelRatio());
     expected.fill(view.palette().window().color());
     QPainter painter(&expected);
-    TreemapCanvasView::drawBackground(painter, view.size());
+    TreemapPainter::drawBackground(painter, view.size());
     const std::optional<QUuid> hovered =
         view.hoveredBlock() ? std::optional<QUuid>(view.hoveredBlock()->id) : std::nullopt;
-    view.draw(painter, hovered, view.selectedNodeID());
+    TreemapPainter().draw(painter, view.blocks(), view.nodeLookup(), {hovered, view.selectedNodeID()});
     painter.end();
 
     const qreal ratio = shown.devicePixelRatio();

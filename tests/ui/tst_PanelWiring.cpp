@@ -2,6 +2,7 @@
 #include "FakeSystemServices.h"
 #include "ScratchDir.h"
 #include "TestTree.h"
+#include "TreemapCanvasFixture.h"
 #include "app/ContentView.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
@@ -13,7 +14,9 @@
 #include "style/Icons.h"
 #include "style/Theme.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +125,42 @@ private Q_SLOTS:
         QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           sidebar->rowRect(1).center());
         QCOMPARE(services.revealed, QList<QByteArray>{"/t/docs/b"});
+    }
+
+    // The treemap and the detail panel only ask; the main content hands reveal and copy to the platform.
+    void revealAndCopyReachTheServices() {
+        FakeSystemServices services;
+        AppState state(services);
+        const FileNodePtr root = makeTree();
+        state.rebuildNodeLookup(root);
+        state.drillDown(root);
+        MainContentView view(state, services, services);
+        view.resize(1000, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        TreemapCanvasView* canvas = view.canvas();
+        QPointF onC;
+        for (const TreemapRect& block : canvas->blocks())
+            if (block.name == "c")
+                onC = block.rect.center();
+        QVERIFY(!onC.isNull());
+
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, onC.toPoint());
+        QCOMPARE(services.revealed, QList<QByteArray>{"/t/c"});
+
+        moveTo(*canvas, onC);
+        const std::unique_ptr<QMenu> menu = canvas->makeContextMenu();
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("Copy Path") ||
+                action->text() == QLatin1String("Show in File Manager"))
+                action->trigger();
+        QCOMPARE(services.copied, QList<QString>{QStringLiteral("/t/c")});
+        QCOMPARE(services.revealed, (QList<QByteArray>{"/t/c", "/t/c"}));
+
+        auto* detail = view.detailPlace()->findChild<DetailPanelView*>();
+        QCOMPARE(detail->node(), child(*root, "c"));
+        detail->findChild<QToolButton*>(QStringLiteral("reveal"))->click();
+        QCOMPARE(services.revealed, (QList<QByteArray>{"/t/c", "/t/c", "/t/c"}));
     }
 
     void collectorEditsTheStatesList() {

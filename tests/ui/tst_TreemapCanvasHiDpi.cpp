@@ -24,9 +24,7 @@ private Q_SLOTS:
     void layersAtTheScreensPixelRatio() {
         QFETCH(QPointF, pointer);
         const Fixture fixture = makeFixture();
-        FakeFileManager fileManager;
-        FakeClipboard clipboard;
-        TreemapCanvasView view(fileManager, clipboard);
+        TreemapCanvasView view;
         view.resize(800, 300);
         view.setRoot(fixture.root);
         view.setNodeLookup([&](const QUuid& id) { return fixture.lookup.value(id); });

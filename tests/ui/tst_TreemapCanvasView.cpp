@@ -2,8 +2,6 @@
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
 #include "style/Icons.h"
-#include "system/ClipboardService.h"
-#include "system/FileManagerService.h"
 #include "treemap/TreemapStyle.h"
 #include "treemap/view/NavigateUpView.h"
 #include "treemap/view/TreemapCanvasView.h"
@@ -43,8 +41,6 @@ class tst_TreemapCanvasView : public QObject {
     Q_OBJECT
 
     Fixture m_fixture;
-    FakeFileManager m_fileManager;
-    FakeClipboard m_clipboard;
     std::unique_ptr<TreemapCanvasView> m_view;
 
 private Q_SLOTS:
@@ -52,9 +48,7 @@ private Q_SLOTS:
 
     void init() {
         m_fixture = makeFixture();
-        m_fileManager.revealed.clear();
-        m_clipboard.copied.clear();
-        m_view = std::make_unique<TreemapCanvasView>(m_fileManager, m_clipboard);
+        m_view = std::make_unique<TreemapCanvasView>();
         m_view->resize(800, 300);
         m_view->setRoot(m_fixture.root);
         m_view->setNodeLookup([this](const QUuid& id) { return m_fixture.lookup.value(id); });
@@ -141,8 +135,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->hoveredBlock() ? m_view->hoveredBlock()->name : QByteArray(), tileThere);
         QCOMPARE(m_view->tooltipRect().isEmpty(), tileThere.isEmpty());
         if (!tileThere.isEmpty())
-            QCOMPARE(m_view->hoverTooltip(*m_view->hoveredBlock(), {500, 100}, m_view->size()).name,
-                     QString::fromUtf8(tileThere));
+            QCOMPARE(m_view->tooltip()->name, QString::fromUtf8(tileThere));
     }
 
     void newTilesWithoutPointerReportNothing() {
@@ -171,18 +164,20 @@ private Q_SLOTS:
         const QRectF box = m_view->tooltipRect();
         QCOMPARE(box.center(), center);
         QVERIFY(box.width() <= 200 + 2 * 12);
-        const TreemapCanvasView::Tooltip tooltip = m_view->hoverTooltip(wide, pointer, m_view->size());
-        QCOMPARE(tooltip.center, center);
-        QCOMPARE(tooltip.name, QStringLiteral("movie.mkv"));
-        QCOMPARE(tooltip.sizeText, QStringLiteral("300 B"));
+        QVERIFY(m_view->tooltip());
+        QCOMPARE(m_view->tooltip()->center, center);
+        QCOMPARE(m_view->tooltip()->name, QStringLiteral("movie.mkv"));
+        QCOMPARE(m_view->tooltip()->sizeText, QStringLiteral("300 B"));
     }
 
     void tooltipFallsBackToTheTile() {
         TreemapRect ghost = m_fixture.block("ghost");
         ghost.name = QByteArray("a-very-long-name-of-a-deleted-file.txt"); // 38 characters
-        const TreemapCanvasView::Tooltip tooltip = m_view->hoverTooltip(ghost, {650, 100}, m_view->size());
-        QCOMPARE(tooltip.name, QStringLiteral("a-very-long-na...leted-file.txt"));
-        QCOMPARE(tooltip.sizeText, QStringLiteral("42 B"));
+        m_view->setBlocks({ghost});
+        moveTo(*m_view, {650, 100});
+        QVERIFY(m_view->tooltip());
+        QCOMPARE(m_view->tooltip()->name, QStringLiteral("a-very-long-na...leted-file.txt"));
+        QCOMPARE(m_view->tooltip()->sizeText, QStringLiteral("42 B"));
     }
 
     void longNamesKeepTheTooltipNarrow() {
@@ -222,12 +217,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, drilledInto);
         QFETCH(QByteArray, revealed);
         QSignalSpy drills(m_view.get(), &TreemapCanvasView::onDrillDown);
+        QSignalSpy reveals(m_view.get(), &TreemapCanvasView::onReveal);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, modifiers, point.toPoint());
         QCOMPARE(drills.count(), drilledInto.isEmpty() ? 0 : 1);
         if (!drilledInto.isEmpty())
             QCOMPARE(drills[0][0].value<FileNodePtr>(), m_fixture.node(drilledInto));
-        QCOMPARE(m_fileManager.revealed,
-                 revealed.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{revealed});
+        QCOMPARE(reveals.count(), revealed.isEmpty() ? 0 : 1);
+        if (!revealed.isEmpty())
+            QCOMPARE(reveals[0][0].value<FileNodePtr>()->path(), revealed);
     }
 
     void otherButtonsDoNotClick() {
@@ -264,6 +261,8 @@ private Q_SLOTS:
         const std::unique_ptr<QMenu> menu = m_view->makeContextMenu();
         QSignalSpy collects(m_view.get(), &TreemapCanvasView::onCollect);
         QSignalSpy drills(m_view.get(), &TreemapCanvasView::onDrillDown);
+        QSignalSpy copies(m_view.get(), &TreemapCanvasView::onCopyPath);
+        QSignalSpy reveals(m_view.get(), &TreemapCanvasView::onReveal);
         // The menu acts on the tile it was opened for, even after the pointer moved on.
         leave(*m_view);
 
@@ -274,9 +273,12 @@ private Q_SLOTS:
         QCOMPARE(drills.count(), 1);
         QCOMPARE(drills[0][0].value<FileNodePtr>(), docs);
         actionNamed(*menu, QStringLiteral("Copy Path"))->trigger();
-        QCOMPARE(m_clipboard.copied, QStringList{QStringLiteral("/data/docs")});
+        QCOMPARE(copies.count(), 1);
+        QCOMPARE(copies[0][0].value<FileNodePtr>(), docs);
         actionNamed(*menu, QStringLiteral("Show in File Manager"))->trigger();
-        QCOMPARE(m_fileManager.revealed, QList<QByteArray>{"/data/docs"});
+        QCOMPARE(reveals.count(), 1);
+        QCOMPARE(reveals[0][0].value<FileNodePtr>(), docs);
+        QCOMPARE(collects.count() + drills.count(), 2);
     }
 
     void dragPayload_data() {

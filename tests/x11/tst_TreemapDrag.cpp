@@ -1,7 +1,5 @@
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
-#include "system/ClipboardService.h"
-#include "system/FileManagerService.h"
 #include "treemap/TreemapLayout.h"
 #include "treemap/view/TreemapCanvasView.h"
 
@@ -20,16 +18,6 @@
 using namespace orvane;
 
 namespace {
-
-class NoFileManager final : public FileManagerService {
-public:
-    void reveal(const QByteArray&) override {}
-};
-
-class NoClipboard final : public ClipboardService {
-public:
-    void copyText(const QString&) override {}
-};
 
 // Accepts plain text and keeps every dropped text.
 class DropTarget final : public QWidget {
@@ -98,13 +86,11 @@ private Q_SLOTS:
         QFETCH(QPoint, start);
         QFETCH(QByteArray, tile);
         const FileNodePtr root = makeTree();
-        NoFileManager fileManager;
-        NoClipboard clipboard;
 
         QWidget window;
         auto* layout = new QHBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* canvas = new TreemapCanvasView(fileManager, clipboard);
+        auto* canvas = new TreemapCanvasView;
         canvas->setFixedSize(300, 300);
         auto* target = new DropTarget;
         target->setFixedSize(200, 300);

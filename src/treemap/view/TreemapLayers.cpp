@@ -1,0 +1,115 @@
+#include "TreemapLayers.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace orvane {
+
+void TreemapLayers::setBlocks(const QList<TreemapRect>& blocks) {
+    m_blocks = blocks;
+    m_blockIndex.clear();
+    m_blockIndex.reserve(m_blocks.size());
+    for (qsizetype i = 0; i < m_blocks.size(); ++i)
+        m_blockIndex.insert(m_blocks[i].id, i);
+    drop();
+}
+
+void TreemapLayers::setLookup(NodeLookup lookup) {
+    m_lookup = std::move(lookup);
+    drop();
+}
+
+void TreemapLayers::drop() {
+    m_base[0] = QImage();
+    m_base[1] = QImage();
+    m_frame = QImage();
+}
+
+QImage TreemapLayers::newLayer() const {
+    QImage layer(QSize(int(std::ceil(m_size.width() * m_ratio)), int(std::ceil(m_size.height() * m_ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(m_ratio);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+QImage TreemapLayers::renderBase(bool anyFocus) const {
+    QImage layer = newLayer();
+    QPainter painter(&layer);
+    TreemapPainter::drawBackground(painter, m_size);
+    // Any focus without a highlighted tile: an identifier that no tile has dims every tile.
+    const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
+    m_painter.draw(painter, m_blocks, m_lookup, highlight);
+    return layer;
+}
+
+QList<QRect> TreemapLayers::highlightRects(const Highlight& highlight, const QRect& bounds) const {
+    // Whole pixels, so that a clip to them has no partly covered edge.
+    QList<QRect> rects;
+    for (const std::optional<QUuid>& id : {highlight.hoveredID, highlight.selectedID})
+        if (id && m_blockIndex.contains(*id))
+            rects << (m_blocks[m_blockIndex.value(*id)].rect.toAlignedRect() & bounds);
+    return rects;
+}
+
+const QImage& TreemapLayers::frame(const Highlight& highlight, const QSize& size, qreal ratio) {
+    // Resized, or moved to a screen of another pixel ratio: every layer is drawn again.
+    if (size != m_size || ratio != m_ratio)
+        drop();
+    m_size = size;
+    m_ratio = ratio;
+    if (!m_frame.isNull() && highlight == m_frameHighlight)
+        return m_frame;
+
+    // Only the highlighted tiles differ from the base: what lies in their rectangles is drawn again,
+    // over the base when the focus state changed, else over the last frame, where the rectangles of
+    // the tiles highlighted before are drawn again as well.
+    const QRect bounds(QPoint(0, 0), m_size);
+    QList<QRect> regions = highlightRects(highlight, bounds);
+    if (m_frame.isNull() || highlight.anyFocus() != m_frameHighlight.anyFocus()) {
+        QImage& base = m_base[highlight.anyFocus() ? 1 : 0];
+        if (base.isNull())
+            base = renderBase(highlight.anyFocus());
+        m_frame = base;
+    } else {
+        regions += highlightRects(m_frameHighlight, bounds);
+    }
+    m_frameHighlight = highlight;
+    if (regions.isEmpty())
+        return m_frame;
+    QPainter painter(&m_frame);
+    for (const QRect& region : regions) {
+        // Every tile reaching into the region's pixels is drawn again, from the background up.
+        painter.setClipRect(region);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(region, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        TreemapPainter::drawBackground(painter, m_size);
+        m_painter.draw(painter, m_blocks, m_lookup, highlight, region);
+    }
+    return m_frame;
+}
+
+QRegion TreemapLayers::changedRegion(const Highlight& now, const QRect& bounds) const {
+    if (m_frame.isNull() || now.anyFocus() != m_frameHighlight.anyFocus())
+        return bounds;
+    QRegion changed;
+    for (const QRect& rect : highlightRects(m_frameHighlight, bounds) + highlightRects(now, bounds))
+        changed += rect;
+    return changed;
+}
+
+bool TreemapLayers::lacksABase() const {
+    return m_base[0].isNull() != m_base[1].isNull();
+}
+
+void TreemapLayers::completeBases(const QSize& size, qreal ratio) {
+    if (!lacksABase() || size != m_size || ratio != m_ratio)
+        return;
+    for (const bool anyFocus : {false, true})
+        if (m_base[anyFocus ? 1 : 0].isNull())
+            m_base[anyFocus ? 1 : 0] = renderBase(anyFocus);
+}
+
+} // namespace orvane

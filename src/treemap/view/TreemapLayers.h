@@ -1,0 +1,56 @@
+#pragma once
+
+#include "TreemapPainter.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QRegion>
+#include <QSize>
+
+namespace orvane {
+
+// The canvas's tiles drawn ahead into images at its pixel ratio: a base with every tile unhighlighted
+// for each focus state (any focus dims every tile), and the frame for the current highlight, made from
+// a base by drawing again only the highlighted tiles' rectangles.
+class TreemapLayers final {
+public:
+    using Highlight = TreemapPainter::Highlight;
+    using NodeLookup = TreemapPainter::NodeLookup;
+
+    // What the layers show; each change drops every layer.
+    void setBlocks(const QList<TreemapRect>& blocks);
+    void setLookup(NodeLookup lookup);
+
+    // The frame for `highlight` in a view of `size` at pixel ratio `ratio`. A size or ratio other than
+    // the last frame's drops every layer first.
+    const QImage& frame(const Highlight& highlight, const QSize& size, qreal ratio);
+    // What must be painted again when the highlight changes from the last frame's to `now`: the whole
+    // of `bounds` without a frame or when the focus state changes, else the rectangles of the tiles
+    // highlighted then and now.
+    QRegion changedRegion(const Highlight& now, const QRect& bounds) const;
+    // True while one focus state has its base and the other has none.
+    bool lacksABase() const;
+    // Draws the missing base, when the other one is there and was drawn for `size` and `ratio`.
+    void completeBases(const QSize& size, qreal ratio);
+
+private:
+    void drop();
+    QImage newLayer() const;
+    QImage renderBase(bool anyFocus) const;
+    // The rectangles, in whole pixels within `bounds`, of the tiles `highlight` highlights.
+    QList<QRect> highlightRects(const Highlight& highlight, const QRect& bounds) const;
+
+    TreemapPainter m_painter;
+    QList<TreemapRect> m_blocks;
+    QHash<QUuid, qsizetype> m_blockIndex; // by tile id
+    NodeLookup m_lookup;
+
+    QSize m_size;
+    qreal m_ratio = 0;
+    QImage m_base[2]; // by anyFocus
+    QImage m_frame;
+    Highlight m_frameHighlight; // what m_frame shows, when there is one
+};
+
+} // namespace orvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/FileNodePtr.h"
+#include "treemap/TreemapRect.h"
+#include "treemap/TreemapStyle.h"
+
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QUuid>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace orvane {
+
+// Draws treemap tiles from plain inputs, with no widget behind it, so that a layer of tiles can be
+// painted into an image on any thread. Its fonts are taken from the theme when it is made.
+class TreemapPainter final {
+public:
+    using NodeLookup = std::function<FileNodePtr(const QUuid&)>;
+
+    // The hovered tile and the selected node a drawing shows.
+    struct Highlight {
+        std::optional<QUuid> hoveredID;  // a tile's id
+        std::optional<QUuid> selectedID; // a node's id
+        bool anyFocus() const { return hoveredID || selectedID; }
+        bool operator==(const Highlight&) const = default;
+    };
+
+    TreemapPainter();
+
+    // The background: a diagonal gradient in a rounded rectangle filling `size`.
+    static void drawBackground(QPainter& painter, const QSizeF& size);
+    // The tiles of `blocks` whose rectangles meet `region` (all of them when it is null), in list order,
+    // for `highlight`. A tile whose node `lookup` does not know is drawn as a grey folder. Draws no
+    // background.
+    void draw(QPainter& painter, const QList<TreemapRect>& blocks, const NodeLookup& lookup,
+              const Highlight& highlight, const QRectF& region = {}) const;
+
+private:
+    void drawTile(QPainter& painter, const TreemapRect& block, const NodeLookup& lookup, bool isHovered,
+                  bool isSelected, bool anyFocus) const;
+    void drawLabel(QPainter& painter, const TreemapRect& block, const QRectF& inner, const FileNode* node,
+                   double hue, double saturation) const;
+
+    // The name pill's fonts by whole pixel size, from the smallest label size up.
+    std::array<QFont, int(TreemapStyle::MaxLabelFontSize - TreemapStyle::MinLabelFontSize) + 1> m_nameFonts;
+    QFont m_sizeFont;
+};
+
+} // namespace orvane

@@ -1,0 +1,104 @@
+#include "TreemapTooltip.h"
+
+#include "model/ByteFormatter.h"
+#include "model/FileNode.h"
+#include "style/Colors.h"
+#include "style/Theme.h"
+#include "treemap/TreemapInteraction.h"
+#include "treemap/TreemapRect.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+// The tooltip's two lines.
+QFont nameFont() {
+    return Theme::font(12, QFont::Bold, -0.2);
+}
+QFont sizeFont() {
+    return Theme::font(11);
+}
+constexpr double MaxContentWidth = 200;
+constexpr double PaddingX = 12;
+constexpr double PaddingY = 8;
+constexpr double LineSpacing = 3;
+
+} // namespace
+
+TreemapTooltip::TreemapTooltip(QWidget* canvas) : QWidget(canvas) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+TreemapTooltip::Content TreemapTooltip::content(const TreemapRect& block, const FileNode* node,
+                                                const QPointF& pointer, double canvasWidth) {
+    const QString name = node ? node->displayName() : QFile::decodeName(block.name);
+    const quint64 bytes = node ? node->size() : block.size;
+    return {TreemapInteraction::tooltipName(name), ByteFormatter::format(bytes),
+            TreemapInteraction::tooltipCenter(pointer, canvasWidth)};
+}
+
+QRectF TreemapTooltip::box(const Content& content) {
+    const QFontMetricsF nameMetrics(nameFont());
+    const QFontMetricsF sizeMetrics(sizeFont());
+    const double contentWidth = std::min(std::max(nameMetrics.horizontalAdvance(content.name),
+                                                  sizeMetrics.horizontalAdvance(content.sizeText)),
+                                         MaxContentWidth);
+    const QSizeF size(contentWidth + 2 * PaddingX,
+                      nameMetrics.height() + LineSpacing + sizeMetrics.height() + 2 * PaddingY);
+    return {content.center - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+void TreemapTooltip::draw(QPainter& painter, const Content& content) {
+    const QRectF box = TreemapTooltip::box(content);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = box.adjusted(0.25, 0.25, -0.25, -0.25); // the border lies inside the box
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::ultraThinMaterial());
+    painter.drawRoundedRect(box, 8, 8);
+    painter.setPen(QPen(Colors::white(0.12), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(shape, 7.75, 7.75);
+
+    const QRectF inner = box.adjusted(PaddingX, PaddingY, -PaddingX, -PaddingY);
+    const QFont name = nameFont();
+    const QFontMetricsF nameMetrics(name);
+    painter.setFont(name);
+    painter.setPen(Theme::primary());
+    painter.drawText(QRectF(inner.topLeft(), QSizeF(inner.width(), nameMetrics.height())),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(content.name, Qt::ElideRight, inner.width()));
+    const QFont size = sizeFont();
+    painter.setFont(size);
+    painter.setPen(Theme::secondary());
+    painter.drawText(QRectF(inner.left(), inner.top() + nameMetrics.height() + LineSpacing, inner.width(),
+                            QFontMetricsF(size).height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, content.sizeText);
+}
+
+void TreemapTooltip::showContent(const std::optional<Content>& content) {
+    m_content = content;
+    if (!m_content) {
+        hide();
+        return;
+    }
+    setGeometry(box(*m_content).toAlignedRect().adjusted(-1, -1, 1, 1));
+    update();
+    show();
+}
+
+void TreemapTooltip::paintEvent(QPaintEvent*) {
+    if (!m_content)
+        return;
+    QPainter painter(this);
+    painter.translate(-pos());
+    draw(painter, *m_content);
+}
+
+} // namespace orvane

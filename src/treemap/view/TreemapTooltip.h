@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace orvane {
+
+class FileNode;
+struct TreemapRect;
+
+// The hover tooltip: the hovered tile's name and size in a small box centred near the pointer. It is
+// a child of the canvas of its own, above the tiles and the navigate-up control, so that moving it
+// repaints only what it uncovers; pointer events pass through it.
+class TreemapTooltip final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TreemapTooltip)
+
+public:
+    struct Content {
+        QString name;
+        QString sizeText;
+        QPointF center; // in the canvas's coordinates
+    };
+
+    explicit TreemapTooltip(QWidget* canvas);
+
+    // What the tooltip says for `block` with the pointer at `pointer` in a canvas `canvasWidth` wide:
+    // its node's name and size, or the tile's own when the node is unknown (null).
+    static Content content(const TreemapRect& block, const FileNode* node, const QPointF& pointer,
+                           double canvasWidth);
+    // The box `content` fills, in the canvas's coordinates.
+    static QRectF box(const Content& content);
+    // Draws `content` in the canvas's coordinates.
+    static void draw(QPainter& painter, const Content& content);
+
+    // Shows `content` over the canvas, or hides the tooltip for none.
+    void showContent(const std::optional<Content>& content);
+    const std::optional<Content>& shownContent() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<Content> m_content;
+};
+
+} // namespace orvane
