@@ -1,6 +1,7 @@
 #include "ByteFormatter.h"
 
 #include <array>
+#include <charconv>
 
 namespace orvane::ByteFormatter {
 
@@ -15,8 +16,12 @@ QString format(quint64 bytes) {
         value /= 1000.0;
         ++unit;
     }
-    // QString::number is locale-independent: always a "." decimal point.
-    return QString::number(value, 'f', 1) + u' ' + QLatin1String(units[unit]);
+    // to_chars rounds like printf's "%.1f" (an exact tie such as 1.25 goes to the even digit, "1.2"),
+    // where QString::number rounds ties away from zero; both ignore the locale: always a "." point.
+    std::array<char, 32> digits{};
+    const auto end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 1).ptr;
+    return QLatin1String(digits.data(), end) + u' ' + QLatin1String(units[unit]);
 }
 
 } // namespace orvane::ByteFormatter

@@ -17,6 +17,11 @@ private Q_SLOTS:
         QTest::newRow("1000") << quint64(1000) << "1.0 KB";
         QTest::newRow("1024") << quint64(1024) << "1.0 KB";
         QTest::newRow("1050") << quint64(1050) << "1.1 KB";
+        // Exact binary ties round to the even digit, as printf's "%.1f" does.
+        QTest::newRow("1250 tie rounds down to even") << quint64(1250) << "1.2 KB";
+        QTest::newRow("1350 tie rounds up to even") << quint64(1350) << "1.4 KB";
+        QTest::newRow("3250000 tie") << quint64(3250000) << "3.2 MB";
+        QTest::newRow("2250000000000 tie") << quint64(2250000000000) << "2.2 TB";
         QTest::newRow("4096") << quint64(4096) << "4.1 KB";
         QTest::newRow("999949") << quint64(999949) << "999.9 KB";
         QTest::newRow("999950 stays in KB") << quint64(999950) << "1000.0 KB";
