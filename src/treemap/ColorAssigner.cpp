@@ -146,14 +146,15 @@ void assignTree(FileNode& node, double hueStart, double hueRange, int depth, Ran
                           random);
             continue;
         }
-        // Subfolders that hold nothing have no share to divide: the rest of this subtree stays as it is.
+        pending.push_back({&folder, 0, 0, task.depth, true});
+        // Subfolders that hold nothing have no share of the band to divide: they keep the colours they
+        // had, while the folder's own files still cluster round its hue.
         if (subfolderTotal == 0)
             continue;
 
         const double usable = UsableShare * task.hueRange;
         const double gap = (task.hueRange - usable) / double(subfolderCount);
         double cursor = task.hueStart + gap / 2;
-        pending.push_back({&folder, 0, 0, task.depth, true});
         const std::size_t firstSubfolder = pending.size();
         for (FileNode* child : children) {
             if (!child->isDirectory())

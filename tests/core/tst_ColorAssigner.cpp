@@ -149,21 +149,27 @@ private Q_SLOTS:
     void filesClusterBelowTheHueOfAFolderWithSubfolders_data() {
         QTest::addColumn<double>("hueStart");
         QTest::addColumn<double>("hueRange");
+        QTest::addColumn<quint64>("subfolderSize");
         QTest::addColumn<QList<double>>("fileHues"); // turns
 
-        QTest::newRow("around the middle") << 0.0 << 360.0 << QList<double>{0.488, 0.496, 0.504};
-        QTest::newRow("below 0 is raised to 0") << -1.0 << 2.0 << QList<double>{0, 0, 0.004};
-        QTest::newRow("past 1 keeps the fraction") << 359.14 << 1.0 << QList<double>{0.987, 0.995, 0.003};
+        QTest::newRow("around the middle")
+            << 0.0 << 360.0 << quint64(100) << QList<double>{0.488, 0.496, 0.504};
+        QTest::newRow("below 0 is raised to 0") << -1.0 << 2.0 << quint64(100) << QList<double>{0, 0, 0.004};
+        QTest::newRow("past 1 keeps the fraction")
+            << 359.14 << 1.0 << quint64(100) << QList<double>{0.987, 0.995, 0.003};
+        QTest::newRow("subfolders of size 0")
+            << 0.0 << 360.0 << quint64(0) << QList<double>{0.488, 0.496, 0.504};
     }
 
     void filesClusterBelowTheHueOfAFolderWithSubfolders() {
         QFETCH(double, hueStart);
         QFETCH(double, hueRange);
+        QFETCH(quint64, subfolderSize);
         QFETCH(QList<double>, fileHues);
 
-        const FileNodePtr folder =
-            buildTree(folderRecord("folder", {folderRecord("sub", files(1)), fileRecord("a", 30),
-                                              fileRecord("b", 20), fileRecord("c", 10)}));
+        const FileNodePtr folder = buildTree(folderRecord(
+            "folder", {folderRecord("sub", {fileRecord("s", subfolderSize)}), folderRecord("void"),
+                       fileRecord("a", 30), fileRecord("b", 20), fileRecord("c", 10)}));
         ColorAssigner::assignHueRange(*folder, hueStart, hueRange, 0, FixedRandom().source());
         QList<double> actual = childHues(*folder, false);
         for (double& hue : actual)
@@ -258,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(lone->assignedColor());
     }
 
-    void emptySubfoldersLeaveTheRestUntouched() {
+    void emptySubfoldersKeepTheirColours() {
         const FileNodePtr root =
             buildTree(folderRecord("root", {folderRecord("empty", {fileRecord("zero", 0)}),
                                             folderRecord("void"), fileRecord("a", 10)}));
@@ -266,10 +272,12 @@ private Q_SLOTS:
         ColorAssigner::assignHueRange(*root, 0, 360, 0, random.source());
         QCOMPARE(root->assignedHue(), 0.5);
         QVERIFY(root->assignedColor());
-        for (const FileNode* node : root->children())
-            verifyUntouched(*node);
+        verifyUntouched(*child(root, "empty"));
+        verifyUntouched(*child(root, "void"));
         verifyUntouched(*child(root, "empty")->children()[0]);
-        QVERIFY(random.calls.isEmpty());
+        // Only the root's own file drew its shades.
+        QCOMPARE(random.calls.size(), 2);
+        QVERIFY(child(root, "a")->assignedColor());
     }
 
     void everyNodeOfATreeIsReached() {
