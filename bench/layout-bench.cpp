@@ -30,7 +30,7 @@ namespace {
 
 class NoTrash final : public TrashService {
 public:
-    bool moveToTrash(const QByteArray&) override { return false; }
+    Result moveToTrash(const QByteArray&) override { return {}; }
 };
 
 // Builds records until the budget of nodes is spent. File sizes follow a heavy tail, as on real

@@ -43,7 +43,7 @@ namespace {
 
 class NoTrash final : public TrashService {
 public:
-    bool moveToTrash(const QByteArray&) override { return false; }
+    Result moveToTrash(const QByteArray&) override { return {}; }
 };
 
 class NoFileManager final : public FileManagerService {

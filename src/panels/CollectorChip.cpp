@@ -56,7 +56,8 @@ void CollectorChip::setItem(const CollectorItem& item) {
                                         devicePixelRatioF()));
     }
     m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_name, Qt::ElideRight, MaxNameWidth));
-    setToolTip(m_name);
+    // The whole name, and why the trash refused the item when it did.
+    setToolTip(item.trashError ? m_name + u'\n' + *item.trashError : m_name);
 }
 
 void CollectorChip::paintEvent(QPaintEvent*) {

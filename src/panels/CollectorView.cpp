@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -138,7 +139,9 @@ void CollectorView::setItems(const QList<CollectorItem>& items) {
     const qsizetype count = m_items.size();
     m_emptyStrip->setVisible(count == 0);
     m_filledStrip->setVisible(count > 0);
-    m_countLine->setText(countText(count));
+    const auto unmoved = std::count_if(m_items.cbegin(), m_items.cend(),
+                                       [](const CollectorItem& item) { return item.trashError.has_value(); });
+    m_countLine->setText(countText(count, unmoved));
     m_sizeLine->setText(ByteFormatter::format(totalSize(m_items)));
     for (qsizetype i = 0; i < MaxChips; ++i) {
         m_chips[i]->setVisible(i < count);
@@ -152,8 +155,11 @@ void CollectorView::setItems(const QList<CollectorItem>& items) {
     update();
 }
 
-QString CollectorView::countText(qsizetype count) {
-    return QString::asprintf("%lld item%s collected", qlonglong(count), count == 1 ? "" : "s");
+QString CollectorView::countText(qsizetype count, qsizetype unmoved) {
+    QString text = QString::asprintf("%lld item%s collected", qlonglong(count), count == 1 ? "" : "s");
+    if (unmoved > 0)
+        text += QString::asprintf(", %lld could not be moved", qlonglong(unmoved));
+    return text;
 }
 
 quint64 CollectorView::totalSize(const QList<CollectorItem>& items) {

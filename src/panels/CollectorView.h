@@ -37,8 +37,9 @@ public:
     // True while a drag the strip accepts hovers over it.
     bool isTargeted() const { return m_isTargeted; }
 
-    // "1 item collected", "2 items collected", ...
-    static QString countText(qsizetype count);
+    // "1 item collected", "2 items collected", ..., followed by ", 1 could not be moved" while
+    // `unmoved` of them are there because the trash refused them.
+    static QString countText(qsizetype count, qsizetype unmoved = 0);
     static quint64 totalSize(const QList<CollectorItem>& items);
     // The strings a drop carries: its plain text, one string per line; none without plain text.
     static QStringList droppedStrings(const QMimeData& mimeData);

@@ -6,6 +6,8 @@
 #include "system/TrashService.h"
 #include "treemap/ColorAssigner.h"
 
+#include <QByteArrayList>
+
 #include <algorithm>
 #include <utility>
 
@@ -192,14 +194,35 @@ void AppState::clearCollector() {
 }
 
 void AppState::deleteCollectorItems() {
-    qsizetype moved = 0;
-    for (const CollectorItem& item : std::as_const(m_collectorItems)) {
-        if (!item.isConsolidated && m_trash.moveToTrash(item.path))
-            ++moved;
+    if (m_collectorItems.isEmpty())
+        return;
+    // What could not be moved stays, with the reason, so that a failure never looks like a success.
+    QByteArrayList moved;
+    QList<CollectorItem> kept;
+    for (CollectorItem item : std::as_const(m_collectorItems)) {
+        // An item inside a folder moved a moment ago has gone with it.
+        const bool isGone = std::any_of(moved.cbegin(), moved.cend(), [&](const QByteArray& folder) {
+            return item.path.size() > folder.size() && item.path.startsWith(folder) &&
+                   item.path.at(folder.size()) == '/';
+        });
+        if (isGone)
+            continue;
+        if (item.isConsolidated) {
+            item.trashError = QStringLiteral("Stands for several small files: collect their folder instead");
+            kept << item;
+            continue;
+        }
+        const TrashService::Result result = m_trash.moveToTrash(item.path);
+        if (result.isMoved) {
+            moved << item.path;
+        } else {
+            item.trashError = result.error;
+            kept << item;
+        }
     }
-    setCollectorItems({});
+    setCollectorItems(std::move(kept));
     // The tree is never edited in place: the rescan brings back sizes, lookup and navigation.
-    if (const FileNodePtr root = scanRoot(); moved > 0 && root)
+    if (const FileNodePtr root = scanRoot(); !moved.isEmpty() && root)
         scan(root->path());
 }
 

@@ -70,6 +70,8 @@ public:
     void collectNodeByID(const QString& text);
     void removeFromCollector(const QUuid& id);
     void clearCollector();
+    // Moves every item to the trash. What could not be moved stays, with the reason; when anything
+    // moved, the scan root is scanned again.
     void deleteCollectorItems();
 
 Q_SIGNALS:

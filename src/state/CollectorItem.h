@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QUuid>
+
+#include <optional>
 
 namespace orvane {
 
@@ -16,6 +19,8 @@ struct CollectorItem {
     // Taken from a node that stands for many small files: its path names no single file (a real file
     // may even bear that name), so it is never moved to the trash.
     bool isConsolidated = false;
+    // Why the last attempt to move it to the trash failed, in the system's words; absent until one has.
+    std::optional<QString> trashError = std::nullopt;
     bool operator==(const CollectorItem&) const = default;
 };
 

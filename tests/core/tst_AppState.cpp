@@ -6,9 +6,12 @@
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace orvane;
@@ -380,20 +383,27 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("goneBefore"); // removed from disk after collecting
         QTest::addColumn<QList<QByteArray>>("refused");
         QTest::addColumn<bool>("goHomeFirst");
+        QTest::addColumn<QList<QByteArray>>("asked"); // what the trash is asked to move, in order
+        QTest::addColumn<QList<QByteArray>>("kept");  // what stays collected, with a reason
         QTest::addColumn<bool>("rescan");
 
-        QTest::newRow("one of two no longer exists")
-            << QList<QByteArray>{"a/x", "b/z"} << QList<QByteArray>{"b/z"} << QList<QByteArray>{} << false
-            << true;
+        using List = QList<QByteArray>;
+        QTest::newRow("one of two no longer exists") << List{"a/x", "b/z"} << List{"b/z"} << List{} << false
+                                                     << List{"a/x", "b/z"} << List{"b/z"} << true;
         QTest::newRow("a folder and a file inside it")
-            << QList<QByteArray>{"a", "a/x"} << QList<QByteArray>{} << QList<QByteArray>{} << false << true;
+            << List{"a", "a/x"} << List{} << List{} << false << List{"a"} << List{} << true;
+        QTest::newRow("a file inside a folder and the folder")
+            << List{"a/x", "a"} << List{} << List{} << false << List{"a/x", "a"} << List{} << true;
+        QTest::newRow("a folder and a file of a folder named like it")
+            << List{"a/sub", "a/sub2/f"} << List{} << List{} << false << List{"a/sub", "a/sub2/f"} << List{}
+            << true;
         QTest::newRow("the only item fails")
-            << QList<QByteArray>{"f"} << QList<QByteArray>{} << QList<QByteArray>{"f"} << false << false;
+            << List{"f"} << List{} << List{"f"} << false << List{"f"} << List{"f"} << false;
         QTest::newRow("every item fails")
-            << QList<QByteArray>{"f", "a/sub", "b/z"} << QList<QByteArray>{"b/z"}
-            << QList<QByteArray>{"f", "a/sub"} << false << false;
+            << List{"f", "a/sub", "b/z"} << List{"b/z"} << List{"f", "a/sub"} << false
+            << List{"f", "a/sub", "b/z"} << List{"f", "a/sub", "b/z"} << false;
         QTest::newRow("moved without a scan root")
-            << QList<QByteArray>{"f"} << QList<QByteArray>{} << QList<QByteArray>{} << true << false;
+            << List{"f"} << List{} << List{} << true << List{"f"} << List{} << false;
     }
 
     void deletion() {
@@ -401,17 +411,18 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, goneBefore);
         QFETCH(QList<QByteArray>, refused);
         QFETCH(bool, goHomeFirst);
+        QFETCH(QList<QByteArray>, asked);
+        QFETCH(QList<QByteArray>, kept);
         QFETCH(bool, rescan);
         Session session;
+        QVERIFY(session.disk.makeFile("a/sub2/f", 4));
         AppState& state = session.state;
         QVERIFY(session.scan());
         const FileNodePtr oldRoot = state.scanRoot();
         session.apply("down:a");
-        QList<QByteArray> paths;
-        for (const QByteArray& relative : collect) {
+        for (const QByteArray& relative : collect)
             state.addToCollector(session.node(relative));
-            paths << session.disk.filePath(relative);
-        }
+        const QList<CollectorItem> collected = state.collectorItems();
         for (const QByteArray& relative : goneBefore)
             QVERIFY(ScratchDir::removeTree(session.disk.filePath(relative)));
         for (const QByteArray& relative : refused)
@@ -421,8 +432,27 @@ private Q_SLOTS:
         QSignalSpy itemsSpy(&state, &AppState::collectorItemsChanged);
 
         state.deleteCollectorItems();
-        QCOMPARE(session.trash.calls, paths);
-        QVERIFY(state.collectorItems().isEmpty());
+        QList<QByteArray> askedPaths;
+        for (const QByteArray& relative : asked)
+            askedPaths << session.disk.filePath(relative);
+        QCOMPARE(session.trash.calls, askedPaths);
+        // What stays is what could not be moved, in collection order, each with the trash's reason.
+        QList<QByteArray> keptPaths;
+        for (const CollectorItem& item : state.collectorItems()) {
+            keptPaths << item.path;
+            const QString reason = refused.contains(item.path.mid(session.disk.path().size() + 1))
+                                       ? "Refused: " + QFile::decodeName(item.path)
+                                       : QString::fromLocal8Bit(std::strerror(ENOENT));
+            QCOMPARE(item.trashError, std::optional(reason));
+            const auto original = std::find_if(collected.cbegin(), collected.cend(),
+                                               [&](const CollectorItem& c) { return c.id == item.id; });
+            QVERIFY(original != collected.cend());
+            QCOMPARE(item.size, original->size);
+        }
+        QList<QByteArray> expectedKept;
+        for (const QByteArray& relative : kept)
+            expectedKept << session.disk.filePath(relative);
+        QCOMPARE(keptPaths, expectedKept);
         QCOMPARE(itemsSpy.count(), 1);
         QCOMPARE(state.coordinator().isScanning(), rescan);
         if (!rescan) {
@@ -437,6 +467,26 @@ private Q_SLOTS:
         QCOMPARE(state.navigationStack().size(), 1);
         for (const QByteArray& relative : collect)
             QVERIFY2(!session.node(relative), relative);
+    }
+
+    // An item that could not be moved goes at the next attempt that succeeds.
+    void failedItemMovesLater() {
+        Session session;
+        AppState& state = session.state;
+        QVERIFY(session.scan());
+        state.addToCollector(session.node("f"));
+        session.trash.refused.insert(session.disk.filePath("f"));
+        state.deleteCollectorItems();
+        QCOMPARE(state.collectorItems().size(), 1);
+        QVERIFY(state.collectorItems()[0].trashError);
+        QVERIFY(!state.coordinator().isScanning());
+
+        session.trash.refused.clear();
+        state.deleteCollectorItems();
+        QVERIFY(state.collectorItems().isEmpty());
+        QVERIFY(!exists(session.disk.filePath("f")));
+        QVERIFY(state.coordinator().isScanning());
+        QVERIFY(session.waitForTree());
     }
 
     void deletingNothingDoesNothing() {
@@ -473,15 +523,17 @@ private Q_SLOTS:
         state.deleteCollectorItems();
         QVERIFY(session.trash.calls.isEmpty());
         QVERIFY(exists(realFile));
-        QVERIFY(state.collectorItems().isEmpty());
+        QCOMPARE(state.collectorItems().size(), 1);
+        QVERIFY(!state.collectorItems()[0].trashError.value_or(QString()).isEmpty());
         QVERIFY(!state.coordinator().isScanning());
 
-        // Next to a real item it is skipped, and the real one still goes.
-        state.addToCollector((*consolidated)->shared());
+        // Next to a real item it stays, and the real one goes.
         state.addToCollector(session.node("f"));
         state.deleteCollectorItems();
         QCOMPARE(session.trash.calls, QList<QByteArray>{session.disk.filePath("f")});
         QVERIFY(exists(realFile));
+        QCOMPARE(state.collectorItems().size(), 1);
+        QVERIFY(state.collectorItems()[0].isConsolidated);
         QVERIFY(state.coordinator().isScanning());
         QVERIFY(session.waitForTree());
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Fixtures.h"
 #include "LoopMount.h"
+#include "RawEntries.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,8 +14,22 @@ namespace orvane::test {
 
 // trash-cli, an independent client of the freedesktop.org trash specification, on the trash of the
 // current HOME and of the mounted volumes. It shows paths as text, so only names in UTF-8 can be
-// named through it.
+// named through it; the home trash's records are also read here directly, byte for byte.
 namespace TrashCli {
+
+// The name of the .trashinfo record in the home trash below `dataHome` whose Path is `original`;
+// empty when there is none.
+inline QByteArray homeTrashRecord(const QByteArray& dataHome, const QByteArray& original) {
+    const QByteArray infoFolder = dataHome + "/Trash/info/";
+    for (const QByteArray& name : listing(infoFolder)) {
+        const QByteArray info = Fixtures::readFile(infoFolder + name).value_or(QByteArray());
+        for (const QByteArray& line : info.split('\n')) {
+            if (line.startsWith("Path=") && QByteArray::fromPercentEncoding(line.mid(5)) == original)
+                return name;
+        }
+    }
+    return {};
+}
 
 // trash-list's lines end with the original path of each trashed item.
 inline bool isListed(const QByteArray& original) {

@@ -48,7 +48,7 @@ private Q_SLOTS:
     void createsAMissingDataFolder() {
         QVERIFY(!exists(m_dataHome));
         QVERIFY(m_home.makeFile("first/notes.txt"));
-        QVERIFY(m_trash.moveToTrash(m_home.filePath("first/notes.txt")));
+        QVERIFY(m_trash.moveToTrash(m_home.filePath("first/notes.txt")).isMoved);
         QVERIFY(!exists(m_home.filePath("first/notes.txt")));
         QVERIFY(exists(m_dataHome + "/Trash/files/notes.txt"));
         QVERIFY(exists(m_dataHome + "/Trash/info/notes.txt.trashinfo"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
         const QByteArray before = snapshot(path);
         const QByteArray targetBefore = snapshot(linkTarget);
 
-        QVERIFY(m_trash.moveToTrash(path));
+        QVERIFY(m_trash.moveToTrash(path).isMoved);
         QVERIFY(!exists(path));
         // A link is moved as the link: what it points to stays where it is.
         QCOMPARE(snapshot(linkTarget), targetBefore);
@@ -112,7 +112,7 @@ private Q_SLOTS:
         const QByteArray path = m_home.filePath("latin1/" + name);
         QVERIFY(Fixtures::writeFile(path, "latin-1"));
 
-        QVERIFY(m_trash.moveToTrash(path));
+        QVERIFY(m_trash.moveToTrash(path).isMoved);
         QVERIFY(!exists(path));
         QCOMPARE(Fixtures::readFile(m_dataHome + "/Trash/files/" + name).value_or("<unreadable>"),
                  QByteArray("latin-1"));
@@ -145,9 +145,10 @@ private Q_SLOTS:
         QVERIFY(m_home.makeFile("bad/victim"));
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(QFile::decodeName(m_home.filePath("bad"))));
-        const bool moved = m_trash.moveToTrash(path);
+        const GioTrashService::Result result = m_trash.moveToTrash(path);
         QVERIFY(QDir::setCurrent(previous));
-        QVERIFY(!moved);
+        QVERIFY(!result.isMoved);
+        QVERIFY(!result.error.isEmpty());
         if (!survivor.isEmpty())
             QVERIFY(exists(m_home.filePath("bad/" + survivor)));
     }
@@ -162,7 +163,10 @@ private Q_SLOTS:
         const QByteArray path = folder + "/memory.txt";
         QVERIFY(Fixtures::writeFile(path, "volatile"));
 
-        QVERIFY(!m_trash.moveToTrash(path));
+        const GioTrashService::Result result = m_trash.moveToTrash(path);
+        QVERIFY(!result.isMoved);
+        // GIO's own words, which name the reason.
+        QVERIFY2(result.error.contains(QStringLiteral("not supported")), qPrintable(result.error));
         QCOMPARE(Fixtures::readFile(path).value_or("<unreadable>"), QByteArray("volatile"));
     }
 
@@ -177,7 +181,7 @@ private Q_SLOTS:
 
         const QByteArray path = mountPoint + "/on volume.txt";
         QVERIFY(Fixtures::writeFile(path, "elsewhere"));
-        QVERIFY(m_trash.moveToTrash(path));
+        QVERIFY(m_trash.moveToTrash(path).isMoved);
         QVERIFY(!exists(path));
         const QByteArray volumeTrash = mountPoint + "/.Trash-" + QByteArray::number(getuid());
         QCOMPARE(Fixtures::readFile(volumeTrash + "/files/on volume.txt").value_or("<unreadable>"),
@@ -191,6 +195,7 @@ private Q_SLOTS:
 
 private:
     enum Kind { File, Folder, DanglingLink, FolderLink };
+
 
     ScratchDir m_home;
     QByteArray m_dataHome;

@@ -3,12 +3,15 @@
 #include "RawEntries.h"
 #include "ScopedMount.h"
 #include "ScratchDir.h"
+#include "TestTree.h"
 #include "TrashCli.h"
+#include "Unprivileged.h"
 #include "model/FileNode.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "system/linux/GioTrashService.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -17,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -38,24 +43,10 @@ bool isUtf8(const QByteArray& bytes) {
     return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
-// The name of the .trashinfo record in the home trash whose Path is `original`, read byte for byte;
-// empty when there is none.
-QByteArray homeTrashInfo(const QByteArray& dataHome, const QByteArray& original) {
-    const QByteArray infoFolder = dataHome + "/Trash/info/";
-    for (const QByteArray& name : listing(infoFolder)) {
-        const QByteArray info = Fixtures::readFile(infoFolder + name).value_or(QByteArray());
-        for (const QByteArray& line : info.split('\n')) {
-            if (line.startsWith("Path=") && QByteArray::fromPercentEncoding(line.mid(5)) == original)
-                return name;
-        }
-    }
-    return {};
-}
-
 // Puts back, the way the freedesktop.org trash specification describes, the item of the home trash trashed
 // from `original`: for names that trash-cli can only show as text.
 bool restoreFromHomeTrash(const QByteArray& dataHome, const QByteArray& original) {
-    const QByteArray info = homeTrashInfo(dataHome, original);
+    const QByteArray info = TrashCli::homeTrashRecord(dataHome, original);
     if (info.isEmpty())
         return false;
     const QByteArray trashed = dataHome + "/Trash/files/" + info.chopped(qstrlen(".trashinfo"));
@@ -203,15 +194,26 @@ private Q_SLOTS:
         for (const QByteArray& relative : collected)
             itemsBefore << Fixtures::snapshot(diskPath(root, relative));
         state.deleteCollectorItems();
-        QVERIFY(state.collectorItems().isEmpty());
+        // What could not be moved stays collected, with the trash's reason; the rest leaves.
+        QByteArrayList kept;
+        for (const CollectorItem& item : state.collectorItems()) {
+            QVERIFY2(!item.trashError.value_or(QString()).isEmpty(), item.path.constData());
+            kept << item.path;
+        }
+        QByteArrayList expectedKept;
+        for (qsizetype i = 0; i < collected.size(); ++i) {
+            if (fates[i] == Fate::Kept || fates[i] == Fate::Vanished)
+                expectedKept << diskPath(root, collected[i]);
+        }
+        QCOMPARE(kept, expectedKept);
         // A rescan follows exactly when something moved.
         QCOMPARE(state.coordinator().isScanning(), fates.contains(Fate::Trashed));
         QVERIFY(scanEnded());
 
         for (qsizetype i = 0; i < collected.size(); ++i) {
             const QByteArray path = diskPath(root, collected[i]);
-            const bool isListed =
-                isUtf8(path) ? TrashCli::isListed(path) : !homeTrashInfo(m_dataHome, path).isEmpty();
+            const bool isListed = isUtf8(path) ? TrashCli::isListed(path)
+                                               : !TrashCli::homeTrashRecord(m_dataHome, path).isEmpty();
             switch (fates[i]) {
             case Fate::Trashed:
                 QVERIFY2(isListed, path.constData());
@@ -247,6 +249,51 @@ private Q_SLOTS:
             QVERIFY(ScratchDir::removeTree(volumeTrash));
         }
         QCOMPARE(Fixtures::snapshot(root), before);
+    }
+
+    // As an ordinary user, an item in a folder that user may not change cannot be moved: it stays
+    // collected with GIO's reason, while the item beside it goes. Runs last: it hands the trash over.
+    void refusedItemStaysWithTheReason() {
+        const QByteArray disk = m_home.filePath("unprivileged");
+        QVERIFY(makeFolder(disk) && makeFolder(disk + "/locked") && makeFolder(disk + "/open"));
+        QVERIFY(Fixtures::writeFile(disk + "/locked/kept.txt", "kept"));
+        QVERIFY(Fixtures::writeFile(disk + "/open/gone.txt", "gone"));
+        // The user may reach the fake home and owns its trash and the open folder; the locked folder
+        // is closed to writing, its owner included.
+        QVERIFY(QDir().mkpath(QFile::decodeName(m_dataHome)));
+        QCOMPARE(chmod(m_home.path().constData(), 0755), 0);
+        for (const QByteArray& owned :
+             {m_home.filePath(".local"), m_dataHome, disk + "/open", disk + "/open/gone.txt"})
+            QVERIFY2(Unprivileged::handOver(owned), owned.constData());
+        QCOMPARE(chmod((disk + "/locked").constData(), 0555), 0);
+        const auto unlock = qScopeGuard([&] { chmod((disk + "/locked").constData(), 0755); });
+
+        const FileNodePtr tree =
+            buildTree(folderRecord("unprivileged", {folderRecord("locked", {fileRecord("kept.txt", 4)}),
+                                                    folderRecord("open", {fileRecord("gone.txt", 4)})}),
+                      disk);
+        GioTrashService trash;
+        AppState state(trash);
+        state.addToCollector(nodeAt(tree, "locked/kept.txt"));
+        state.addToCollector(nodeAt(tree, "open/gone.txt"));
+        QCOMPARE(state.collectorItems().size(), 2);
+
+        // Without a tree on screen there is no rescan, so the child stays on its one thread.
+        const std::optional<QByteArray> outcome = Unprivileged::run([&] {
+            state.deleteCollectorItems();
+            QByteArray lines;
+            for (const CollectorItem& item : state.collectorItems())
+                lines += item.path + '\n' + item.trashError.value_or("<none>").toUtf8() + '\n';
+            return lines;
+        });
+        QVERIFY(outcome);
+        const QList<QByteArray> lines = outcome->split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], disk + "/locked/kept.txt");
+        QVERIFY2(lines[1].contains(std::strerror(EACCES)), lines[1].constData());
+        QCOMPARE(Fixtures::readFile(disk + "/locked/kept.txt").value_or("<unreadable>"), QByteArray("kept"));
+        QCOMPARE(Fixtures::snapshot(disk + "/open/gone.txt"), QByteArray("missing"));
+        QVERIFY(TrashCli::isListed(disk + "/open/gone.txt"));
     }
 
 private:

@@ -3,30 +3,36 @@
 #include "system/TrashService.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace orvane::test {
 
 // A trash that records every call and answers as told. Given a folder, it moves what it accepts
 // into it, so that a rescan sees the object gone and a path that no longer exists fails as with
-// the real trash; without one it only says yes.
+// the real trash, with the system's reason; without one it only says yes. A refusal's reason is
+// "Refused: " and the path.
 class FakeTrash final : public TrashService {
 public:
     FakeTrash() = default;
     explicit FakeTrash(QByteArray folder) : m_folder(std::move(folder)) {}
 
-    bool moveToTrash(const QByteArray& path) override {
+    Result moveToTrash(const QByteArray& path) override {
         calls << path;
         if (!succeeds || refused.contains(path))
-            return false;
+            return {false, "Refused: " + QFile::decodeName(path)};
         if (m_folder.isEmpty())
-            return true;
+            return {true, {}};
         const QByteArray target = m_folder + '/' + QByteArray::number(calls.size());
-        return std::rename(path.constData(), target.constData()) == 0;
+        if (std::rename(path.constData(), target.constData()) != 0)
+            return {false, QString::fromLocal8Bit(std::strerror(errno))};
+        return {true, {}};
     }
 
     QList<QByteArray> calls;

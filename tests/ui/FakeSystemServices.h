@@ -18,9 +18,9 @@ class FakeSystemServices final : public TrashService,
                                  public VolumeDetector,
                                  public FullDiskAccessChecker {
 public:
-    bool moveToTrash(const QByteArray& path) override {
+    Result moveToTrash(const QByteArray& path) override {
         trashed << path;
-        return trashSucceeds;
+        return {trashSucceeds, trashSucceeds ? QString() : QStringLiteral("Refused by the fake trash")};
     }
     void reveal(const QByteArray& path) override { revealed << path; }
     void copyText(const QString& text) override { copied << text; }

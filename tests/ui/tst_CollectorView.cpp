@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -110,25 +111,60 @@ private Q_SLOTS:
 
     void countAndSizeLines_data() {
         QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("unmoved"); // items the trash refused
         QTest::addColumn<QString>("countLine");
         QTest::addColumn<QString>("sizeLine");
-        QTest::newRow("one") << 1 << "1 item collected"
+        QTest::newRow("one") << 1 << QList<int>{} << "1 item collected"
                              << "1.0 KB";
-        QTest::newRow("two") << 2 << "2 items collected"
+        QTest::newRow("two") << 2 << QList<int>{} << "2 items collected"
                              << "3.0 KB";
-        QTest::newRow("twelve") << 12 << "12 items collected"
+        QTest::newRow("twelve") << 12 << QList<int>{} << "12 items collected"
                                 << "78.0 KB";
+        QTest::newRow("one that could not be moved")
+            << 1 << QList<int>{0} << "1 item collected, 1 could not be moved"
+            << "1.0 KB";
+        QTest::newRow("two of twelve could not be moved, one without a chip")
+            << 12 << QList<int>{3, 9} << "12 items collected, 2 could not be moved"
+            << "78.0 KB";
     }
 
     void countAndSizeLines() {
         QFETCH(int, count);
+        QFETCH(QList<int>, unmoved);
         QFETCH(QString, countLine);
         QFETCH(QString, sizeLine);
-        Host host(makeItems(count));
+        QList<CollectorItem> items = makeItems(count);
+        for (const int index : unmoved)
+            items[index].trashError = QStringLiteral("Permission denied");
+        Host host(items);
         QVERIFY(host.part("filledStrip")->isVisible());
         QVERIFY(!host.part("emptyStrip")->isVisible());
         QCOMPARE(host.part<QLabel>("countLine")->text(), countLine);
         QCOMPARE(host.part<QLabel>("sizeLine")->text(), sizeLine);
+    }
+
+    // A chip's tooltip holds the whole name and, for an item the trash refused, the trash's reason.
+    void chipTooltipsGiveTheReason() {
+        QList<CollectorItem> items = makeItems(3);
+        items[0].name = "caf\xe9 \xff.txt"; // not UTF-8: shown, never used as a path
+        items[0].trashError = QStringLiteral("Unable to trash file: Permission denied");
+        items[2].trashError = QString();
+        Host host(items);
+        const QList<CollectorChip*> chips = host.shownChips();
+        QCOMPARE(chips.size(), 3);
+        QCOMPARE(chips[0]->toolTip(),
+                 QFile::decodeName(items[0].name) + "\nUnable to trash file: Permission denied");
+        QCOMPARE(chips[1]->toolTip(), QStringLiteral("item1"));
+        QCOMPARE(chips[2]->toolTip(), QStringLiteral("item2\n"));
+        QCOMPARE(host.part<QLabel>("countLine")->text(),
+                 QStringLiteral("3 items collected, 2 could not be moved"));
+
+        // Moved at a later attempt: the reason goes with the item, the others keep theirs.
+        host.items.removeAt(0);
+        host.view.setItems(host.items);
+        QCOMPARE(host.shownChips()[0]->toolTip(), QStringLiteral("item1"));
+        QCOMPARE(host.part<QLabel>("countLine")->text(),
+                 QStringLiteral("2 items collected, 1 could not be moved"));
     }
 
     void atMostFiveChipsThenAPlusCount_data() {

@@ -4,15 +4,21 @@
 
 namespace orvane {
 
-bool GioTrashService::moveToTrash(const QByteArray& path) {
+TrashService::Result GioTrashService::moveToTrash(const QByteArray& path) {
     // Only an absolute path names the same object whatever the working folder is, and a NUL would
     // cut the path short and aim at another file.
     if (!path.startsWith('/') || path.contains('\0'))
-        return false;
+        return {false, QStringLiteral("Not an absolute path")};
+
     GFile* file = g_file_new_for_path(path.constData());
-    const bool moved = g_file_trash(file, nullptr, nullptr);
+    GError* error = nullptr;
+    Result result{bool(g_file_trash(file, nullptr, &error)), QString()};
+    if (error) {
+        result.error = QString::fromUtf8(error->message);
+        g_error_free(error);
+    }
     g_object_unref(file);
-    return moved;
+    return result;
 }
 
 } // namespace orvane
