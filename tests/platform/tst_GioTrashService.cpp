@@ -27,6 +27,10 @@ bool exists(const QByteArray& path) {
     return lstat(path.constData(), &st) == 0;
 }
 
+bool makeFolders(const QByteArray& path) {
+    return QDir().mkpath(QFile::decodeName(path));
+}
+
 } // namespace
 
 // GIO reads HOME and XDG_DATA_HOME once per process, so the whole test shares one fake home, set up
@@ -193,8 +197,106 @@ private Q_SLOTS:
         QCOMPARE(Fixtures::readFile(path).value_or("<unreadable>"), QByteArray("elsewhere"));
     }
 
+    // What lies in the home trash stays there: moving it again would trash the trash's own contents
+    // and orphan their records. Paths are relative to the fake home.
+    void leavesTheHomeTrashAlone_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("isMoved");
+        const QByteArray trash = ".local/share/Trash";
+        QTest::newRow("trashed item") << trash + "/files/" + Trashed << false;
+        QTest::newRow("its record") << trash + "/info/" + Trashed + ".trashinfo" << false;
+        QTest::newRow("the trash itself") << trash << false;
+        QTest::newRow("a trash folder, with a slash") << trash + "/files/" << false;
+        QTest::newRow("through a link to the trash") << "door/" + Trashed << false;
+        QTest::newRow("up from a link into the trash") << "door/../info/" + Trashed + ".trashinfo" << false;
+        QTest::newRow("a link into the trash, moved as the link") << QByteArray("pointer") << true;
+        QTest::newRow("a folder named like the trash") << QByteArray(".local/share/Trash2/x") << true;
+        QTest::newRow("a volume's trash name below the top") << QByteArray("project/.Trash-0/x") << true;
+    }
+    void leavesTheHomeTrashAlone() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, isMoved);
+        const QByteArray trash = m_dataHome + "/Trash";
+        const QByteArray trashed = trash + "/files/" + Trashed;
+        if (!exists(trashed)) {
+            QVERIFY(m_home.makeDir("seed"));
+            QVERIFY(Fixtures::writeFile(m_home.filePath("seed/" + Trashed), "trashed"));
+            QVERIFY(m_trash.moveToTrash(m_home.filePath("seed/" + Trashed)).isMoved);
+        }
+        const QByteArray door = m_home.filePath("door");
+        const QByteArray pointer = m_home.filePath("pointer");
+        QVERIFY(exists(door) || symlink((trash + "/files").constData(), door.constData()) == 0);
+        QVERIFY(exists(pointer) || symlink(trashed.constData(), pointer.constData()) == 0);
+        QVERIFY(m_home.makeFile(".local/share/Trash2/x") && m_home.makeFile("project/.Trash-0/x"));
+
+        const QByteArray full = m_home.filePath(path);
+        const QByteArray object = Fixtures::snapshot(full);
+        const QByteArray trashBefore = Fixtures::snapshot(trash);
+        const GioTrashService::Result result = m_trash.moveToTrash(full);
+        QCOMPARE(result.isMoved, isMoved);
+        if (isMoved) {
+            QVERIFY(!exists(full));
+        } else {
+            QCOMPARE(result.error, QStringLiteral("Already in the trash"));
+            QCOMPARE(Fixtures::snapshot(trash), trashBefore);
+        }
+        // The trashed item and its record are whole whatever else happened.
+        QCOMPARE(Fixtures::readFile(trashed).value_or("<unreadable>"), QByteArray("trashed"));
+        QVERIFY(!TrashCli::homeTrashRecord(m_dataHome, m_home.filePath("seed/" + Trashed)).isEmpty());
+        if (!isMoved)
+            QCOMPARE(Fixtures::snapshot(full), object);
+    }
+
+    // A volume keeps its trash in ".Trash-<uid>", or in ".Trash/<uid>", at its top folder.
+    void leavesAVolumesTrashAlone_data() {
+        QTest::addColumn<QByteArray>("path"); // relative to the volume's top folder
+        QTest::addColumn<bool>("isMoved");
+        const QByteArray uid = QByteArray::number(getuid());
+        QTest::newRow("trashed item") << ".Trash-" + uid + "/files/old.txt" << false;
+        QTest::newRow("its record") << ".Trash-" + uid + "/info/old.txt.trashinfo" << false;
+        QTest::newRow("the trash itself") << ".Trash-" + uid << false;
+        QTest::newRow("shared trash") << ".Trash/" + uid + "/files/old.txt" << false;
+        QTest::newRow("another user's trash") << QByteArray(".Trash-4242/files/old.txt") << false;
+        QTest::newRow("a trash name below the top") << "shelf/.Trash-" + uid + "/files/old.txt" << true;
+        QTest::newRow("no uid after the dash") << QByteArray(".Trash-x/files/old.txt") << true;
+    }
+    void leavesAVolumesTrashAlone() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, isMoved);
+        const QByteArray relative = "volumes/" + QByteArray(QTest::currentDataTag()).toHex();
+        QVERIFY(m_home.makeDir(relative + "/mnt"));
+        const QByteArray mountPoint = m_home.filePath(relative + "/mnt");
+        const LoopMount volume(m_home.filePath(relative + "/disk.img"), mountPoint);
+        if (!volume.isMounted())
+            QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
+        const QByteArray uid = QByteArray::number(getuid());
+        for (const QByteArray& trash : {".Trash-" + uid, ".Trash/" + uid, QByteArray(".Trash-4242"),
+                                        "shelf/.Trash-" + uid, QByteArray(".Trash-x")}) {
+            QVERIFY(makeFolders(mountPoint + '/' + trash + "/files") &&
+                    makeFolders(mountPoint + '/' + trash + "/info"));
+            QVERIFY(Fixtures::writeFile(mountPoint + '/' + trash + "/files/old.txt", "old"));
+            QVERIFY(Fixtures::writeFile(mountPoint + '/' + trash + "/info/old.txt.trashinfo",
+                                        "[Trash Info]\nPath=/old.txt\nDeletionDate=2024-01-01T00:00:00\n"));
+        }
+        QCOMPARE(chmod((mountPoint + "/.Trash-" + uid).constData(), 0700), 0);
+
+        const QByteArray before = Fixtures::snapshot(mountPoint);
+        const QByteArray full = mountPoint + '/' + path;
+        const GioTrashService::Result result = m_trash.moveToTrash(full);
+        QCOMPARE(result.isMoved, isMoved);
+        if (isMoved) {
+            QVERIFY(!exists(full));
+            QVERIFY(TrashCli::isListed(full));
+        } else {
+            QCOMPARE(result.error, QStringLiteral("Already in the trash"));
+            QCOMPARE(Fixtures::snapshot(mountPoint), before);
+        }
+    }
+
 private:
     enum Kind { File, Folder, DanglingLink, FolderLink };
+    // A name that is not UTF-8, for the item kept in the trash.
+    const QByteArray Trashed = "caf\xe9 \xff.txt";
 
 
     ScratchDir m_home;
