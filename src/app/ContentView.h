@@ -17,10 +17,8 @@ class AppState;
 class FileNode;
 class FolderChooser;
 
-// The window's root view. It shows one of three screens, chosen from the application state: the
-// treemap screen while a current root is set, else the progress screen while a scan runs, else the
-// start screen. It carries the window toolbar, goes one folder up on Escape, and hands each new scan
-// result to the state's post-scan handling. It holds no data of its own.
+// The window's root view: the start, progress or treemap screen as the application state asks, the
+// window's toolbar, and the wiring of each screen's requests to the state and the platform.
 class ContentView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ContentView)
@@ -46,6 +44,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape goes one folder up.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -62,6 +61,7 @@ private:
     void stateChanged();
     void retireScreen();
     void buildScreen();
+    // Hands each new scan result to the state's post-scan handling.
     void handleScanResult();
 
     // Where each screen and each part of the treemap screen is made.

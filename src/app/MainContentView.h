@@ -16,12 +16,8 @@ class ClipboardService;
 class FileManagerService;
 class TreemapCanvasView;
 
-// The middle band of the treemap screen: the sidebar's place, the treemap area and the detail panel's
-// place, left to right. It owns the laid-out rectangles of the folder being shown and lays the folder
-// out again at exactly three moments: when the treemap area is first shown, when its size changes, and
-// when the current root becomes another node. Hover, selection and collection only repaint.
-// The panels slide in and out of their 230-pixel places from their own edge with a fade; the treemap
-// area takes its new size at once, so a toggle costs one layout, not one per animation frame.
+// The middle band of the treemap screen: sidebar, treemap and detail panel side by side, wired to the
+// application state and the platform. It owns the laid-out rectangles of the folder being shown.
 class MainContentView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainContentView)
@@ -77,10 +73,14 @@ private:
 
     void setupPanel(Panel& panel, Qt::Edge edge, bool show);
     void setPanelContent(Panel& panel, QWidget* content);
+    // The panel slides in or out from its own edge with a fade; the treemap area takes its new size at
+    // once, so a toggle costs one layout, not one per animation frame.
     void showPanel(Panel& panel, bool show);
     void applyPanelProgress(Panel& panel, double shown);
     void placeChildren();
     void followRoot();
+    // Lays the folder out again, at exactly three moments: when the treemap area is first shown, when
+    // its size changes and when the current root becomes another node. Hover and selection only repaint.
     void refreshLayout(const QSizeF& size);
 
     AppState& m_state;

@@ -16,10 +16,8 @@ namespace orvane {
 
 class CollectorChip;
 
-// The strip under the treemap where files and folders are gathered for deletion. It shows the
-// collected items as given (count, total size, the first few as removable chips) and reports edits,
-// "Move to Trash" and each string dropped on it, unchanged, through its on* signals; the list itself
-// belongs to the host.
+// The strip under the treemap where files and folders are gathered for deletion: it shows the host's
+// list and reports edits, "Move to Trash" and each string dropped on it through its on* signals.
 class CollectorView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CollectorView)

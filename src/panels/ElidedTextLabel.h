@@ -5,12 +5,8 @@
 
 namespace orvane {
 
-// Text wrapped to the widget's width over at most a given number of lines, optionally under a small
-// capital caption. When the text does not fit, the last line is elided (at its end or in its
-// middle). Breaks fall on word boundaries where they can and anywhere inside a word too long for a
-// line, so a long path wraps as well as a sentence. The height follows the lines the text takes at
-// the current width; it is reported as the size hint rather than as a height-for-width, which
-// layouts nested in a scroll area do not reliably refresh.
+// Text wrapped to the widget's width over at most a given number of lines, the last one elided when
+// the text does not fit, optionally under a small capital caption.
 class ElidedTextLabel : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ElidedTextLabel)
@@ -27,10 +23,13 @@ public:
     // The lines shown at the current width.
     QStringList shownLines() const;
     // The lines `text` takes in `font` at `width`: at most `maxLines`, the last elided with `mode`
-    // when text is left over.
+    // when text is left over. Breaks fall on word boundaries where they can and anywhere inside a word
+    // too long for a line, so a long path wraps as well as a sentence.
     static QStringList wrap(const QString& text, const QFont& font, qreal width, int maxLines,
                             Qt::TextElideMode mode);
 
+    // The height of the lines the text takes at the current width. It is the size hint rather than a
+    // height-for-width, which layouts nested in a scroll area do not reliably refresh.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -17,9 +17,7 @@ constexpr double MinNestingSide = 40.0;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // What the worst aspect ratio of a row depends on: the sum of its sizes and its smallest and largest
-// positive size. The ratio of one tile, max(l / t, t / l), falls and then rises with the tile's length
-// l, and l grows with the item's size, so the worst tile of a row is its smallest or its largest one.
-// That makes trying one more item O(1) instead of O(row length).
+// positive size, so that trying one more item costs O(1) instead of O(row length).
 struct Row {
     double sum = 0;
     double smallest = Infinity;
@@ -36,6 +34,8 @@ struct Row {
     }
 };
 
+// The ratio of one tile, max(l / t, t / l), falls and then rises with the tile's length l, and l grows
+// with the item's size, so the worst tile of a row is its smallest or its largest one.
 double worstRatio(const Row& row, double shortSide, double longSide, double remaining) {
     if (row.sum <= 0 || shortSide <= 0 || longSide <= 0)
         return Infinity;

@@ -12,11 +12,8 @@ namespace orvane {
 
 class FileNode;
 
-// Squarified treemap layout: turns a folder of the size tree into a flat list of nested rectangles, in
-// depth-first pre-order (a folder before its children, siblings in the order of FileNode::children).
-// Pure geometry: it reads sizes, names, kinds and children and writes nothing back. The cost is bounded
-// by the area, not the tree: tiles under Config::minArea are dropped with their subtree, only folders
-// larger than 40 x 40 are entered, and nothing below Config::maxDepth is laid out.
+// Squarified treemap layout: turns a folder of the size tree into a flat list of nested rectangles.
+// Pure geometry: it reads sizes, names, kinds and children and writes nothing back.
 namespace TreemapLayout {
 
 struct Config {
@@ -31,7 +28,10 @@ struct Item {
     double size = 0;
 };
 
-// The tiles of `root`'s subtree inside `area`; empty when the root's size is 0.
+// The tiles of `root`'s subtree inside `area`, in depth-first pre-order (a folder before its children,
+// siblings in the order of FileNode::children); empty when the root's size is 0. The cost is bounded by
+// the area, not the tree: tiles under Config::minArea are dropped with their subtree, only folders
+// larger than 40 x 40 are entered, and nothing below Config::maxDepth is laid out.
 QList<TreemapRect> layout(const FileNode& root, const QRectF& area, const Config& config = {});
 
 // Appends the tiles of `node`'s children (at `depth`) and of their subtrees to `rects`. `rect` is the

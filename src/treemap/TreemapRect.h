@@ -9,9 +9,7 @@ namespace orvane {
 class FileNode;
 
 // One tile of a treemap layout: where a node is drawn, and a copy of what the node showed when it was
-// laid out. `node` points into the laid-out tree and is valid only while that tree is alive: whoever
-// keeps a list must drop it when the tree goes (or hold a FileNodePtr on the tree), and must resolve a
-// node it hands on by `nodeID` or `node->shared()`.
+// laid out.
 struct TreemapRect {
     QUuid id; // equals nodeID: a node occurs at most once in a layout
     QUuid nodeID;
@@ -21,6 +19,9 @@ struct TreemapRect {
     bool isConsolidated = false; // never set by TreemapLayout
     QByteArray name;             // raw bytes, as the file system gave them
     quint64 size = 0;
+    // Points into the laid-out tree and is valid only while that tree is alive: whoever keeps a list
+    // must drop it when the tree goes (or hold a FileNodePtr on the tree), and must resolve a node it
+    // hands on by `nodeID` or `node->shared()`.
     FileNode* node = nullptr;
 
     bool operator==(const TreemapRect&) const = default;

@@ -26,7 +26,7 @@ constexpr double MaxLabelFontSize = 12.0;
 // The size text beside the name pill needs more room than this.
 constexpr double MinSizeTextRoom = 25.0;
 
-// Step 1: a tile 1.5 wide or high (or less) is skipped.
+// Whether a tile is drawn at all: tiles MinDrawnSide wide or high, or less, are not.
 bool isDrawn(const QRectF& rect);
 
 // Inset of the tile's shape from its rectangle, and the shape's corner radius.

@@ -64,6 +64,15 @@ struct Window {
         return titles;
     }
 
+    // The shown screen's button with this text, or null.
+    QAbstractButton* screenButton(const QString& text) const {
+        for (QAbstractButton* button : view.screenWidget()->findChildren<QAbstractButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+
     // The first subfolder of the folder shown.
     FileNodePtr firstSubfolder() const {
         for (FileNode* child : state.currentRoot()->children()) {
@@ -127,11 +136,7 @@ private Q_SLOTS:
         QCOMPARE(window.view.screen(), Screen::Start);
         QCOMPARE(window.toolBarTitles(), StartToolBar);
         // "Choose Folder..." opens the same chooser as the toolbar.
-        QAbstractButton* choose = nullptr;
-        for (QAbstractButton* button : window.view.screenWidget()->findChildren<QAbstractButton*>()) {
-            if (button->text() == QLatin1String("Choose Folder..."))
-                choose = button;
-        }
+        QAbstractButton* choose = window.screenButton(QStringLiteral("Choose Folder..."));
         QVERIFY(choose);
         choose->click();
         QCOMPARE(window.chooser.calls, 1);
@@ -162,11 +167,7 @@ private Q_SLOTS:
         // Shown again, the start screen asks the probe again.
         window.view.hide();
         window.view.show();
-        QAbstractButton* open = nullptr;
-        for (QAbstractButton* button : window.view.screenWidget()->findChildren<QAbstractButton*>()) {
-            if (button->text() == QLatin1String("Open Settings"))
-                open = button;
-        }
+        QAbstractButton* open = window.screenButton(QStringLiteral("Open Settings"));
         QVERIFY(open);
         open->click();
         QCOMPARE(window.services.settingsOpened, 1);

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -67,6 +69,22 @@ bool dropText(CollectorView& view, const QString& text) {
     return drop.isAccepted();
 }
 
+// The main content over fakes, showing the tree of makeTree() at its top.
+struct Content {
+    FakeSystemServices services;
+    AppState state{services};
+    FileNodePtr root = makeTree();
+    std::unique_ptr<MainContentView> view;
+
+    Content() {
+        state.rebuildNodeLookup(root);
+        state.drillDown(root);
+        view = std::make_unique<MainContentView>(state, services, services);
+        view->resize(1000, 600);
+        view->show();
+    }
+};
+
 QString idText(const FileNodePtr& node) {
     return node->id().toString(QUuid::WithoutBraces).toUpper();
 }
@@ -83,17 +101,12 @@ private Q_SLOTS:
     }
 
     void sidebarAndDetailPanelFollowTheState() {
-        FakeSystemServices services;
-        AppState state(services);
-        const FileNodePtr root = makeTree();
-        state.rebuildNodeLookup(root);
-        state.drillDown(root);
-        MainContentView view(state, services, services);
-        view.resize(1000, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* sidebar = view.sidebarPlace()->findChild<SidebarView*>();
-        auto* detail = view.detailPlace()->findChild<DetailPanelView*>();
+        Content content;
+        AppState& state = content.state;
+        const FileNodePtr& root = content.root;
+        QVERIFY(QTest::qWaitForWindowExposed(content.view.get()));
+        auto* sidebar = content.view->sidebarPlace()->findChild<SidebarView*>();
+        auto* detail = content.view->detailPlace()->findChild<DetailPanelView*>();
         QVERIFY(sidebar && detail);
         QCOMPARE(sidebar->rowCount(), 3);
         QCOMPARE(sidebar->rowNode(0), child(*root, "docs"));
@@ -124,21 +137,15 @@ private Q_SLOTS:
         // Ctrl+click reveals through the platform's file manager.
         QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           sidebar->rowRect(1).center());
-        QCOMPARE(services.revealed, QList<QByteArray>{"/t/docs/b"});
+        QCOMPARE(content.services.revealed, QList<QByteArray>{"/t/docs/b"});
     }
 
     // The treemap and the detail panel only ask; the main content hands reveal and copy to the platform.
     void revealAndCopyReachTheServices() {
-        FakeSystemServices services;
-        AppState state(services);
-        const FileNodePtr root = makeTree();
-        state.rebuildNodeLookup(root);
-        state.drillDown(root);
-        MainContentView view(state, services, services);
-        view.resize(1000, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        TreemapCanvasView* canvas = view.canvas();
+        Content content;
+        const FakeSystemServices& services = content.services;
+        QVERIFY(QTest::qWaitForWindowExposed(content.view.get()));
+        TreemapCanvasView* canvas = content.view->canvas();
         QPointF onC;
         for (const TreemapRect& block : canvas->blocks())
             if (block.name == "c")
@@ -157,8 +164,8 @@ private Q_SLOTS:
         QCOMPARE(services.copied, QList<QString>{QStringLiteral("/t/c")});
         QCOMPARE(services.revealed, (QList<QByteArray>{"/t/c", "/t/c"}));
 
-        auto* detail = view.detailPlace()->findChild<DetailPanelView*>();
-        QCOMPARE(detail->node(), child(*root, "c"));
+        auto* detail = content.view->detailPlace()->findChild<DetailPanelView*>();
+        QCOMPARE(detail->node(), child(*content.root, "c"));
         detail->findChild<QToolButton*>(QStringLiteral("reveal"))->click();
         QCOMPARE(services.revealed, (QList<QByteArray>{"/t/c", "/t/c", "/t/c"}));
     }
