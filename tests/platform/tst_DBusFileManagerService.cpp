@@ -1,3 +1,5 @@
+#include "Fixtures.h"
+#include "ScratchDir.h"
 #include "system/linux/DBusFileManagerService.h"
 
 #include <QDBusConnection>
@@ -5,14 +7,25 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QGuiApplication>
 #include <QTest>
 
 using orvane::DBusFileManagerService;
+using orvane::test::ScratchDir;
+namespace Fixtures = orvane::test::Fixtures;
 
 namespace {
 
 const QString ServiceName = QStringLiteral("org.freedesktop.FileManager1");
 const QString ObjectPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString OwnLauncher = QStringLiteral("io.github.orvane.Orvane.desktop");
+// Stands for the desktop's own choice, read through GIO from the test's mimeapps.list.
+const QString DesktopsChoice = QStringLiteral("<desktop>");
+
+// A desktop that opens folders with some other file manager.
+QString otherFileManager() {
+    return QStringLiteral("org.kde.dolphin.desktop");
+}
 
 // A stand-in for the desktop's file manager on its own bus connection: it records every ShowItems
 // call, and answers with an error when told to.
@@ -72,7 +85,29 @@ class tst_DBusFileManagerService final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(QDBusConnection::sessionBus().isConnected()); }
+    // A desktop of the test's own whose mimeapps.list makes Orvane the application for folders, as a
+    // user may have chosen; set before GIO reads the folders, which it does once per process.
+    void initTestCase() {
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        QGuiApplication::setDesktopFileName(QStringLiteral("io.github.orvane.Orvane"));
+        QVERIFY(m_desktop.isValid());
+        QVERIFY(m_desktop.makeDir("data/applications") && m_desktop.makeDir("config") &&
+                m_desktop.makeDir("system"));
+        QVERIFY(Fixtures::writeFile(m_desktop.filePath("data/applications/" + OwnLauncher.toUtf8()),
+                                    "[Desktop Entry]\nType=Application\nName=Orvane\nExec=true %f\n"));
+        QVERIFY(
+            Fixtures::writeFile(m_desktop.filePath("config/mimeapps.list"),
+                                "[Default Applications]\ninode/directory=" + OwnLauncher.toUtf8() + ";\n"));
+        QVERIFY(qputenv("XDG_DATA_HOME", m_desktop.filePath("data")));
+        QVERIFY(qputenv("XDG_CONFIG_HOME", m_desktop.filePath("config")));
+        QVERIFY(qputenv("XDG_DATA_DIRS", m_desktop.filePath("system")));
+        QVERIFY(qputenv("XDG_CONFIG_DIRS", m_desktop.filePath("system")));
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    }
+
+    void readsTheDesktopsFolderHandler() {
+        QCOMPARE(DBusFileManagerService::defaultFolderHandler(), OwnLauncher);
+    }
 
     void encodesEveryByteOfThePath_data() {
         QTest::addColumn<QByteArray>("path");
@@ -122,12 +157,38 @@ private Q_SLOTS:
         if (serviceRuns)
             QVERIFY(fake.registerOnBus());
         QList<QUrl> opened;
-        DBusFileManagerService service([&](const QUrl& folder) { opened.append(folder); });
+        DBusFileManagerService service([&](const QUrl& folder) { opened.append(folder); }, &otherFileManager);
 
         service.reveal(path);
         QTRY_COMPARE(opened.size(), 1);
         QTEST(opened.first().toEncoded(), "folder");
         QCOMPARE(fake.uris.size(), serviceRuns ? 1 : 0);
+    }
+
+    // Where Orvane is what opens folders, opening the parent folder would only start another Orvane.
+    void fallbackNeverStartsOrvane_data() {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("Orvane opens folders") << OwnLauncher << 0;
+        QTest::newRow("the desktop chose Orvane") << DesktopsChoice << 0;
+        QTest::newRow("a file manager opens folders") << otherFileManager() << 1;
+        QTest::newRow("a launcher named like Orvane's")
+            << QStringLiteral("io.github.orvane.Orvane2.desktop") << 1;
+        QTest::newRow("nothing opens folders") << QString() << 1;
+    }
+    void fallbackNeverStartsOrvane() {
+        QFETCH(QString, handler);
+        QFETCH(int, opened);
+        QList<QUrl> folders;
+        const auto openFolder = [&](const QUrl& folder) { folders.append(folder); };
+        DBusFileManagerService service(
+            openFolder, handler == DesktopsChoice ? DBusFileManagerService::FolderHandler()
+                                                  : [handler] { return handler; });
+
+        service.reveal("/srv/data/report.txt");
+        // Once the bus has answered a later call, the error reply to ShowItems has been handled.
+        QVERIFY(flushBus());
+        QTRY_COMPARE(folders.size(), opened);
     }
 
     void ignoresARelativePath() {
@@ -141,6 +202,9 @@ private Q_SLOTS:
         QCOMPARE(fake.uris.size(), 0);
         QCOMPARE(opened.size(), 0);
     }
+
+private:
+    ScratchDir m_desktop;
 };
 
 QTEST_GUILESS_MAIN(tst_DBusFileManagerService)

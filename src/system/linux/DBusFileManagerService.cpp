@@ -1,3 +1,5 @@
+#include <gio/gio.h>
+
 #include "DBusFileManagerService.h"
 
 #include "model/FilePath.h"
@@ -6,12 +8,22 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QGuiApplication>
 
 namespace orvane {
 
-DBusFileManagerService::DBusFileManagerService(FolderOpener openFolder)
+DBusFileManagerService::DBusFileManagerService(FolderOpener openFolder, FolderHandler folderHandler)
     : m_openFolder(openFolder ? std::move(openFolder)
-                              : FolderOpener([](const QUrl& folder) { QDesktopServices::openUrl(folder); })) {
+                              : FolderOpener([](const QUrl& folder) { QDesktopServices::openUrl(folder); })),
+      m_folderHandler(folderHandler ? std::move(folderHandler) : FolderHandler(&defaultFolderHandler)) {}
+
+QString DBusFileManagerService::defaultFolderHandler() {
+    GAppInfo* handler = g_app_info_get_default_for_type("inode/directory", FALSE);
+    if (!handler)
+        return {};
+    const QString id = QString::fromUtf8(g_app_info_get_id(handler));
+    g_object_unref(handler);
+    return id;
 }
 
 QByteArray DBusFileManagerService::fileUri(const QByteArray& path) {
@@ -33,8 +45,11 @@ void DBusFileManagerService::reveal(const QByteArray& path) {
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
     const QUrl parentFolder = QUrl::fromEncoded(fileUri(FilePath::parentPath(path)));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, parentFolder, openFolder = m_openFolder] {
-                         if (watcher->isError())
+                     [watcher, parentFolder, openFolder = m_openFolder, folderHandler = m_folderHandler] {
+                         // Where Orvane is what opens folders, the fallback would only start another Orvane.
+                         const QString ownLauncher =
+                             QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
+                         if (watcher->isError() && folderHandler() != ownLauncher)
                              openFolder(parentFolder);
                          watcher->deleteLater();
                      });
