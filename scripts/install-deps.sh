@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool xclip dbus-daemon dbus-bin xdg-utils
   trash-cli imagemagick
   clang-format
-  librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
 
 missing=()

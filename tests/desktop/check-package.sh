@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree into a scratch folder, unpacks it with dpkg -x and
 # checks what a user's system gets: exactly the expected files, a stripped executable, icons of
-# the right pixel sizes, a launcher that opens folders, a metainfo tree that validates, and a
-# Depends line that names the runtime pieces and that installed Debian packages satisfy.
+# the right pixel sizes, a launcher that claims no type beside "Open with Orvane" entries for the
+# file managers, a manual page that man renders, the copyright file, a metainfo tree that
+# validates, and a Depends line that names the runtime pieces and that installed Debian packages
+# satisfy.
 # Usage: check-package.sh <build dir> <application id> <project version>
 set -uo pipefail
 build_dir=$1 app_id=$2 version=$3
@@ -33,6 +35,10 @@ expected=(
     "usr/share/applications/$app_id.desktop"
     "usr/share/metainfo/$app_id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+    usr/share/kio/servicemenus/orvane-open-folder.desktop
+    usr/share/nemo/actions/orvane-open-folder.nemo_action
+    usr/share/man/man1/orvane.1.gz
+    usr/share/doc/orvane/copyright
 )
 for size in "${icon_sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -60,15 +66,56 @@ for size in "${icon_sizes[@]}"; do
     [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got pixels"
 done
 
-# The launcher: started with one folder, offered by file managers for folders.
+# The launcher: started with one folder, and never the desktop's opener of folders (it claims no
+# type); the file managers' own menus offer "Open with Orvane" instead.
 desktop="$root/usr/share/applications/$app_id.desktop"
-for line in 'Exec=orvane %f' 'MimeType=inode/directory;' "Icon=$app_id" 'GenericName=Disk Usage Analyzer'; do
+for line in 'Exec=orvane %f' "Icon=$app_id" 'GenericName=Disk Usage Analyzer'; do
     grep -qxF "$line" "$desktop" || fail "the launcher lacks the line '$line'"
 done
+grep -q '^MimeType=' "$desktop" && fail "the launcher claims a type: $(grep '^MimeType=' "$desktop")"
+grep -qxF 'Exec=orvane %f' "$root/usr/share/kio/servicemenus/orvane-open-folder.desktop" ||
+    fail "Dolphin's service menu does not start orvane with the folder"
+grep -qxF 'Exec=orvane %F' "$root/usr/share/nemo/actions/orvane-open-folder.nemo_action" ||
+    fail "Nemo's action does not start orvane with the folder"
 categories=";$(sed -n 's/^Categories=//p' "$desktop")"
 for category in System Filesystem; do
     [[ "$categories" == *";$category;"* ]] || fail "the launcher's categories lack $category"
 done
+
+# The manual page: compressed as Debian wants it (gzip -9 -n: no name, no time stamp), rendered by
+# man without a warning, and in step with the packaged executable's version and options.
+page="$root/usr/share/man/man1/orvane.1.gz"
+if [ -f "$page" ]; then
+    read -r -a header <<<"$(od -An -tu1 -N10 "$page")"
+    [ "${header[0]}-${header[1]}" = "31-139" ] || fail "orvane.1.gz is not gzip data"
+    (((header[3] & 8) == 0)) || fail "orvane.1.gz keeps the original file name (gzip without -n)"
+    [ "${header[4]}${header[5]}${header[6]}${header[7]}" = "0000" ] || fail "orvane.1.gz keeps a time stamp (gzip without -n)"
+    [ "${header[8]}" = "2" ] || fail "orvane.1.gz is not compressed at the highest level (gzip -9)"
+    rendered=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$scratch/man.log")
+    if [ -s "$scratch/man.log" ]; then
+        cat "$scratch/man.log"
+        fail "man warns about the manual page"
+    fi
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS'; do
+        grep -qx "$section" <<<"$rendered" || fail "the manual page has no $section section"
+    done
+    grep -q 'orvane \[OPTION\]\.\.\. \[FOLDER\]' <<<"$rendered" || fail "the manual page's synopsis is not 'orvane [OPTION]... [FOLDER]'"
+    version_line=$("$root/usr/bin/orvane" --version)
+    grep -qF "$version_line" <<<"$rendered" || fail "the manual page is not of '$version_line'"
+    while read -r option; do
+        grep -qF -- "$option" <<<"$rendered" || fail "the manual page does not describe $option"
+    done < <("$root/usr/bin/orvane" --help | grep -o -E -- '--?[a-z][a-z-]*' | sort -u)
+else
+    fail "the package has no manual page"
+fi
+
+# The copyright file in Debian's machine-readable format, naming the licence.
+copyright="$root/usr/share/doc/orvane/copyright"
+if [ -f "$copyright" ]; then
+    [ "$(head -n1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+        fail "the copyright file is not in the machine-readable format"
+    grep -qxF 'License: GPL-3.0-or-later' "$copyright" || fail "the copyright file does not name GPL-3.0-or-later"
+fi
 
 # The installed tree as a whole: the metainfo finds its launcher.
 appstreamcli validate-tree --no-net "$root" >"$scratch/tree.log" 2>&1 || {
