@@ -38,11 +38,11 @@ TransferNode syntheticTree(qsizetype nodes) {
             folder->children.reserve(30);
             for (int f = 0; f < 20 && made < nodes; ++f, ++made) {
                 const QByteArray name = "file-" + QByteArray::number(made) + ".dat";
-                folder->children.emplace_back(name, folder->path + '/' + name, false, quint64(made % 4096));
+                folder->children.emplace_back(name, QByteArray(), false, quint64(made % 4096));
             }
             for (int d = 0; d < 10 && made < nodes; ++d, ++made) {
                 const QByteArray name = "dir-" + QByteArray::number(made);
-                folder->children.emplace_back(name, folder->path + '/' + name, true, 0);
+                folder->children.emplace_back(name, QByteArray(), true, 0);
             }
         }
         for (TransferNode* folder : frontier)

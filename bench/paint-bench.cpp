@@ -77,16 +77,16 @@ TransferNode generateTree(qsizetype nodes) {
         folder.children.reserve(std::size_t(files + subfolders));
         for (int i = 0; i < files && made < nodes; ++i, ++made) {
             const QByteArray name = "file-" + QByteArray::number(made) + ".dat";
-            folder.children.emplace_back(name, folder.path + '/' + name, false, fileSize());
+            folder.children.emplace_back(name, QByteArray(), false, fileSize());
         }
         for (int i = 0; i < subfolders && made < nodes; ++i, ++made) {
             const QByteArray name = "folder-" + QByteArray::number(made);
-            folder.children.emplace_back(name, folder.path + '/' + name, true, 0);
+            folder.children.emplace_back(name, QByteArray(), true, 0);
             pending.push_back(&folder.children.back());
         }
     }
     // Bottom-up, children before their parents, each folder's record is made again the way the walker
-    // makes it: sizes summed, children largest first, the paths of its files in one shared buffer.
+    // makes it: sizes summed, children largest first, the names of its files in one shared buffer.
     std::vector<TransferNode*> order{&root};
     for (std::size_t i = 0; i < order.size(); ++i)
         for (TransferNode& child : order[i]->children)
@@ -101,9 +101,9 @@ TransferNode generateTree(qsizetype nodes) {
             else
                 contents.addFile(child.name, child.size, Modified);
         }
-        **folder =
-            std::move(contents).finish((*folder)->path, (*folder)->name, false, Modified, QLocale::c());
+        **folder = std::move(contents).finish((*folder)->name, false, Modified, QLocale::c());
     }
+    root.path = "/home";
     return root;
 }
 

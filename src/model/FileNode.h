@@ -14,11 +14,8 @@ namespace orvane {
 
 class FileTree;
 
-// One node of a scanned size tree. Nodes live inside their FileTree (one allocation for all of them,
-// names in one arena), so a node carries no vtable, no QObject and no per-node heap blocks: a scan can
-// produce millions of them. Equality is identity: compare addresses or FileNodePtr handles.
-// Fields other than the colour ones never change after the tree is built; colour changes are announced
-// through the tree's FileTreeNotifier. Main thread only.
+// One node of a scanned size tree, held in its FileTree's arrays (no vtable, no heap block of its own):
+// equality is identity. Only the colour fields change after building, announced by the tree's notifier.
 class FileNode final {
 public:
     FileNode(const FileNode&) = delete;

@@ -7,11 +7,8 @@
 
 namespace orvane {
 
-// Draws random version-4 UUIDs for tree nodes. Seeded once from the system's random source and then
-// fast: QUuid::createUuid() asks the system for every identifier, about 0.5 s per million nodes, and
-// QRandomGenerator64 passes every draw through an out-of-line call; the engine here (xoshiro256**) is
-// inline and a few instructions per draw. Node identifiers must be unique and unpredictable enough to
-// never collide, not secret.
+// Draws random version-4 UUIDs for tree nodes, seeded once from the system's random source and then a
+// few inline instructions per draw (asking the system each time costs 0.5 s per million nodes).
 class NodeIdGenerator final {
 public:
     NodeIdGenerator();

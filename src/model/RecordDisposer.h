@@ -7,13 +7,8 @@
 
 namespace orvane {
 
-// Frees walker records on a thread of its own while a conversion goes on reading the next ones: the
-// releasing of a million records' strings and child lists (reference counts, the allocator's free
-// lists, all of it cache misses) then stops holding up the thread that builds the tree, and the
-// memory they took goes back to the system as the tree grows, so that the two do not add up. Records
-// are handed over in batches. The destructor hands over the rest and returns: the thread finishes
-// freeing on its own, so the tree is ready without waiting for it. Without a thread the records are
-// freed where they are handed over.
+// Frees consumed walker records on a thread of its own, in batches, so that a conversion never waits
+// for the freeing and the memory goes back as the tree grows. The thread finishes on its own.
 class RecordDisposer final {
 public:
     enum class FreedMemory { KeptForLater, ReturnedAsItGoes };

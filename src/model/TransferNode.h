@@ -9,12 +9,9 @@
 
 namespace orvane {
 
-// The walker's value record of one tree node: no identity, no parent link, so a whole tree can be
-// built on the walker's thread and moved across to the main thread. Names and paths are the raw
-// bytes the file system gave. A child's path is FilePath::join(parent's path, child's name), except
-// for the consolidated record, whose path is its directory's path followed by "/__consolidated__".
-// Large trees hold hundreds of thousands of these until they are converted: the fields are laid out
-// largest first, so that the three flags share the last word (104 bytes instead of 120).
+// The walker's value record of one tree node, moved whole from the walker's thread to the main thread.
+// A record knows its name (raw bytes) and its place below its folder; only the root carries its path,
+// the others' paths are rebuilt from the chain (the walker flags the consolidated record itself).
 struct TransferNode {
     QByteArray name;
     QByteArray path;
@@ -40,6 +37,7 @@ struct TransferNode {
     FileNodePtr toFileNode() &&;
 };
 
+// Fields largest first, so that the three flags share the last word.
 static_assert(sizeof(TransferNode) <= 104, "TransferNode has grown");
 
 } // namespace orvane

@@ -10,11 +10,9 @@ namespace orvane {
 
 namespace {
 
-constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
-
-// A reserved place has no path until its record arrives.
+// A reserved place has no name until its record arrives.
 bool isEmptyPlace(const TransferNode& record) {
-    return record.path.isEmpty();
+    return record.name.isEmpty();
 }
 
 // `length` bytes of `buffer` from `offset` on, sharing the buffer; they must be followed by a 0 byte.
@@ -28,13 +26,6 @@ QByteArray sliceOf(const QByteArray& buffer, qsizetype offset, qsizetype length)
 }
 
 } // namespace
-
-QByteArray DirectoryContents::nameWithin(const QByteArray& path, QByteArrayView name) {
-    if (!path.endsWith(name) || name.isEmpty())
-        return name.toByteArray();
-    // The tail ends where the path does, so it is terminated like the path.
-    return sliceOf(path, path.size() - name.size(), name.size());
-}
 
 void DirectoryContents::addFile(QByteArrayView name, quint64 size, double modified) {
     if (m_recordCount < MaxRecords) {
@@ -53,34 +44,16 @@ void DirectoryContents::addSymlink(QByteArrayView name) {
 
 TransferNode& DirectoryContents::addRecord(QByteArrayView name) {
     m_pendingNames.push_back({m_children.size(), m_names.size(), name.size()});
-    m_names.append(name);
+    m_names.append(name).append('\0');
     ++m_recordCount;
     return m_children.emplace_back();
 }
 
-void DirectoryContents::writePaths(const QByteArray& path) {
-    // Each path is the directory's path, "/", the name, and a 0 byte that ends it.
-    const bool hasSlash = path.endsWith('/');
-    const qsizetype prefix = path.size() + (hasSlash ? 0 : 1);
-    qsizetype total = 0;
+void DirectoryContents::writeNames() {
+    // The names stay where they were gathered, each followed by the 0 byte that ends it.
+    m_names.squeeze();
     for (const PendingName& pending : m_pendingNames)
-        total += prefix + pending.length + 1;
-    QByteArray buffer(total, Qt::Uninitialized);
-    char* const start = buffer.data();
-    char* out = start;
-    for (const PendingName& pending : m_pendingNames) {
-        const qsizetype offset = out - start;
-        std::memcpy(out, path.constData(), std::size_t(path.size()));
-        out += path.size();
-        if (!hasSlash)
-            *out++ = '/';
-        std::memcpy(out, m_names.constData() + pending.offset, std::size_t(pending.length));
-        out += pending.length;
-        *out++ = '\0';
-        TransferNode& record = m_children[pending.record];
-        record.path = sliceOf(buffer, offset, prefix + pending.length);
-        record.name = sliceOf(buffer, offset + prefix, pending.length);
-    }
+        m_children[pending.record].name = sliceOf(m_names, pending.offset, pending.length);
     m_pendingNames.clear();
     m_names.clear();
 }
@@ -101,18 +74,18 @@ void DirectoryContents::fillDirectory(std::size_t place, std::optional<TransferN
         m_hasDroppedPlaces = true;
 }
 
-TransferNode DirectoryContents::finish(QByteArray path, QByteArrayView name, bool isRestricted,
-                                       double modified, const QLocale& locale) && {
+TransferNode DirectoryContents::finish(QByteArrayView name, bool isRestricted, double modified,
+                                       const QLocale& locale) && {
     if (!m_pendingNames.empty())
-        writePaths(path);
+        writeNames();
     std::vector<TransferNode> children = std::move(m_children);
     if (m_hasDroppedPlaces)
         std::erase_if(children, isEmptyPlace);
     // Extra files that are all empty leave no record.
     if (m_otherFilesSize != 0) {
         const QString consolidatedName = locale.toString(m_otherFilesCount) + QStringLiteral(" other files");
-        children.emplace_back(QFile::encodeName(consolidatedName),
-                              QByteArray(path).append(ConsolidatedSuffix), false, m_otherFilesSize);
+        children.emplace_back(QFile::encodeName(consolidatedName), QByteArray(), false, m_otherFilesSize)
+            .isConsolidated = true;
     }
     // The list stays as long as the tree: its spare capacity would cost a quarter of it.
     children.shrink_to_fit();
@@ -121,8 +94,7 @@ TransferNode DirectoryContents::finish(QByteArray path, QByteArrayView name, boo
         size += child.size;
     std::stable_sort(children.begin(), children.end(),
                      [](const TransferNode& a, const TransferNode& b) { return a.size > b.size; });
-    QByteArray ownName = nameWithin(path, name);
-    TransferNode record(std::move(ownName), std::move(path), true, size, std::move(children));
+    TransferNode record(name.toByteArray(), QByteArray(), true, size, std::move(children));
     record.isRestricted = isRestricted;
     record.lastModified = modified;
     return record;

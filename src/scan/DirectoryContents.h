@@ -12,10 +12,9 @@ class QLocale;
 
 namespace orvane {
 
-// What the entries of one directory leave behind while a walk lists it, in listing order: records of
-// its first 50 non-directory entries (links always get one, and count toward the 50) and of its
-// subdirectories, and the summed length and count of the later regular files. finish() makes the
-// directory's own record from them. Both walkers shape a directory through this class.
+// What one directory's entries leave behind while a walk lists it, from which finish() makes the
+// directory's record: records of its first 50 non-directory entries and its subdirectories, and the
+// summed length and count of the later regular files. Both walkers shape a directory through it.
 class DirectoryContents final {
 public:
     static constexpr int MaxRecords = 50;
@@ -29,19 +28,13 @@ public:
     // The finished subdirectory for a reserved place; nullopt drops the place.
     void fillDirectory(std::size_t place, std::optional<TransferNode> record);
 
-    // The directory's record: its children largest first (equal sizes in listing order), an
-    // "N other files" record for the folded files unless they are all empty, its size their sum.
-    // `locale` writes N. The paths of its file and link records, and their names within them, share
-    // one buffer: one allocation for the directory instead of one per record.
-    TransferNode finish(QByteArray path, QByteArrayView name, bool isRestricted, double modified,
-                        const QLocale& locale) &&;
-
-    // A record's name as the last `name.size()` bytes of its path, sharing the path's buffer where
-    // the path ends with it: names then cost no allocation of their own.
-    static QByteArray nameWithin(const QByteArray& path, QByteArrayView name);
+    // The directory's record, named `name`: its children largest first (equal sizes in listing
+    // order), an "N other files" record for the folded files unless they are all empty (`locale`
+    // writes N), its size their sum. Its file and link records share one buffer for their names.
+    TransferNode finish(QByteArrayView name, bool isRestricted, double modified, const QLocale& locale) &&;
 
 private:
-    // A file or link record whose path and name are written when the directory is finished.
+    // A file or link record whose name is written when the directory is finished.
     struct PendingName {
         std::size_t record;
         qsizetype offset; // in m_names
@@ -49,7 +42,7 @@ private:
     };
     // A non-directory record of size 0, without a timestamp, named `name`.
     TransferNode& addRecord(QByteArrayView name);
-    void writePaths(const QByteArray& path);
+    void writeNames();
 
     std::vector<TransferNode> m_children;
     std::vector<PendingName> m_pendingNames;

@@ -1,13 +1,14 @@
 #include "DirectoryWalk.h"
 
+#include "DirectoryListing.h"
 #include "model/FilePath.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -36,14 +37,6 @@ void raiseDescriptorLimit() {
         limit.rlim_cur = wanted;
         setrlimit(RLIMIT_NOFILE, &limit);
     });
-}
-
-double seconds(const timespec& time) {
-    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
-}
-
-bool isDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 } // namespace
@@ -86,14 +79,17 @@ const DirectoryWalk::Entry* DirectoryWalk::visitRoot() {
     m_entry = Entry{};
     m_entry.name = m_rootName;
     m_entryIsChild = false;
-    struct stat status {};
-    if (fstatat(AT_FDCWD, m_rootPath.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    DirectoryListing::Status status;
+    const std::optional<DirectoryListing::Kind> kind =
+        DirectoryListing::readStatus(AT_FDCWD, m_rootPath.constData(), status);
+    if (!kind)
         return nullptr;
-    m_device = status.st_dev;
-    return examine(AT_FDCWD, m_rootPath.constData(), status);
+    m_device = status.device;
+    return examine(*kind, AT_FDCWD, m_rootPath.constData(), status);
 }
 
 const DirectoryWalk::Entry* DirectoryWalk::readEntry() {
+    using Kind = DirectoryListing::Kind;
     while (true) {
         Level& top = m_levels.back();
         if (top.cursor == top.end && !refill(top))
@@ -101,48 +97,35 @@ const DirectoryWalk::Entry* DirectoryWalk::readEntry() {
         const auto* record = reinterpret_cast<const dirent64*>(m_buffer.data() + top.cursor);
         top.cursor += record->d_reclen;
         const char* name = record->d_name;
-        if (isDotEntry(name))
+        DirectoryListing::Status status;
+        const Kind kind = DirectoryListing::examine(top.fd, name, record->d_type, status);
+        if (kind == Kind::Skipped)
             continue;
-        const unsigned char type = record->d_type;
-        // A link needs no status: it has no size and no timestamp here. Special files are skipped
-        // unseen; regular files and directories (and entries of unknown type) are examined.
-        if (type != DT_LNK && type != DT_REG && type != DT_DIR && type != DT_UNKNOWN)
+        if (kind == Kind::Unsearchable) {
+            top.error = EACCES;
+            endListing(top);
             continue;
+        }
         m_entry = Entry{};
         m_entry.name = QByteArrayView(name, qsizetype(std::strlen(name)));
         m_entryIsChild = true;
-        if (type == DT_LNK) {
-            m_entry.kind = Kind::Symlink;
-            return &m_entry;
-        }
-        struct stat status {};
-        if (fstatat(top.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            // A directory that can be listed but not searched ends failed: nothing in it can be
-            // measured. Otherwise only this entry is passed over (it vanished since the listing, or a
-            // security module hides it).
-            if (errno == EACCES && faccessat(top.fd, ".", X_OK, AT_EACCESS) != 0) {
-                top.error = EACCES;
-                endListing(top);
-            }
-            continue;
-        }
-        if (const Entry* entry = examine(top.fd, name, status))
+        if (const Entry* entry = examine(kind, top.fd, name, status))
             return entry;
     }
 }
 
-const DirectoryWalk::Entry* DirectoryWalk::examine(int parentFd, const char* name,
-                                                   const struct stat& status) {
-    switch (status.st_mode & S_IFMT) {
-    case S_IFREG:
+const DirectoryWalk::Entry* DirectoryWalk::examine(DirectoryListing::Kind kind, int parentFd,
+                                                   const char* name, const DirectoryListing::Status& status) {
+    switch (kind) {
+    case DirectoryListing::Kind::File:
         m_entry.kind = Kind::File;
-        m_entry.size = quint64(status.st_size);
-        m_entry.modified = seconds(status.st_mtim);
+        m_entry.size = status.size;
+        m_entry.modified = status.modified;
         return &m_entry;
-    case S_IFLNK:
+    case DirectoryListing::Kind::Symlink:
         m_entry.kind = Kind::Symlink;
         return &m_entry;
-    case S_IFDIR:
+    case DirectoryListing::Kind::Directory:
         return enterDirectory(parentFd, name, status);
     default:
         return nullptr;
@@ -150,46 +133,49 @@ const DirectoryWalk::Entry* DirectoryWalk::examine(int parentFd, const char* nam
 }
 
 const DirectoryWalk::Entry* DirectoryWalk::enterDirectory(int parentFd, const char* name,
-                                                          const struct stat& status) {
-    m_entry.modified = seconds(status.st_mtim);
+                                                          const DirectoryListing::Status& status) {
+    m_entry.modified = status.modified;
     // Another device (a mount point): entered and left at once, without its contents, and without
     // opening it, which would trigger an automount.
-    if (status.st_dev != m_device) {
-        pushLevel(-1, status.st_ino);
+    if (status.device != m_device) {
+        pushLevel(-1, status.inode);
         m_entry.kind = Kind::DirectoryEntered;
         return &m_entry;
     }
     // The same directory further up the branch (a bind mount): walking it again would never end.
-    for (const Level& level : m_levels) {
-        if (level.inode == status.st_ino)
-            return nullptr;
-    }
+    if (status.isMountRoot &&
+        std::find(m_branchInodes.begin(), m_branchInodes.end(), status.inode) != m_branchInodes.end())
+        return nullptr;
     const int fd = openat(parentFd, name, DirectoryFlags);
     if (fd < 0) {
         m_entry.error = errno;
         m_entry.kind = (errno == EACCES || errno == EPERM) ? Kind::DirectoryUnreadable : Kind::Error;
         return &m_entry;
     }
-    pushLevel(fd, status.st_ino);
+    pushLevel(fd, status.inode);
     m_entry.kind = Kind::DirectoryEntered;
     return &m_entry;
 }
 
-void DirectoryWalk::pushLevel(int fd, ino_t inode) {
+void DirectoryWalk::pushLevel(int fd, quint64 inode) {
     Level level;
     level.fd = fd;
-    level.inode = inode;
     level.modified = m_entry.modified;
     level.exhausted = fd < 0;
     if (m_levels.empty()) {
         m_path = m_rootPath;
     } else {
-        m_path = FilePath::join(m_path, m_entry.name);
-        level.nameOffset = m_path.size() - m_entry.name.size();
+        // Appended in place: copying the branch's path at every level would cost time and memory
+        // quadratic in the depth.
+        if (!m_path.endsWith('/'))
+            m_path.append('/');
+        level.nameOffset = m_path.size();
+        m_path.append(m_entry.name);
         level.begin = level.end = level.cursor = m_levels.back().end;
     }
     level.pathLength = m_path.size();
     m_levels.push_back(level);
+    m_branchInodes.push_back(inode);
     m_entryIsChild = false;
 }
 
@@ -236,6 +222,7 @@ void DirectoryWalk::popLevel() {
     if (m_levels.back().fd >= 0)
         close(m_levels.back().fd);
     m_levels.pop_back();
+    m_branchInodes.pop_back();
     if (!m_levels.empty())
         m_path.truncate(m_levels.back().pathLength);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DirectoryListing.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -7,16 +9,11 @@
 
 #include <vector>
 
-struct stat;
-
 namespace orvane {
 
-// Walks one directory tree depth first, in the order the file system lists each directory, on the
-// root's device only, never following a symbolic link. It works on raw byte names relative to open
-// directory descriptors (one per level of the current branch), so the working directory is never
-// used, paths may be of any length, and a directory's listing is read a buffer at a time instead of
-// being held whole. Special files, entries that vanish before they are examined and directories that
-// would close a cycle are passed over without a word.
+// Walks one directory tree depth first, in listing order, on the root's device only, never following a
+// link, on raw names relative to one open descriptor per level of the branch: no working directory, no
+// limit on path length. Special files, vanished entries and directories closing a cycle are passed over.
 class DirectoryWalk final {
 public:
     enum class Kind {
@@ -54,7 +51,6 @@ public:
 private:
     struct Level {
         int fd = -1;
-        ino_t inode = 0;
         double modified = 0;
         qsizetype pathLength = 0;
         qsizetype nameOffset = 0;
@@ -69,23 +65,26 @@ private:
     const Entry* visitRoot();
     const Entry* readEntry();
     const Entry* leaveTop();
-    const Entry* examine(int parentFd, const char* name, const struct stat& status);
-    const Entry* enterDirectory(int parentFd, const char* name, const struct stat& status);
+    const Entry* examine(DirectoryListing::Kind kind, int parentFd, const char* name,
+                         const DirectoryListing::Status& status);
+    const Entry* enterDirectory(int parentFd, const char* name, const DirectoryListing::Status& status);
     // Opens a level for the directory described by the current entry (`fd` -1: nothing to list).
-    void pushLevel(int fd, ino_t inode);
+    void pushLevel(int fd, quint64 inode);
     bool refill(Level& level);
     void endListing(Level& level);
     void popLevel();
 
     QByteArray m_rootPath;
     QByteArray m_rootName;
-    dev_t m_device = 0;
+    quint64 m_device = 0;
     bool m_started = false;
     bool m_popPending = false;
     // The current entry lies below the top level (false when it is the top level itself).
     bool m_entryIsChild = false;
     Entry m_entry;
     std::vector<Level> m_levels;
+    // The inode of each level, packed: a mount root entered is checked against the whole branch.
+    std::vector<quint64> m_branchInodes;
     // Path of the top level's directory; each level keeps the length of its own prefix.
     QByteArray m_path;
     // Listing buffers of all open levels, stacked; a child's share starts where its parent's ends.

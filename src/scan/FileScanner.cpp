@@ -1,6 +1,7 @@
 #include "FileScanner.h"
 
 #include "DirectoryContents.h"
+#include "DirectoryListing.h"
 #include "DirectoryWalk.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
@@ -8,7 +9,6 @@
 #include <QLocale>
 
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -17,11 +17,6 @@ namespace orvane {
 namespace {
 
 constexpr qint64 ProgressInterval = 200;
-
-QString systemErrorText(int error) {
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
 
 ScanEvent errorEvent(QByteArray path, QString message) {
     return {ScanEvent::Error{std::move(path), std::move(message)}};
@@ -60,7 +55,8 @@ private:
 ScanEvent ScanPass::run() {
     using Kind = DirectoryWalk::Kind;
     if (const int error = m_walk.openError())
-        return errorEvent(m_rootPath, QStringLiteral("Failed to open directory: ") + systemErrorText(error));
+        return errorEvent(m_rootPath, QStringLiteral("Failed to open directory: ") +
+                                          DirectoryListing::systemErrorText(error));
     while (const DirectoryWalk::Entry* entry = m_walk.next()) {
         if (m_continuation.isCancelled())
             return {ScanEvent::Cancelled{}};
@@ -85,7 +81,7 @@ ScanEvent ScanPass::run() {
             m_open.pop_back();
             [[fallthrough]];
         case Kind::Error:
-            m_continuation.send(errorEvent(m_walk.path(), systemErrorText(entry->error)));
+            m_continuation.send(errorEvent(m_walk.path(), DirectoryListing::systemErrorText(entry->error)));
             break;
         case Kind::Symlink:
             addSymlink(*entry);
@@ -115,10 +111,11 @@ void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {
 
 std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& entry,
                                                    DirectoryContents directory, bool isRestricted) {
-    TransferNode record =
-        std::move(directory).finish(m_walk.path(), entry.name, isRestricted, entry.modified, m_locale);
-    if (m_open.empty())
+    TransferNode record = std::move(directory).finish(entry.name, isRestricted, entry.modified, m_locale);
+    if (m_open.empty()) {
+        record.path = m_rootPath;
         return ScanEvent{ScanEvent::Completed{std::move(record), elapsed(), m_itemCount}};
+    }
     m_open.back().addDirectory(std::move(record));
     ++m_itemCount;
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ParallelFileScanner.h"
 
 #include "DirectoryContents.h"
+#include "DirectoryListing.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
 #include "model/FilePath.h"
@@ -9,7 +10,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,25 +38,14 @@ constexpr std::size_t ListingChunk = 32 * 1024;
 // beyond it (a folder with thousands of subfolders) they are opened when taken, from their parent's.
 constexpr int OpenQueueBudget = 512;
 
-QString systemErrorText(int error) {
-    char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
+using DirectoryListing::systemErrorText;
 
-double seconds(const timespec& time) {
-    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
-}
-
-bool isDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// A directory between being found and being finished.
+// A directory between being found and being finished. It keeps its name, not its path: paths are
+// rebuilt from the chain of parents where an event needs one.
 struct Directory {
     Directory* parent = nullptr;
-    QByteArray path;
-    QByteArrayView name;
-    ino_t inode = 0;
+    QByteArray name;
+    quint64 inode = 0;
     double modified = 0;
     // The place kept for its record among the parent's children.
     std::size_t place = 0;
@@ -108,6 +97,8 @@ private:
                                                  QString::number(elapsed(), 'f', 2) + u's'}};
     }
 
+    // The path of `directory`, rebuilt from its chain of parents, or of its entry `leaf`.
+    QByteArray pathOf(const Directory& directory, QByteArrayView leaf = {}) const;
     void work();
     Directory* take();
     void enqueue(Directory* directory);
@@ -117,11 +108,10 @@ private:
     // Adds the tally of files of `directory` to the shared count and reports progress when that
     // passes a multiple of 200.
     void addTally(const Directory& directory, FileTally& tally);
-    void addSubdirectory(Directory& directory, const char* name, const struct stat& status);
-    bool isOnBranch(const Directory& directory, ino_t inode) const;
+    void addSubdirectory(Directory& directory, const char* name, const DirectoryListing::Status& status);
+    bool isOnBranch(const Directory& directory, quint64 inode) const;
     // The record of a directory that could not be opened, or nullopt when it is dropped.
-    std::optional<TransferNode> openFailure(const QByteArray& path, QByteArrayView name, double modified,
-                                            int error);
+    std::optional<TransferNode> openFailure(const Directory& directory, int error);
     void releaseFd(Directory& directory);
     // Ends one unit of `directory`'s work and finishes every directory up the branch that it completes.
     void complete(Directory* directory);
@@ -138,7 +128,7 @@ private:
     const QByteArray m_rootName;
     const QLocale& m_locale;
     ScanContinuation& m_continuation;
-    dev_t m_device = 0;
+    quint64 m_device = 0;
     std::unique_ptr<Directory> m_root;
 
     std::mutex m_queueMutex;
@@ -177,20 +167,21 @@ ScanEvent ParallelScanPass::run(int threads) {
                                  QStringLiteral("Failed to open directory: ") + systemErrorText(ENOENT)}};
     if (m_continuation.isCancelled())
         return {ScanEvent::Cancelled{}};
-    struct stat status {};
-    if (fstatat(AT_FDCWD, m_rootPath.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    using Kind = DirectoryListing::Kind;
+    DirectoryListing::Status status;
+    const std::optional<Kind> kind = DirectoryListing::readStatus(AT_FDCWD, m_rootPath.constData(), status);
+    if (!kind)
         return unexpectedEnd();
     // A root that is a file or a link is counted, but its record belongs to no tree.
-    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+    if (*kind == Kind::File || *kind == Kind::Symlink)
         count();
-    if (!S_ISDIR(status.st_mode))
+    if (*kind != Kind::Directory)
         return unexpectedEnd();
-    m_device = status.st_dev;
+    m_device = status.device;
     m_root = std::make_unique<Directory>();
-    m_root->path = m_rootPath;
     m_root->name = m_rootName;
-    m_root->inode = status.st_ino;
-    m_root->modified = seconds(status.st_mtim);
+    m_root->inode = status.inode;
+    m_root->modified = status.modified;
     m_queue.push_back(m_root.get());
 
     std::vector<std::thread> helpers;
@@ -204,7 +195,30 @@ ScanEvent ParallelScanPass::run(int threads) {
         return {ScanEvent::Cancelled{}};
     if (!m_rootFinished || !m_root->record)
         return unexpectedEnd();
+    m_root->record->path = m_rootPath;
     return {ScanEvent::Completed{std::move(*m_root->record), m_duration, m_itemCount.load()}};
+}
+
+QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView leaf) const {
+    std::vector<const Directory*> chain;
+    qsizetype length = m_rootPath.size() + 1 + leaf.size();
+    for (const Directory* level = &directory; level->parent; level = level->parent) {
+        chain.push_back(level);
+        length += level->name.size() + 1;
+    }
+    QByteArray path;
+    path.reserve(length);
+    path += m_rootPath;
+    const auto append = [&](QByteArrayView name) {
+        if (!path.endsWith('/'))
+            path += '/';
+        path += name;
+    };
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level)
+        append((*level)->name);
+    if (!leaf.isEmpty())
+        append(leaf);
+    return path;
 }
 
 void ParallelScanPass::work() {
@@ -240,12 +254,12 @@ void ParallelScanPass::list(Directory& directory, char* buffer, FileTally& tally
     } else {
         Directory* parent = directory.parent;
         const int fd = openat(parent ? parent->fd : AT_FDCWD,
-                              parent ? directory.name.data() : m_rootPath.constData(), DirectoryFlags);
+                              parent ? directory.name.constData() : m_rootPath.constData(), DirectoryFlags);
         const int error = errno;
         if (parent)
             releaseFd(*parent);
         if (fd < 0) {
-            directory.record = openFailure(directory.path, directory.name, directory.modified, error);
+            directory.record = openFailure(directory, error);
             complete(&directory);
             return;
         }
@@ -264,8 +278,6 @@ void ParallelScanPass::list(Directory& directory, char* buffer, FileTally& tally
         for (ssize_t cursor = 0; cursor < got;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + cursor);
             cursor += entry->d_reclen;
-            if (isDotEntry(entry->d_name))
-                continue;
             if (isCancelled()) {
                 addTally(directory, tally);
                 return;
@@ -284,69 +296,54 @@ void ParallelScanPass::list(Directory& directory, char* buffer, FileTally& tally
 }
 
 bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type, FileTally& tally) {
-    // A link needs no status: it has no size and no timestamp here. Special files are skipped unseen;
-    // regular files and directories (and entries of unknown type) are examined.
-    if (type == DT_LNK) {
-        directory.contents.addSymlink(name);
-        count();
-        return true;
-    }
-    if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN)
-        return true;
-    struct stat status {};
-    if (fstatat(directory.fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        // A directory that can be listed but not searched fails: nothing in it can be measured.
-        // Otherwise only this entry is passed over (it vanished since the listing, or a security
-        // module hides it).
-        return !(errno == EACCES && faccessat(directory.fd, ".", X_OK, AT_EACCESS) != 0);
-    }
-    switch (status.st_mode & S_IFMT) {
-    case S_IFREG: {
-        directory.contents.addFile(name, quint64(status.st_size), seconds(status.st_mtim));
+    using Kind = DirectoryListing::Kind;
+    DirectoryListing::Status status;
+    switch (DirectoryListing::examine(directory.fd, name, type, status)) {
+    case Kind::Unsearchable:
+        return false;
+    case Kind::File:
+        directory.contents.addFile(name, status.size, status.modified);
         tally.lastFile = name;
         if (++tally.files == FileTallyBatch)
             addTally(directory, tally);
         break;
-    }
-    case S_IFLNK:
+    case Kind::Symlink:
         directory.contents.addSymlink(name);
         count();
         break;
-    case S_IFDIR:
+    case Kind::Directory:
         addSubdirectory(directory, name, status);
         break;
-    default:
+    case Kind::Skipped:
         break;
     }
     return true;
 }
 
-void ParallelScanPass::addSubdirectory(Directory& directory, const char* name, const struct stat& status) {
-    const double modified = seconds(status.st_mtim);
+void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
+                                       const DirectoryListing::Status& status) {
+    const double modified = status.modified;
     const QByteArrayView nameView(name, qsizetype(std::strlen(name)));
     // Another device (a mount point) is an empty directory; it is not opened, which would trigger an
     // automount.
-    if (status.st_dev != m_device) {
-        directory.contents.addDirectory(DirectoryContents().finish(FilePath::join(directory.path, nameView),
-                                                                   nameView, false, modified, m_locale));
+    if (status.device != m_device) {
+        directory.contents.addDirectory(DirectoryContents().finish(nameView, false, modified, m_locale));
         count();
         return;
     }
     // The same directory further up the branch (a bind mount): walking it again would never end.
-    if (isOnBranch(directory, status.st_ino))
+    if (status.isMountRoot && isOnBranch(directory, status.inode))
         return;
     auto subdirectory = std::make_unique<Directory>();
     subdirectory->parent = &directory;
-    subdirectory->path = FilePath::join(directory.path, nameView);
-    subdirectory->name = QByteArrayView(subdirectory->path).last(nameView.size());
-    subdirectory->inode = status.st_ino;
+    subdirectory->name = nameView.toByteArray();
+    subdirectory->inode = status.inode;
     subdirectory->modified = modified;
     if (m_queuedFds.load(std::memory_order_relaxed) < OpenQueueBudget) {
         // Opened now, so that an unreadable directory is reported in listing order.
         subdirectory->fd = openat(directory.fd, name, DirectoryFlags);
         if (subdirectory->fd < 0) {
-            if (std::optional<TransferNode> record =
-                    openFailure(subdirectory->path, subdirectory->name, modified, errno)) {
+            if (std::optional<TransferNode> record = openFailure(*subdirectory, errno)) {
                 directory.contents.addDirectory(std::move(*record));
                 count();
             }
@@ -372,7 +369,7 @@ void ParallelScanPass::addTally(const Directory& directory, FileTally& tally) {
     const qint64 multiple = after / ProgressInterval * ProgressInterval;
     if (multiple <= before)
         return;
-    const QByteArray path = FilePath::join(directory.path, tally.lastFile);
+    const QByteArray path = pathOf(directory, tally.lastFile);
     const std::lock_guard lock(m_sendMutex);
     // Workers count at once: a lower count that comes late would turn the progress back.
     if (!m_silenced && multiple > m_lastProgress) {
@@ -381,7 +378,7 @@ void ParallelScanPass::addTally(const Directory& directory, FileTally& tally) {
     }
 }
 
-bool ParallelScanPass::isOnBranch(const Directory& directory, ino_t inode) const {
+bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) const {
     for (const Directory* level = &directory; level; level = level->parent) {
         if (level->inode == inode)
             return true;
@@ -389,14 +386,13 @@ bool ParallelScanPass::isOnBranch(const Directory& directory, ino_t inode) const
     return false;
 }
 
-std::optional<TransferNode> ParallelScanPass::openFailure(const QByteArray& path, QByteArrayView name,
-                                                          double modified, int error) {
+std::optional<TransferNode> ParallelScanPass::openFailure(const Directory& directory, int error) {
     if (error != EACCES && error != EPERM) {
-        send({ScanEvent::Error{path, systemErrorText(error)}});
+        send({ScanEvent::Error{pathOf(directory), systemErrorText(error)}});
         return std::nullopt;
     }
-    send({ScanEvent::Error{path, QStringLiteral("Permission denied")}});
-    return DirectoryContents().finish(path, name, true, modified, m_locale);
+    send({ScanEvent::Error{pathOf(directory), QStringLiteral("Permission denied")}});
+    return DirectoryContents().finish(directory.name, true, directory.modified, m_locale);
 }
 
 void ParallelScanPass::releaseFd(Directory& directory) {
@@ -417,13 +413,12 @@ void ParallelScanPass::complete(Directory* directory) {
 void ParallelScanPass::finish(Directory& directory) {
     if (directory.error) {
         // Dropped together with everything collected for it.
-        send({ScanEvent::Error{directory.path, systemErrorText(directory.error)}});
+        send({ScanEvent::Error{pathOf(directory), systemErrorText(directory.error)}});
     } else if (!directory.record) {
         for (const std::unique_ptr<Directory>& subdirectory : directory.subdirectories)
             directory.contents.fillDirectory(subdirectory->place, std::move(subdirectory->record));
         directory.record =
-            std::move(directory.contents)
-                .finish(std::move(directory.path), directory.name, false, directory.modified, m_locale);
+            std::move(directory.contents).finish(directory.name, false, directory.modified, m_locale);
     }
     directory.subdirectories.clear();
     if (directory.parent) {

@@ -8,15 +8,9 @@ namespace orvane {
 
 class ScanContinuation;
 
-// The walk of FileScanner spread over several threads, for the same tree in less time. Workers take
-// directories from one shared queue and each lists a whole directory on its own, on the same
-// primitives (descriptors opened relative to their parent, raw names, no working directory), so a
-// directory's entries keep their listing order and its records come out exactly as FileScanner makes
-// them. A directory's record is finished by whichever worker finishes its last subdirectory. Progress
-// counts the items of all workers, one event per 200 as a regular file completes the count; error
-// events carry FileScanner's paths and texts but may come in another order. Every worker asks for
-// cancellation before each entry. Holds only its worker count: one instance serves any number of
-// scans, on any threads.
+// The walk of FileScanner spread over several threads: the same tree, the same events (errors possibly
+// in another order), in less time. Workers take whole directories from one shared queue; whoever
+// finishes a directory's last subdirectory finishes the directory.
 class ParallelFileScanner final {
 public:
     // `threads` workers (at least one), the calling thread being one of them.

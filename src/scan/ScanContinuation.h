@@ -4,10 +4,8 @@ namespace orvane {
 
 struct ScanEvent;
 
-// The walker's end of one scan's event stream. Sending never waits for the consumer; the stream is
-// finished exactly once, after the last event. The walker asks isCancelled() before each entry.
-// Called on the walker's threads: isCancelled() by several at once, send() and finish() by one at a
-// time.
+// The walker's end of one scan's event stream: sending never waits, finish() comes once, after the last
+// event. isCancelled() may be asked by several walker threads at once, send() and finish() by one.
 class ScanContinuation {
 public:
     virtual ~ScanContinuation() = default;

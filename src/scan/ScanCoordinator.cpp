@@ -1,5 +1,6 @@
 #include "ScanCoordinator.h"
 
+#include "ParallelFileScanner.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
 #include "model/FileNode.h"
@@ -84,7 +85,7 @@ private:
         // call carries nothing: events cross only through the locked queue, a hand-over that thread
         // checkers can follow, unlike Qt's own event queue.
         if (wasEmpty)
-            QMetaObject::invokeMethod(m_coordinator, "drainStreams", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_coordinator, &ScanCoordinator::drainStreams, Qt::QueuedConnection);
     }
 
     ScanCoordinator* const m_coordinator;
@@ -93,7 +94,15 @@ private:
 
 ScanCoordinator::ScanCoordinator(QObject* parent) : ScanCoordinator(steadySeconds, parent) {}
 
-ScanCoordinator::ScanCoordinator(Clock clock, QObject* parent) : QObject(parent), m_clock(std::move(clock)) {}
+ScanCoordinator::ScanCoordinator(Clock clock, QObject* parent)
+    : ScanCoordinator(std::move(clock), {}, parent) {}
+
+ScanCoordinator::ScanCoordinator(Clock clock, Walk walk, QObject* parent)
+    : QObject(parent), m_clock(std::move(clock)),
+      m_walk(walk ? std::move(walk)
+                  : [](const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) {
+                        ParallelFileScanner().scan(path, locale, continuation);
+                    }) {}
 
 ScanCoordinator::~ScanCoordinator() {
     for (const std::unique_ptr<Walker>& walker : m_walkers)
@@ -119,7 +128,7 @@ void ScanCoordinator::scan(const QByteArray& path) {
     const QLocale locale = QLocale::system();
     walker->thread = std::thread([this, &state = *walker, path, locale] {
         Relay relay(this, state);
-        m_scanner.scan(path, locale, relay);
+        m_walk(path, locale, relay);
     });
     m_walkers.push_back(std::move(walker));
     announce(changes);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ParallelFileScanner.h"
 #include "model/FileNodePtr.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -16,12 +16,12 @@
 
 namespace orvane {
 
+class ScanContinuation;
 struct ScanEvent;
 struct TransferNode;
 
-// Runs one scan at a time: starts the walker on its own thread, applies its events on the main thread
-// in order (dropping those of a superseded scan), publishes progress and errors, and converts the
-// finished tree into the FileNode tree published as scanResult. Main thread only.
+// Runs one scan at a time: a walker on its own thread, its events applied on the main thread in order
+// (a superseded scan's dropped), the finished tree converted and published as scanResult. Main thread.
 class ScanCoordinator final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScanCoordinator)
@@ -43,10 +43,15 @@ public:
 
     // Seconds on a monotonic clock; read on the main thread only.
     using Clock = std::function<double()>;
+    // Walks a folder as ParallelFileScanner::scan does; called on the walker's thread.
+    using Walk =
+        std::function<void(const QByteArray& path, const QLocale& locale, ScanContinuation& continuation)>;
 
     explicit ScanCoordinator(QObject* parent = nullptr);
-    // Measures elapsed time and scan rate with `clock` instead of the steady clock.
+    // Measures elapsed time and scan rate with `clock` instead of the steady clock, and walks with
+    // `walk` (when given) instead of the parallel walker.
     explicit ScanCoordinator(Clock clock, QObject* parent = nullptr);
+    ScanCoordinator(Clock clock, Walk walk, QObject* parent = nullptr);
     // Cancels a running walk and waits for its thread to end.
     ~ScanCoordinator() override;
 
@@ -78,7 +83,7 @@ private:
     class Relay;
 
     // Queued by a walker whenever its stream turns non-empty; drains every walker's stream.
-    Q_INVOKABLE void drainStreams();
+    void drainStreams();
     // Takes one walker's events one at a time, applies those of the current scan, drops the others,
     // and joins the walker once its stream is finished.
     void drain(quint64 generation);
@@ -99,7 +104,7 @@ private:
     void announce(unsigned changes);
 
     const Clock m_clock;
-    ParallelFileScanner m_scanner;
+    const Walk m_walk;
     std::vector<std::unique_ptr<Walker>> m_walkers;
     // The scan whose events apply; 0 when none runs (the scan task is absent).
     quint64 m_generation = 0;

@@ -19,11 +19,9 @@ class FileNode;
 class ScanCoordinator;
 class TrashService;
 
-// The one observable state of the application: the scan coordinator, the tree of the last completed
-// scan and the user's position in it, hover and selection, the node lookup, the deletion collector and
-// the panel switches. Views read it and change it only through its operations. Main thread only.
-// Invariant: currentRoot is the last entry of navigationStack (absent when the stack is empty) and
-// every entry is a directory.
+// The application's one observable state: scans, the current tree and the place in it, hover, selection,
+// the collector and the panel switches. Main thread only. Invariant: currentRoot is the last entry of
+// navigationStack (absent when it is empty) and every entry is a directory.
 class AppState final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppState)

@@ -8,11 +8,8 @@ namespace orvane {
 
 class FileNode;
 
-// Every node of a subtree by its identifier: an open-addressing table of the nodes' positions in their
-// tree's node array, rebuilt in one pass over the subtree. A million nodes take one 8 MiB table and no
-// allocation per node, where a QHash takes several times as long. Node identifiers are unique (128
-// random bits each), so inserting never compares them; only a look-up does. The table refers into the
-// tree without keeping it alive: its owner does that.
+// Every node of a subtree by its identifier: an open-addressing table of positions in the tree's node
+// array (a million nodes, one 8 MiB table). It does not keep the tree alive: its owner does.
 class NodeLookup final {
 public:
     // Indexes `from` and every node below it; an empty table for nullptr.

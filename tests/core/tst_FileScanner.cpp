@@ -1,6 +1,8 @@
+#include "model/FileNode.h"
 #include "model/FilePath.h"
 #include "scan/FileScanner.h"
 #include "scan/ScanContinuation.h"
+#include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
 #include "RawEntries.h"
@@ -35,8 +37,6 @@ using orvane::test::writeFile;
 
 namespace {
 
-const QByteArray ConsolidatedSuffix = "/__consolidated__";
-
 // Keeps a scan's events in order; from the (cancelAfter + 1)-th check on it reports cancellation.
 class RecordingContinuation final : public ScanContinuation {
 public:
@@ -69,9 +69,10 @@ RecordingContinuation scan(const QByteArray& path, qint64 cancelAfter = -1) {
     return continuation;
 }
 
+// Records carry names; only the root carries its path.
 void describe(const TransferNode& node, int depth, bool withTimes, QByteArray& out) {
     out += QByteArray(depth * 2, ' ') + node.name + (node.isDirectory ? "/" : "") +
-           " size=" + QByteArray::number(node.size) + " path=" + node.path;
+           " size=" + QByteArray::number(node.size) + (node.path.isEmpty() ? "" : " path=" + node.path);
     if (node.isRestricted)
         out += " restricted";
     if (node.isConsolidated)
@@ -204,30 +205,35 @@ private:
             const auto records = std::count_if(siblings.begin(), siblings.end(),
                                                [](const TransferNode& node) { return !node.isDirectory; });
             if (records < 50) {
-                siblings.emplace_back(name, path, false, quint64(status->st_size)).lastModified = modified;
+                siblings.emplace_back(name, QByteArray(), false, quint64(status->st_size)).lastModified =
+                    modified;
             } else {
                 scan.m_otherSize[parent] += quint64(status->st_size);
                 scan.m_otherCount[parent] += 1;
             }
         } else if (flag == FTW_SL || flag == FTW_SLN) {
-            scan.m_pending[parent].emplace_back(name, path, false, 0);
+            scan.m_pending[parent].emplace_back(name, QByteArray(), false, 0);
         } else if (flag == FTW_DP) {
             std::vector<TransferNode> children = scan.m_pending.take(path);
             if (scan.m_otherSize.value(path) != 0)
-                children.emplace_back(QLocale::system().toString(scan.m_otherCount.value(path)).toUtf8() +
-                                          " other files",
-                                      path + ConsolidatedSuffix, false, scan.m_otherSize.value(path));
+                children
+                    .emplace_back(QLocale::system().toString(scan.m_otherCount.value(path)).toUtf8() +
+                                      " other files",
+                                  QByteArray(), false, scan.m_otherSize.value(path))
+                    .isConsolidated = true;
             quint64 size = 0;
             for (const TransferNode& child : children)
                 size += child.size;
             std::stable_sort(children.begin(), children.end(),
                              [](const TransferNode& a, const TransferNode& b) { return a.size > b.size; });
-            TransferNode record(name, path, true, size, std::move(children));
+            TransferNode record(name, QByteArray(), true, size, std::move(children));
             record.lastModified = modified;
-            if (path == scan.m_root)
+            if (path == scan.m_root) {
+                record.path = path;
                 scan.m_result = std::move(record);
-            else
+            } else {
                 scan.m_pending[parent].push_back(std::move(record));
+            }
         }
         return 0;
     }
@@ -272,14 +278,14 @@ void makeRandomTree(const QByteArray& root, quint32 seed) {
 // order depends on the listing.
 QByteArrayList flatten(const TransferNode& root) {
     QByteArrayList lines;
-    std::vector<const TransferNode*> pending{&root};
+    std::vector<std::pair<const TransferNode*, QByteArray>> pending{{&root, QByteArray()}};
     while (!pending.empty()) {
-        const TransferNode* node = pending.back();
+        const auto [node, path] = pending.back();
         pending.pop_back();
-        lines << node->path.mid(root.path.size()) + (node->isDirectory ? "/" : "") +
-                     " size=" + QByteArray::number(node->size) + (node->isRestricted ? " restricted" : "");
+        lines << path + (node->isDirectory ? "/" : "") + " size=" + QByteArray::number(node->size) +
+                     (node->isRestricted ? " restricted" : "");
         for (const TransferNode& child : node->children)
-            pending.push_back(&child);
+            pending.emplace_back(&child, path + '/' + child.name);
     }
     std::sort(lines.begin(), lines.end());
     return lines;
@@ -331,11 +337,9 @@ void tst_FileScanner::smallTree() {
     QCOMPARE(result.finishes, 1);
     QCOMPARE(result.sentAfterFinish, 0);
     const QByteArray r = dir.path();
-    const QByteArray expected =
-        "completed items=6\n" + FilePath::lastComponent(r) + "/ size=25 path=" + r + "\n" +
-        "  sub/ size=15 path=" + r + "/sub\n" + "    a-again size=10 path=" + r + "/sub/a-again\n" +
-        "    b size=5 path=" + r + "/sub/b\n" + "    l size=0 path=" + r + "/sub/l\n" +
-        "  a size=10 path=" + r + "/a\n" + "  empty/ size=0 path=" + r + "/empty\n";
+    const QByteArray expected = "completed items=6\n" + FilePath::lastComponent(r) + "/ size=25 path=" + r +
+                                "\n" + "  sub/ size=15\n" + "    a-again size=10\n" + "    b size=5\n" +
+                                "    l size=0\n" + "  a size=10\n" + "  empty/ size=0\n";
     QCOMPARE(describe(result.events), expected);
 
     // Files and folders carry their modification time, links none.
@@ -391,7 +395,7 @@ void tst_FileScanner::fiftyRule() {
     QSet<QByteArray> recordNames;
     const TransferNode* consolidated = nullptr;
     for (const TransferNode& child : root.children) {
-        if (child.path.endsWith(ConsolidatedSuffix))
+        if (child.isConsolidated)
             consolidated = &child;
         else
             recordNames << child.name;
@@ -403,9 +407,15 @@ void tst_FileScanner::fiftyRule() {
     }
     QVERIFY(consolidated);
     QCOMPARE(consolidated->name, consolidatedName);
-    QCOMPARE(consolidated->path, dir.path() + ConsolidatedSuffix);
     QCOMPARE(consolidated->size, extraSize);
-    QVERIFY(!consolidated->isDirectory && !consolidated->isConsolidated && !consolidated->lastModified);
+    QVERIFY(!consolidated->isDirectory && !consolidated->lastModified);
+    // Converted, it stands at its folder's path followed by "/__consolidated__".
+    const FileNodePtr tree = ScanCoordinator::buildTree(TransferNode(root));
+    const auto children = tree->children();
+    const auto converted = std::find_if(children.begin(), children.end(),
+                                        [](const FileNode* child) { return child->isConsolidated(); });
+    QVERIFY(converted != children.end());
+    QCOMPARE((*converted)->path(), dir.path() + "/__consolidated__");
 }
 
 void tst_FileScanner::linksAndFiles_data() {
@@ -544,7 +554,7 @@ void tst_FileScanner::rootGivenWithTrailingSlash() {
     QCOMPARE(root.path, dir.path() + '/');
     QCOMPARE(root.name, FilePath::lastComponent(dir.path()));
     QCOMPARE(root.children.size(), std::size_t(1));
-    QCOMPARE(root.children.front().path, dir.filePath("a"));
+    QCOMPARE(ScanCoordinator::buildTree(TransferNode(root))->children().front()->path(), dir.filePath("a"));
 }
 
 void tst_FileScanner::nameThatIsNotUtf8() {
@@ -558,11 +568,11 @@ void tst_FileScanner::nameThatIsNotUtf8() {
     QVERIFY(result.completed());
     const TransferNode* folderRecord = childNamed(result.completed()->root, folder);
     QVERIFY(folderRecord);
-    QCOMPARE(folderRecord->path, dir.filePath(folder));
     const TransferNode* fileRecord = childNamed(*folderRecord, file);
     QVERIFY(fileRecord);
-    QCOMPARE(fileRecord->path, dir.filePath(folder + '/' + file));
     QCOMPARE(fileRecord->size, quint64(3));
+    const FileNodePtr tree = ScanCoordinator::buildTree(TransferNode(result.completed()->root));
+    QCOMPARE(tree->children().front()->children().front()->path(), dir.filePath(folder + '/' + file));
 }
 
 void tst_FileScanner::restrictedFolders_data() {
@@ -673,7 +683,7 @@ void tst_FileScanner::deepChain() {
     }
     QCOMPARE(node->children.size(), std::size_t(1));
     const TransferNode& leaf = node->children.front();
-    QCOMPARE(leaf.path, root + QByteArray("/d").repeated(Depth) + "/leaf");
+    QCOMPARE(leaf.name, QByteArray("leaf"));
     QCOMPARE(leaf.size, quint64(7));
 }
 

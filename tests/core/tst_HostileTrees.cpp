@@ -111,9 +111,25 @@ bool resetPeakMemory() {
     return reset;
 }
 
-bool makeChain(const QByteArray& root, int depth, const QByteArray& name, qint64 leafSize) {
+// A chain of `depth` folders named `name` below `root`, working on descriptors (the paths are longer
+// than PATH_MAX). With `fileEachLevel` each folder of the chain, the root included, holds a file "f"
+// of one written byte, and the deepest folder holds nothing else; otherwise the deepest folder holds
+// a file "leaf" of `leafSize` bytes.
+bool makeChain(const QByteArray& root, int depth, const QByteArray& name, qint64 leafSize,
+               bool fileEachLevel = false) {
     int fd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto addFile = [&](const char* fileName, qint64 size, bool written) {
+        const int file = openat(fd, fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const bool made = file >= 0 && (written ? write(file, "x", 1) == 1 : ftruncate(file, size) == 0);
+        if (file >= 0)
+            close(file);
+        return made;
+    };
     for (int level = 0; level < depth && fd >= 0; ++level) {
+        if (fileEachLevel && !addFile("f", 1, true)) {
+            close(fd);
+            return false;
+        }
         const int child = mkdirat(fd, name.constData(), 0755) == 0
                               ? openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                               : -1;
@@ -122,10 +138,7 @@ bool makeChain(const QByteArray& root, int depth, const QByteArray& name, qint64
     }
     if (fd < 0)
         return false;
-    const int file = openat(fd, "leaf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    const bool made = file >= 0 && ftruncate(file, leafSize) == 0;
-    if (file >= 0)
-        close(file);
+    const bool made = fileEachLevel ? addFile("f", 1, true) : addFile("leaf", leafSize, false);
     close(fd);
     return made;
 }
@@ -238,6 +251,47 @@ private Q_SLOTS:
         session.state.navigateUp();
         QCOMPARE(session.state.currentRoot(), tree);
         session.state.goHome();
+    }
+
+    // 3,000 folders of 255-byte names in a chain, a file in each: paths up to 768 KB long. Nothing of the
+    // scan may keep a path per folder (that would take gigabytes), and the tree comes back exact.
+    void longNameChain() {
+        constexpr int Depth = 3'000;
+        constexpr qint64 MaxExtraKiB = 64 * 1024;
+        const QByteArray name(255, 'n');
+        ScratchDir dir;
+        QVERIFY(dir.makeDir("chain"));
+        const QByteArray root = dir.filePath("chain");
+        const ScopedMount memory = ScopedMount::tmpfs(root, "size=64m");
+        QVERIFY(makeChain(root, Depth, name, 0, true));
+
+        Session session;
+        QVERIFY(resetPeakMemory());
+        const qint64 before = statusField("VmHWM:");
+        QVERIFY(session.scan(root));
+        const qint64 peak = statusField("VmHWM:");
+        QCOMPARE(session.errors(), QByteArrayList());
+        QVERIFY2(peak - before < MaxExtraKiB,
+                 qPrintable(QStringLiteral("the scan took %1 MiB more").arg((peak - before) / 1024)));
+
+        const FileNodePtr tree = session.state.currentRoot();
+        QCOMPARE(tree->directoryCount(), qint64(Depth + 1));
+        QCOMPARE(tree->fileCount(), qint64(Depth + 1));
+        const FileNode* folder = tree.get();
+        for (int level = 0; level <= Depth; ++level) {
+            QCOMPARE(folder->size(), quint64(Depth + 1 - level));
+            QCOMPARE(folder->children().size(), std::size_t(level < Depth ? 2 : 1));
+            const FileNode* file = childNamed(*folder, "f");
+            QVERIFY(file && !file->isDirectory());
+            QCOMPARE(file->size(), quint64(1));
+            if (level < Depth) {
+                folder = childNamed(*folder, name);
+                QVERIFY(folder && folder->isDirectory());
+            }
+        }
+        QCOMPARE(folder->path(), root + ('/' + name).repeated(Depth));
+        qInfo("a chain of %d long names: %lld MiB resident before the scan, %lld MiB at the peak", Depth,
+              before / 1024, peak / 1024);
     }
 
     // A million files in one folder: 50 records and one "other files" record, whatever the count, so

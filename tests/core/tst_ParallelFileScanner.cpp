@@ -78,8 +78,8 @@ void describe(const TransferNode& root, QByteArrayList& lines) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
         lines << QByteArray(depth, ' ') + node->name + (node->isDirectory ? "/" : "") +
-                     " path=" + node->path + " size=" + QByteArray::number(node->size) +
-                     (node->isRestricted ? " restricted" : "") +
+                     (node->path.isEmpty() ? "" : " path=" + node->path) +
+                     " size=" + QByteArray::number(node->size) + (node->isRestricted ? " restricted" : "") +
                      (node->isConsolidated ? " consolidated" : "") +
                      " mtime=" + (node->lastModified ? QByteArray::number(*node->lastModified, 'f', 9) : "-");
         for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)

@@ -1,5 +1,7 @@
 #include "model/FileNode.h"
+#include "scan/ScanContinuation.h"
 #include "scan/ScanCoordinator.h"
+#include "scan/ScanEvent.h"
 
 #include "RawEntries.h"
 #include "ScratchDir.h"
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -63,6 +66,23 @@ bool makeFiles(const ScratchDir& dir, const QByteArray& folder, int count) {
     return true;
 }
 
+// A walk that ends only once it sees its scan cancelled, counting the walks begun and ended.
+struct BlockingWalk {
+    std::atomic<int> begun = 0;
+    std::atomic<int> ended = 0;
+
+    ScanCoordinator::Walk walk() {
+        return [this](const QByteArray&, const QLocale&, ScanContinuation& continuation) {
+            ++begun;
+            while (!continuation.isCancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continuation.send({ScanEvent::Cancelled{}});
+            continuation.finish();
+            ++ended;
+        };
+    }
+};
+
 } // namespace
 
 class tst_ScanCoordinator : public QObject {
@@ -79,6 +99,8 @@ private Q_SLOTS:
     void cancelWithoutScan();
     void restrictedFoldersInWalkOrder();
     void destructionJoinsWalker();
+    void stoppedScanStopsItsWalker_data();
+    void stoppedScanStopsItsWalker();
 };
 
 void tst_ScanCoordinator::completedScan() {
@@ -320,6 +342,28 @@ void tst_ScanCoordinator::destructionJoinsWalker() {
     QVERIFY(threadCount() <= baseline);
     // The walker's queued events went with the coordinator.
     QCoreApplication::sendPostedEvents();
+}
+
+void tst_ScanCoordinator::stoppedScanStopsItsWalker_data() {
+    QTest::addColumn<bool>("byNewScan");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("superseded") << true;
+}
+
+void tst_ScanCoordinator::stoppedScanStopsItsWalker() {
+    QFETCH(bool, byNewScan);
+    BlockingWalk blocking;
+    ScanCoordinator coordinator([] { return 0.0; }, blocking.walk());
+    coordinator.scan("/first");
+    QTRY_COMPARE(blocking.begun.load(), 1);
+    if (byNewScan)
+        coordinator.scan("/second");
+    else
+        coordinator.cancel();
+    // The first walk returns, while the one that replaced it goes on.
+    QTRY_COMPARE_WITH_TIMEOUT(blocking.ended.load(), 1, 60'000);
+    QTRY_COMPARE(blocking.begun.load(), byNewScan ? 2 : 1);
+    QCOMPARE(coordinator.isScanning(), byNewScan);
 }
 
 QTEST_GUILESS_MAIN(tst_ScanCoordinator)

@@ -1,0 +1,69 @@
+#include "DirectoryListing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvane::DirectoryListing {
+
+namespace {
+
+constexpr unsigned StatusFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME;
+
+bool isDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+Kind examine(int directoryFd, const char* name, unsigned char type, Status& status) {
+    if (isDotEntry(name))
+        return Kind::Skipped;
+    if (type == DT_LNK)
+        return Kind::Symlink;
+    // Entries of unknown type are examined like regular files and directories.
+    if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN)
+        return Kind::Skipped;
+    if (const std::optional<Kind> kind = readStatus(directoryFd, name, status))
+        return *kind;
+    // Otherwise only this entry is passed over: it vanished since the listing, or a security module
+    // hides it.
+    if (errno == EACCES && faccessat(directoryFd, ".", X_OK, AT_EACCESS) != 0)
+        return Kind::Unsearchable;
+    return Kind::Skipped;
+}
+
+std::optional<Kind> readStatus(int directoryFd, const char* name, Status& status) {
+    struct statx raw {};
+    if (statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatusFields, &raw) != 0)
+        return std::nullopt;
+    status.size = raw.stx_size;
+    status.modified = double(raw.stx_mtime.tv_sec) + double(raw.stx_mtime.tv_nsec) / 1e9;
+    status.device = makedev(raw.stx_dev_major, raw.stx_dev_minor);
+    status.inode = raw.stx_ino;
+    // A kernel that cannot tell mount roots apart makes every directory one.
+    status.isMountRoot =
+        !(raw.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) || (raw.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    switch (raw.stx_mode & S_IFMT) {
+    case S_IFREG:
+        return Kind::File;
+    case S_IFLNK:
+        return Kind::Symlink;
+    case S_IFDIR:
+        return Kind::Directory;
+    default:
+        return Kind::Skipped;
+    }
+}
+
+QString systemErrorText(int error) {
+    char buffer[256];
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+} // namespace orvane::DirectoryListing
