@@ -99,7 +99,7 @@ TransferNode generateTree(qsizetype nodes) {
             if (child.isDirectory)
                 contents.addDirectory(std::move(child));
             else
-                contents.addFile(child.name, child.size, Modified);
+                contents.addFile(child.name, child.size, child.size, Modified);
         }
         **folder = std::move(contents).finish((*folder)->name, false, Modified, QLocale::c());
     }

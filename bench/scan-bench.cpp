@@ -87,7 +87,8 @@ int main(int argc, char* argv[]) {
     ScanEvent::Completed& completed = *continuation.completed();
 
     const auto start = std::chrono::steady_clock::now();
-    const FileNodePtr root = ScanCoordinator::buildTree(std::move(completed.root));
+    const FileNodePtr root =
+        ScanCoordinator::buildTree(std::move(completed.root), std::move(completed.notes));
     const double convertSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -97,10 +97,17 @@ void FileNode::setAssignedBrightness(double brightness) {
 
 qint64 FileNode::fileCount() const {
     if (this == m_tree->root())
-        return m_tree->nodeCount() - m_tree->directoryCount();
+        return m_tree->fileCount();
     qint64 count = 0;
-    forEachInSubtree(this, [&](const FileNode* node) { count += node->m_isDirectory ? 0 : 1; });
+    forEachInSubtree(this, [&](const FileNode* node) { count += node->filesStoodFor(); });
     return count;
+}
+
+qint64 FileNode::filesStoodFor() const {
+    if (m_isDirectory)
+        return 0;
+    // A consolidated node made without a count stands for one file at least.
+    return m_isConsolidated ? std::max<qint64>(m_childCount, 1) : 1;
 }
 
 qint64 FileNode::directoryCount() const {
@@ -130,6 +137,8 @@ void FileNode::sortBySize() {
         return;
     const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
     forEachInSubtree(this, [&](FileNode* node) {
+        if (!node->m_isDirectory)
+            return;
         FileNode** first = node->m_children;
         FileNode** last = first + node->m_childCount;
         // The walker already delivers this order; only sort (and notify) when it is not so.

@@ -34,7 +34,10 @@ public:
 
     bool isDirectory() const { return m_isDirectory; }
     quint64 size() const { return m_size; }
-    std::span<FileNode* const> children() const { return {m_children, m_childCount}; }
+    std::span<FileNode* const> children() const {
+        return m_isDirectory ? std::span<FileNode* const>(m_children, m_childCount)
+                             : std::span<FileNode* const>();
+    }
     FileNode* parent() const { return m_parent; }
     bool isConsolidated() const { return m_isConsolidated; }
     bool isRestricted() const { return m_isRestricted; }
@@ -51,8 +54,9 @@ public:
     void setAssignedSaturation(double saturation);
     void setAssignedBrightness(double brightness);
 
-    // Non-directory nodes in the subtree (a consolidated node counts 1). Walks the subtree on every call,
-    // except at the tree's root, whose counts are known from the conversion.
+    // The files in the subtree: a consolidated node counts the files it stands for, any other
+    // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts
+    // are known from the conversion.
     qint64 fileCount() const;
     // Directory nodes in the subtree, this one included. Walks the subtree as fileCount() does.
     qint64 directoryCount() const;
@@ -69,6 +73,8 @@ public:
 private:
     friend class FileTree;
     FileNode() = default;
+    // Files this node itself counts for: 0 for a directory.
+    qint64 filesStoodFor() const;
     void notifyChanged();
 
     // Largest first, so that nothing is lost to padding; the flags share one byte.
@@ -82,8 +88,8 @@ private:
     double m_assignedHue = 0;
     double m_assignedSaturation = 0;
     double m_assignedBrightness = 0.55;
-    QColor m_assignedColor; // meaningful only with m_hasAssignedColor
-    quint32 m_childCount = 0;
+    QColor m_assignedColor;   // meaningful only with m_hasAssignedColor
+    quint32 m_childCount = 0; // a consolidated node: the files it stands for
     quint16 m_nameLength = 0;
     bool m_isDirectory : 1 = false;
     bool m_isConsolidated : 1 = false;

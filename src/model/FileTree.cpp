@@ -1,8 +1,10 @@
 #include "FileTree.h"
 
+#include "FilePath.h"
 #include "FileTreeNotifier.h"
 #include "NodeIdGenerator.h"
 #include "RecordDisposer.h"
+#include "SizeNote.h"
 #include "TransferNode.h"
 
 #include <sys/mman.h>
@@ -104,7 +106,7 @@ FileTree::~FileTree() {
     munmap(m_storage, m_storageBytes);
 }
 
-FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
+FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, std::vector<SizeNote> notes) {
     // Counted a child list at a time: only records with children of their own are visited again.
     Sizes sizes{1, std::min(root.name.size(), MaxNameLength)};
     {
@@ -137,7 +139,13 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
     qsizetype nextSlot = 0;
     qsizetype directories = 0;
     bool isSortedBySize = true;
-    const bool linkParents = parentLinks == ParentLinks::Linked;
+    const bool linkParents = parentLinks == ParentLinks::Linked || !notes.empty();
+    // The node made from each tagged record, by tag.
+    quint32 lastTag = 0;
+    for (const SizeNote& note : notes)
+        lastTag = std::max(lastTag, note.record);
+    std::vector<quint32> nodeOfTag(notes.empty() ? 0 : std::size_t(lastTag) + 1, NoNode);
+    qint64 files = 0;
 
     // Makes the node at `place` from `source` and hands `source`'s children to the caller; the record
     // itself is left for the disposer.
@@ -155,6 +163,8 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
         nameCursor += nameLength;
         target.m_isDirectory = source.isDirectory;
         directories += source.isDirectory ? 1 : 0;
+        if (source.tag != 0 && source.tag < nodeOfTag.size())
+            nodeOfTag[source.tag] = quint32(place - tree->m_nodes);
         target.m_size = source.size;
         target.m_isRestricted = source.isRestricted;
         target.m_hasLastModified = source.lastModified.has_value();
@@ -164,8 +174,12 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
         target.m_isConsolidated =
             source.isConsolidated || (!source.isDirectory && source.path.endsWith(ConsolidatedSuffix) &&
                                       source.name != ConsolidatedSuffix.sliced(1));
+        if (target.m_isConsolidated)
+            target.m_childCount = source.foldedFiles;
+        files += target.filesStoodFor();
         // Place the children next to each other so that each child list is one slice of the arrays.
-        target.m_childCount = quint32(source.children.size());
+        if (source.isDirectory)
+            target.m_childCount = quint32(source.children.size());
         target.m_children = tree->m_childSlots + nextSlot;
         for (std::size_t i = 0; i < source.children.size(); ++i)
             tree->m_childSlots[nextSlot++] = &tree->m_nodes[nextNode++];
@@ -214,8 +228,88 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks) {
     }
     tree->m_isSortedBySize = isSortedBySize;
     tree->m_directoryCount = directories;
+    tree->m_fileCount = files;
     tree->m_areParentsLinked = linkParents;
+    if (!notes.empty())
+        tree->settle(std::move(notes), nodeOfTag);
     return FileNodePtr(tree, rootNode);
+}
+
+void FileTree::settle(std::vector<SizeNote>&& notes, const std::vector<quint32>& nodeOfTag) {
+    const auto nodeOf = [&](const SizeNote& note) { return &m_nodes[nodeOfTag[note.record]]; };
+    const auto pathOf = [&](const SizeNote& note) {
+        const FileNode* node = nodeOf(note);
+        return note.foldedName.isEmpty() ? node->path()
+                                         : FilePath::join(node->parent()->path(), note.foldedName);
+    };
+    std::erase_if(notes, [&](const SizeNote& note) { return nodeOfTag.at(note.record) == NoNode; });
+    // The links of one file's data next to each other.
+    std::sort(notes.begin(), notes.end(),
+              [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
+    std::vector<FileNode*> changedFolders;
+    for (auto group = notes.begin(); group != notes.end();) {
+        const auto end = group->inode == 0 ? std::next(group)
+                                           : std::find_if(group, notes.end(), [&](const SizeNote& note) {
+                                                 return note.inode != group->inode;
+                                             });
+        auto carrier = group;
+        if (std::distance(group, end) > 1) {
+            QByteArray carrierPath = pathOf(*group);
+            for (auto link = std::next(group); link != end; ++link) {
+                QByteArray path = pathOf(*link);
+                if (path < carrierPath) {
+                    carrier = link;
+                    carrierPath = std::move(path);
+                }
+            }
+        }
+        for (auto link = group; link != end; ++link) {
+            FileNode* node = nodeOf(*link);
+            const bool isFolded = !link->foldedName.isEmpty();
+            if (link != carrier && link->counted != 0) {
+                // Its size leaves the node and every folder above it.
+                for (FileNode* above = node; above; above = above->m_parent)
+                    above->m_size -= link->counted;
+                changedFolders.push_back(node->m_parent);
+            }
+            if (isFolded)
+                continue;
+            if (link != carrier)
+                m_explained.push_back(
+                    {quint32(node - m_nodes), nodeOfTag[carrier->record], 0, carrier->foldedName});
+            else if (link->counted < link->length)
+                m_explained.push_back({quint32(node - m_nodes), NoNode, link->length, {}});
+        }
+        group = end;
+    }
+    std::sort(m_explained.begin(), m_explained.end(),
+              [](const Explained& a, const Explained& b) { return a.node < b.node; });
+    // Sorted again from the walker's order, so that equal sizes still keep it.
+    const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
+    // Every folder above a changed size, each once.
+    std::vector<bool> isResorted(std::size_t(m_nodeCount), false);
+    for (FileNode* folder : changedFolders) {
+        for (FileNode* above = folder; above && !isResorted[std::size_t(above - m_nodes)];
+             above = above->m_parent) {
+            isResorted[std::size_t(above - m_nodes)] = true;
+            std::stable_sort(above->m_children, above->m_children + above->m_childCount, largerFirst);
+        }
+    }
+}
+
+std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) const {
+    const auto index = quint32(&node - m_nodes);
+    const auto found =
+        std::lower_bound(m_explained.begin(), m_explained.end(), index,
+                         [](const Explained& entry, quint32 node) { return entry.node < node; });
+    if (found == m_explained.end() || found->node != index)
+        return std::nullopt;
+    if (found->countedAt == NoNode)
+        return SizeReason{found->length, {}};
+    const FileNode& carrier = m_nodes[found->countedAt];
+    return SizeReason{std::nullopt, found->foldedName.isEmpty()
+                                        ? carrier.path()
+                                        : FilePath::join(carrier.parent()->path(), found->foldedName)};
 }
 
 FileTreeNotifier* FileTree::notifier() {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "FileNode.h"
+#include "SizeNote.h"
 
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -19,7 +22,11 @@ public:
     enum class ParentLinks { Unset, Linked };
     // Converts a walker's tree, consuming it, and returns a handle on the new root. Every node draws a
     // fresh identifier. Parent links are set in the same pass when asked for, otherwise left unset.
-    static FileNodePtr build(TransferNode&& root, ParentLinks parentLinks = ParentLinks::Unset);
+    // With the walker's `notes` (which need the links, and so set them), every group of hard links to
+    // the same data keeps its size at one link only, the one whose path sorts first in byte order:
+    // the others' sizes leave their folders, and child lists they change are sorted again.
+    static FileNodePtr build(TransferNode&& root, ParentLinks parentLinks = ParentLinks::Unset,
+                             std::vector<SizeNote> notes = {});
 
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;
@@ -29,6 +36,15 @@ public:
     qsizetype nodeCount() const { return m_nodeCount; }
     // Folders among the nodes; the rest are files (the consolidated nodes among them).
     qsizetype directoryCount() const { return m_directoryCount; }
+    // The files the tree stands for: its non-directory nodes, a consolidated one counting its files.
+    qint64 fileCount() const { return m_fileCount; }
+
+    // Why a file's size is not its length, for the few files where that is so.
+    struct SizeReason {
+        std::optional<quint64> length; // the file occupies less than its length
+        QByteArray countedAt;          // else: the path of the hard link that carries its size
+    };
+    std::optional<SizeReason> sizeReason(const FileNode& node) const;
     const QByteArray& rootPath() const { return m_rootPath; }
 
     // Created on first use, on the calling thread (the main thread); changes made before anyone asked
@@ -40,6 +56,17 @@ private:
     struct Sizes;
     explicit FileTree(const Sizes& sizes);
     void notifyChanged(const FileNode* node);
+    // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths.
+    void settle(std::vector<SizeNote>&& notes, const std::vector<quint32>& nodeOfTag);
+
+    // A file whose size needs explaining, by its position in the node array.
+    struct Explained {
+        quint32 node = 0;
+        quint32 countedAt = NoNode; // the node carrying its size, or NoNode
+        quint64 length = 0;
+        QByteArray foldedName; // when the node carrying its size stands for the folded files
+    };
+    static constexpr quint32 NoNode = 0xffffffff;
 
     // One mapping holds the three arrays: nodes, child slots, name bytes.
     void* m_storage = nullptr;
@@ -49,6 +76,8 @@ private:
     char* m_names = nullptr;
     qsizetype m_nodeCount = 0;
     qsizetype m_directoryCount = 0;
+    qint64 m_fileCount = 0;
+    std::vector<Explained> m_explained; // ordered by node
     QByteArray m_rootPath;
     std::unique_ptr<FileTreeNotifier> m_notifier;
     // Every child list is largest first (as the walker delivers them), so sorting the whole tree has

@@ -11,7 +11,8 @@ TransferNode::TransferNode(QByteArray name, QByteArray path, bool isDirectory, q
 
 TransferNode::TransferNode(const TransferNode& other)
     : name(other.name), path(other.path), size(other.size), lastModified(other.lastModified),
-      isDirectory(other.isDirectory), isRestricted(other.isRestricted), isConsolidated(other.isConsolidated) {
+      isDirectory(other.isDirectory), isRestricted(other.isRestricted), isConsolidated(other.isConsolidated),
+      tag(other.tag), foldedFiles(other.foldedFiles) {
     // Copy level by level with an explicit work list instead of recursing.
     std::vector<std::pair<const TransferNode*, TransferNode*>> work{{&other, this}};
     while (!work.empty()) {
@@ -24,6 +25,8 @@ TransferNode::TransferNode(const TransferNode& other)
             copy.isRestricted = child.isRestricted;
             copy.lastModified = child.lastModified;
             copy.isConsolidated = child.isConsolidated;
+            copy.tag = child.tag;
+            copy.foldedFiles = child.foldedFiles;
         }
         for (std::size_t i = 0; i < source->children.size(); ++i)
             work.emplace_back(&source->children[i], &target->children[i]);

@@ -21,6 +21,10 @@ struct TransferNode {
     bool isDirectory = false;
     bool isRestricted = false;
     bool isConsolidated = false;
+    // Nonzero for a record that SizeNotes refer to (SizeNote::record); unique within one scan.
+    quint32 tag = 0;
+    // The consolidated record: how many files it stands for.
+    quint32 foldedFiles = 0;
 
     TransferNode() = default;
     TransferNode(QByteArray name, QByteArray path, bool isDirectory, quint64 size,
@@ -37,7 +41,7 @@ struct TransferNode {
     FileNodePtr toFileNode() &&;
 };
 
-// Fields largest first, so that the three flags share the last word.
-static_assert(sizeof(TransferNode) <= 104, "TransferNode has grown");
+// Fields largest first, so that the flags and the tag share one word.
+static_assert(sizeof(TransferNode) <= 112, "TransferNode has grown");
 
 } // namespace orvane

@@ -1,9 +1,12 @@
 #include "DirectoryContents.h"
 
+#include "SizeNotes.h"
+
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace orvane {
@@ -27,14 +30,25 @@ QByteArray sliceOf(const QByteArray& buffer, qsizetype offset, qsizetype length)
 
 } // namespace
 
-void DirectoryContents::addFile(QByteArrayView name, quint64 size, double modified) {
+void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
+                                quint64 linkedInode) {
+    const bool isNoted = counted < length || linkedInode != 0;
+    quint32 tag = 0;
     if (m_recordCount < MaxRecords) {
         TransferNode& record = addRecord(name);
-        record.size = size;
+        record.size = counted;
         record.lastModified = modified;
+        if (isNoted)
+            tag = record.tag = ++m_tags;
     } else {
-        m_otherFilesSize += size;
+        m_otherFilesSize += counted;
         ++m_otherFilesCount;
+        if (isNoted)
+            tag = m_consolidatedTag = m_consolidatedTag ? m_consolidatedTag : ++m_tags;
+    }
+    if (isNoted) {
+        const bool isFolded = tag == m_consolidatedTag;
+        m_notes.push_back({length, counted, linkedInode, tag, isFolded ? name.toByteArray() : QByteArray()});
     }
 }
 
@@ -75,17 +89,28 @@ void DirectoryContents::fillDirectory(std::size_t place, std::optional<TransferN
 }
 
 TransferNode DirectoryContents::finish(QByteArrayView name, bool isRestricted, double modified,
-                                       const QLocale& locale) && {
+                                       const QLocale& locale, SizeNotes* notes) && {
     if (!m_pendingNames.empty())
         writeNames();
     std::vector<TransferNode> children = std::move(m_children);
     if (m_hasDroppedPlaces)
         std::erase_if(children, isEmptyPlace);
-    // Extra files that are all empty leave no record.
+    // Extra files that count nothing leave no record, and their notes nothing to refer to.
     if (m_otherFilesSize != 0) {
         const QString consolidatedName = locale.toString(m_otherFilesCount) + QStringLiteral(" other files");
-        children.emplace_back(QFile::encodeName(consolidatedName), QByteArray(), false, m_otherFilesSize)
-            .isConsolidated = true;
+        TransferNode& consolidated =
+            children.emplace_back(QFile::encodeName(consolidatedName), QByteArray(), false, m_otherFilesSize);
+        consolidated.isConsolidated = true;
+        consolidated.foldedFiles = quint32(std::min<qint64>(m_otherFilesCount, UINT32_MAX));
+        consolidated.tag = m_consolidatedTag;
+    } else if (m_consolidatedTag) {
+        std::erase_if(m_notes, [&](const SizeNote& note) { return note.record == m_consolidatedTag; });
+    }
+    // Tags count from 1 within this directory until the scan's notes take them.
+    const quint32 offset = notes && !m_notes.empty() ? notes->add(std::move(m_notes), m_tags) : 0;
+    for (TransferNode& child : children) {
+        if (!child.isDirectory && child.tag)
+            child.tag = notes ? child.tag + offset : 0;
     }
     // The list stays as long as the tree: its spare capacity would cost a quarter of it.
     children.shrink_to_fit();

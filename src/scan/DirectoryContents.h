@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SizeNote.h"
 #include "model/TransferNode.h"
 
 #include <QByteArray>
@@ -12,6 +13,8 @@ class QLocale;
 
 namespace orvane {
 
+class SizeNotes;
+
 // What one directory's entries leave behind while a walk lists it, from which finish() makes the
 // directory's record: records of its first 50 non-directory entries and its subdirectories, and the
 // summed length and count of the later regular files. Both walkers shape a directory through it.
@@ -19,8 +22,10 @@ class DirectoryContents final {
 public:
     static constexpr int MaxRecords = 50;
 
-    // A regular file of the directory.
-    void addFile(QByteArrayView name, quint64 size, double modified);
+    // A regular file of the directory, counting `counted` bytes of its `length`; `linkedInode` is its
+    // inode when it has more than one link, else 0.
+    void addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
+                 quint64 linkedInode = 0);
     void addSymlink(QByteArrayView name);
     void addDirectory(TransferNode&& record);
     // Keeps the place of a subdirectory that is finished later; returns the place's number.
@@ -29,9 +34,11 @@ public:
     void fillDirectory(std::size_t place, std::optional<TransferNode> record);
 
     // The directory's record, named `name`: its children largest first (equal sizes in listing
-    // order), an "N other files" record for the folded files unless they are all empty (`locale`
+    // order), an "N other files" record for the folded files unless they count nothing (`locale`
     // writes N), its size their sum. Its file and link records share one buffer for their names.
-    TransferNode finish(QByteArrayView name, bool isRestricted, double modified, const QLocale& locale) &&;
+    // The notes of its files go to `notes`.
+    TransferNode finish(QByteArrayView name, bool isRestricted, double modified, const QLocale& locale,
+                        SizeNotes* notes = nullptr) &&;
 
 private:
     // A file or link record whose name is written when the directory is finished.
@@ -45,6 +52,9 @@ private:
     void writeNames();
 
     std::vector<TransferNode> m_children;
+    std::vector<SizeNote> m_notes; // tags count from 1 within the directory
+    quint32 m_tags = 0;
+    quint32 m_consolidatedTag = 0;
     std::vector<PendingName> m_pendingNames;
     QByteArray m_names;
     int m_recordCount = 0; // non-directory records among the children

@@ -2,18 +2,46 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 namespace orvane::DirectoryListing {
 
 namespace {
 
-constexpr unsigned StatusFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME;
+constexpr unsigned StatusFields =
+    STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE | STATX_BLOCKS | STATX_MTIME;
+
+// File systems that keep their files' blocks themselves, by their statfs magic numbers.
+constexpr unsigned long LocalFileSystems[] = {
+    EXT4_SUPER_MAGIC, // ext2, ext3 and ext4 share it
+    XFS_SUPER_MAGIC,
+    BTRFS_SUPER_MAGIC,
+    F2FS_SUPER_MAGIC,
+    TMPFS_MAGIC,
+    RAMFS_MAGIC,
+    0x2fc12fc1, // ZFS
+    0xca451a4e, // bcachefs
+    0x3153464a, // JFS
+    REISERFS_SUPER_MAGIC,
+    NILFS_SUPER_MAGIC,
+    OVERLAYFS_SUPER_MAGIC,
+    MSDOS_SUPER_MAGIC,
+    EXFAT_SUPER_MAGIC,
+    0x7366746e, // the kernel's NTFS
+    0x482b,     // HFS+
+    UDF_SUPER_MAGIC,
+    ISOFS_SUPER_MAGIC,
+    SQUASHFS_MAGIC,
+};
 
 bool isDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -43,6 +71,8 @@ std::optional<Kind> readStatus(int directoryFd, const char* name, Status& status
     if (statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, StatusFields, &raw) != 0)
         return std::nullopt;
     status.size = raw.stx_size;
+    status.allocated = raw.stx_blocks * 512;
+    status.links = raw.stx_nlink;
     status.modified = double(raw.stx_mtime.tv_sec) + double(raw.stx_mtime.tv_nsec) / 1e9;
     status.device = makedev(raw.stx_dev_major, raw.stx_dev_minor);
     status.inode = raw.stx_ino;
@@ -59,6 +89,14 @@ std::optional<Kind> readStatus(int directoryFd, const char* name, Status& status
     default:
         return Kind::Skipped;
     }
+}
+
+bool hasRealBlockCounts(const char* path) {
+    struct statfs fileSystem {};
+    if (statfs(path, &fileSystem) != 0)
+        return false;
+    return std::find(std::begin(LocalFileSystems), std::end(LocalFileSystems),
+                     static_cast<unsigned long>(fileSystem.f_type)) != std::end(LocalFileSystems);
 }
 
 QString systemErrorText(int error) {

@@ -21,7 +21,9 @@ enum class Kind {
 
 // What the walk needs of an entry's status.
 struct Status {
-    quint64 size = 0;         // st_size
+    quint64 size = 0;         // st_size: the length
+    quint64 allocated = 0;    // st_blocks x 512: what it occupies, where block counts are real
+    quint64 links = 1;        // st_nlink
     double modified = 0;      // st_mtim in seconds since 1970
     quint64 device = 0;       // st_dev
     quint64 inode = 0;        // st_ino
@@ -34,6 +36,21 @@ Kind examine(int directoryFd, const char* name, unsigned char type, Status& stat
 // The kind and status of `name` in `directoryFd` (or of a path, with AT_FDCWD), links not followed;
 // nullopt with errno set when it cannot be read.
 std::optional<Kind> readStatus(int directoryFd, const char* name, Status& status);
+
+// Whether the file system holding `path` counts the blocks its files occupy truly: the local ones do;
+// FUSE and network file systems often make the counts up (some report 0 for every file).
+bool hasRealBlockCounts(const char* path);
+
+// What a regular file counts: the smaller of its length and what it occupies, where block counts are
+// real; its length elsewhere.
+inline quint64 countedSize(const Status& status, bool hasRealBlockCounts) {
+    return hasRealBlockCounts && status.allocated < status.size ? status.allocated : status.size;
+}
+
+// The inode of a file with more than one link, whose data other links may reach too; 0 for others.
+inline quint64 linkedInode(const Status& status) {
+    return status.links > 1 ? status.inode : 0;
+}
 
 // The system's text for an error number.
 QString systemErrorText(int error);

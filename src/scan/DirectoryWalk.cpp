@@ -119,8 +119,7 @@ const DirectoryWalk::Entry* DirectoryWalk::examine(DirectoryListing::Kind kind, 
     switch (kind) {
     case DirectoryListing::Kind::File:
         m_entry.kind = Kind::File;
-        m_entry.size = status.size;
-        m_entry.modified = status.modified;
+        m_entry.status = status;
         return &m_entry;
     case DirectoryListing::Kind::Symlink:
         m_entry.kind = Kind::Symlink;
@@ -134,7 +133,7 @@ const DirectoryWalk::Entry* DirectoryWalk::examine(DirectoryListing::Kind kind, 
 
 const DirectoryWalk::Entry* DirectoryWalk::enterDirectory(int parentFd, const char* name,
                                                           const DirectoryListing::Status& status) {
-    m_entry.modified = status.modified;
+    m_entry.status.modified = status.modified;
     // Another device (a mount point): entered and left at once, without its contents, and without
     // opening it, which would trigger an automount.
     if (status.device != m_device) {
@@ -160,7 +159,7 @@ const DirectoryWalk::Entry* DirectoryWalk::enterDirectory(int parentFd, const ch
 void DirectoryWalk::pushLevel(int fd, quint64 inode) {
     Level level;
     level.fd = fd;
-    level.modified = m_entry.modified;
+    level.modified = m_entry.status.modified;
     level.exhausted = fd < 0;
     if (m_levels.empty()) {
         m_path = m_rootPath;
@@ -209,7 +208,7 @@ const DirectoryWalk::Entry* DirectoryWalk::leaveTop() {
     m_entry = Entry{};
     m_entry.kind = top.error ? Kind::DirectoryFailed : Kind::DirectoryLeft;
     m_entry.error = top.error;
-    m_entry.modified = top.modified;
+    m_entry.status.modified = top.modified;
     m_entry.name =
         m_levels.size() == 1 ? QByteArrayView(m_rootName) : QByteArrayView(m_path).sliced(top.nameOffset);
     m_entryIsChild = false;

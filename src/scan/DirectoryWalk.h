@@ -32,8 +32,7 @@ public:
         // Valid until the next call of next(). The root's name is the last component of its path.
         QByteArrayView name;
         int error = 0;
-        quint64 size = 0;    // files: st_size
-        double modified = 0; // files and directories: st_mtim in seconds
+        DirectoryListing::Status status; // files: all of it; directories: modified
     };
 
     explicit DirectoryWalk(QByteArray rootPath);

@@ -5,6 +5,7 @@
 #include "DirectoryWalk.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
+#include "SizeNotes.h"
 
 #include <QLocale>
 
@@ -27,7 +28,8 @@ class ScanPass final {
 public:
     ScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation)
         : m_start(std::chrono::steady_clock::now()), m_rootPath(rootPath), m_locale(locale),
-          m_continuation(continuation), m_walk(rootPath) {}
+          m_continuation(continuation), m_walk(rootPath),
+          m_hasRealBlockCounts(DirectoryListing::hasRealBlockCounts(rootPath.constData())) {}
 
     // Walks until one of the ends and returns its event; everything else is sent on the way.
     ScanEvent run();
@@ -47,6 +49,8 @@ private:
     const QLocale& m_locale;
     ScanContinuation& m_continuation;
     DirectoryWalk m_walk;
+    const bool m_hasRealBlockCounts;
+    SizeNotes m_notes;
     std::vector<DirectoryContents> m_open;
     // Regular files, links and finished directories other than the root.
     qint64 m_itemCount = 0;
@@ -98,7 +102,9 @@ ScanEvent ScanPass::run() {
 void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
     // A root that is itself a file is counted, but its record belongs to no tree.
     if (!m_open.empty())
-        m_open.back().addFile(entry.name, entry.size, entry.modified);
+        m_open.back().addFile(entry.name, entry.status.size,
+                              DirectoryListing::countedSize(entry.status, m_hasRealBlockCounts),
+                              entry.status.modified, DirectoryListing::linkedInode(entry.status));
     if (++m_itemCount % ProgressInterval == 0)
         m_continuation.send({ScanEvent::Progress{m_itemCount, m_walk.path()}});
 }
@@ -111,10 +117,11 @@ void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {
 
 std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& entry,
                                                    DirectoryContents directory, bool isRestricted) {
-    TransferNode record = std::move(directory).finish(entry.name, isRestricted, entry.modified, m_locale);
+    TransferNode record =
+        std::move(directory).finish(entry.name, isRestricted, entry.status.modified, m_locale, &m_notes);
     if (m_open.empty()) {
         record.path = m_rootPath;
-        return ScanEvent{ScanEvent::Completed{std::move(record), elapsed(), m_itemCount}};
+        return ScanEvent{ScanEvent::Completed{std::move(record), elapsed(), m_itemCount, m_notes.take()}};
     }
     m_open.back().addDirectory(std::move(record));
     ++m_itemCount;

@@ -4,6 +4,7 @@
 #include "DirectoryListing.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
+#include "SizeNotes.h"
 #include "model/FilePath.h"
 
 #include <QLocale>
@@ -129,6 +130,8 @@ private:
     const QLocale& m_locale;
     ScanContinuation& m_continuation;
     quint64 m_device = 0;
+    bool m_hasRealBlockCounts = false;
+    SizeNotes m_notes;
     std::unique_ptr<Directory> m_root;
 
     std::mutex m_queueMutex;
@@ -178,6 +181,7 @@ ScanEvent ParallelScanPass::run(int threads) {
     if (*kind != Kind::Directory)
         return unexpectedEnd();
     m_device = status.device;
+    m_hasRealBlockCounts = DirectoryListing::hasRealBlockCounts(m_rootPath.constData());
     m_root = std::make_unique<Directory>();
     m_root->name = m_rootName;
     m_root->inode = status.inode;
@@ -196,7 +200,7 @@ ScanEvent ParallelScanPass::run(int threads) {
     if (!m_rootFinished || !m_root->record)
         return unexpectedEnd();
     m_root->record->path = m_rootPath;
-    return {ScanEvent::Completed{std::move(*m_root->record), m_duration, m_itemCount.load()}};
+    return {ScanEvent::Completed{std::move(*m_root->record), m_duration, m_itemCount.load(), m_notes.take()}};
 }
 
 QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView leaf) const {
@@ -302,7 +306,9 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
     case Kind::Unsearchable:
         return false;
     case Kind::File:
-        directory.contents.addFile(name, status.size, status.modified);
+        directory.contents.addFile(name, status.size,
+                                   DirectoryListing::countedSize(status, m_hasRealBlockCounts),
+                                   status.modified, DirectoryListing::linkedInode(status));
         tally.lastFile = name;
         if (++tally.files == FileTallyBatch)
             addTally(directory, tally);
@@ -417,8 +423,8 @@ void ParallelScanPass::finish(Directory& directory) {
     } else if (!directory.record) {
         for (const std::unique_ptr<Directory>& subdirectory : directory.subdirectories)
             directory.contents.fillDirectory(subdirectory->place, std::move(subdirectory->record));
-        directory.record =
-            std::move(directory.contents).finish(directory.name, false, directory.modified, m_locale);
+        directory.record = std::move(directory.contents)
+                               .finish(directory.name, false, directory.modified, m_locale, &m_notes);
     }
     directory.subdirectories.clear();
     if (directory.parent) {

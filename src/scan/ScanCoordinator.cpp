@@ -5,6 +5,7 @@
 #include "ScanEvent.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
+#include "model/SizeNote.h"
 #include "model/TransferNode.h"
 
 #include <QLocale>
@@ -173,9 +174,9 @@ void ScanCoordinator::clearScanResult() {
     announce(assign(m_scanResult, FileNodePtr(), ResultChange));
 }
 
-FileNodePtr ScanCoordinator::buildTree(TransferNode&& root) {
+FileNodePtr ScanCoordinator::buildTree(TransferNode&& root, std::vector<SizeNote> notes) {
     // Converted with its parent links in one pass; linking the whole tree again then has nothing to do.
-    FileNodePtr tree = FileTree::build(std::move(root), FileTree::ParentLinks::Linked);
+    FileNodePtr tree = FileTree::build(std::move(root), FileTree::ParentLinks::Linked, std::move(notes));
     tree->setParentReferences();
     tree->sortBySize();
     return tree;
@@ -236,7 +237,8 @@ void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {
         const ScanProgress previous = m_scanProgress.value_or(ScanProgress{});
         const ScanProgress building{previous.scannedCount, "Building tree...", elapsed, previous.scanRate};
         return assign(m_scanProgress, std::optional(building), ProgressChange) |
-               assign(m_scanResult, buildTree(std::move(completed.root)), ResultChange) |
+               assign(m_scanResult, buildTree(std::move(completed.root), std::move(completed.notes)),
+                      ResultChange) |
                assign(m_scanDuration, std::optional(completed.duration), DurationChange) |
                assign(m_isScanning, false, ScanningChange);
     };

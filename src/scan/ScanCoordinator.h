@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/FileNodePtr.h"
+#include "model/SizeNote.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,8 +68,9 @@ public:
     // Drops the published tree without touching anything else (used when going back home).
     void clearScanResult();
 
-    // The finished walker's tree as the application uses it: converted, parents linked, sorted.
-    static FileNodePtr buildTree(TransferNode&& root);
+    // The finished walker's tree as the application uses it: converted, parents linked, hard links
+    // settled by the walker's `notes`, sorted.
+    static FileNodePtr buildTree(TransferNode&& root, std::vector<SizeNote> notes = {});
 
 Q_SIGNALS:
     void isScanningChanged(bool isScanning);

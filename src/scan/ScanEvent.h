@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/SizeNote.h"
 #include "model/TransferNode.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <variant>
+#include <vector>
 
 namespace orvane {
 
@@ -18,11 +20,13 @@ struct ScanEvent {
         QByteArray currentPath;
     };
     // The whole tree, children already largest first. `duration` is the walker's own measure, from
-    // its start to the end of the walk, in seconds; `itemCount` is its final count.
+    // its start to the end of the walk, in seconds; `itemCount` is its final count. `notes` tell which
+    // files the conversion still has to settle (hard links) or explain (sparse files).
     struct Completed {
         TransferNode root;
         double duration = 0;
         qint64 itemCount = 0;
+        std::vector<SizeNote> notes;
     };
     // One problem met on the way; the walk goes on unless it is the last event.
     struct Error {

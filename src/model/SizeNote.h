@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace orvane {
+
+// A regular file whose counted size needs a second look: it occupies less than its length (sparse,
+// or compressed by the file system), or its data is reached through more than one hard link. The
+// walker notes each such file; the conversion settles which link of the same data carries its size.
+struct SizeNote {
+    quint64 length = 0;  // st_size
+    quint64 counted = 0; // what the walker counted for it: the smaller of length and occupied bytes
+    quint64 inode = 0;   // 0 unless the file has more than one link
+    // The tag of the file's record, or of its folder's "other files" record when it was folded.
+    quint32 record = 0;
+    QByteArray foldedName; // the name of a folded file, which has no record of its own
+};
+
+} // namespace orvane
