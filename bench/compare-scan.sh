@@ -5,8 +5,8 @@
 # each (warm mode), every round runs all of them in turn, so that the load of a shared machine falls
 # on all alike; prints the median of each, the ratios of the medians to the fts walk's and the
 # scanner's to gdu's and ncdu's, peak RSS per item of the scanner and of ncdu (in all, and above what
-# each takes for a one-file folder), and checks the scanner's totalBytes against the sum of st_size of
-# the regular files that find lists.
+# each takes for a one-file folder), and checks the scanner's totalBytes against the sum, over the
+# distinct regular files that find lists, of the smaller of st_size and st_blocks x 512.
 #   scan-bench: the walker's own duration (walkSeconds); fts-walk, bare-walk: their own timing;
 #   du, gdu: the wall time of the process (includes its start, about a millisecond);
 #   ncdu: from its start to its browser showing the finished scan. The processor time of the scanner's
@@ -171,10 +171,13 @@ awk -v s="$(median "${scanRss[@]}")" -v n="$(median "${ncduRss[@]}")" -v sb="$sc
         sb / 1e6, nb / 1e6, (s - sb) / i, (n - nb) / i
 }'
 
+# What the files really count: each regular file's data once however many hard links reach it, at the
+# smaller of its length and the bytes it occupies (a sparse file counts what it occupies).
 scanBytes=$(field totalBytes <<<"$scanLine")
-findBytes=$(find "$path" -xdev -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f\n", s }')
+findBytes=$(find "$path" -xdev -type f -printf '%i %s %b\n' |
+    awk '!seen[$1]++ { occupied = $3 * 512; s += ($2 < occupied ? $2 : occupied) } END { printf "%.0f\n", s }')
 if [ "$scanBytes" = "$findBytes" ]; then
-    echo "totalBytes $scanBytes equals the sum of st_size from find"
+    echo "totalBytes $scanBytes equals the distinct files' sizes from find"
 else
-    echo "totalBytes $scanBytes differs from the sum of st_size from find, $findBytes (unreadable parts?)"
+    echo "totalBytes $scanBytes differs from the distinct files' sizes from find, $findBytes (unreadable parts?)"
 fi

@@ -58,6 +58,9 @@ public:
     // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts
     // are known from the conversion.
     qint64 fileCount() const;
+    // The files this node itself stands for: 0 for a directory, the folded files for a consolidated
+    // node, 1 for any other.
+    qint64 filesStoodFor() const;
     // Directory nodes in the subtree, this one included. Walks the subtree as fileCount() does.
     qint64 directoryCount() const;
 
@@ -73,8 +76,6 @@ public:
 private:
     friend class FileTree;
     FileNode() = default;
-    // Files this node itself counts for: 0 for a directory.
-    qint64 filesStoodFor() const;
     void notifyChanged();
 
     // Largest first, so that nothing is lost to padding; the flags share one byte.

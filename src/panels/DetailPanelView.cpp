@@ -11,6 +11,7 @@
 #include "style/Labels.h"
 #include "style/Theme.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -109,6 +110,8 @@ void DetailPanelView::makeDetails(QWidget* parent) {
 
     m_size = new DetailRow(QStringLiteral("Size"), QString(), parent);
     add(m_size, "size");
+    m_sizeReason = new DetailRow(QStringLiteral("Length"), QString(), parent);
+    add(m_sizeReason, "sizeReason");
     m_percentage = new DetailRow(QStringLiteral("Percentage"), QString(), parent);
     add(m_percentage, "percentage");
     m_shareBar = new ShareBar(parent);
@@ -213,6 +216,14 @@ void DetailPanelView::refresh() {
                                         devicePixelRatioF()));
     m_name->setText(node.displayName());
     m_size->setValue(ByteFormatter::format(node.size()));
+    // A file that occupies less than its length, or whose data is counted at another hard link.
+    const std::optional<FileTree::SizeReason> reason = node.tree().sizeReason(node);
+    m_sizeReason->setVisible(reason.has_value());
+    if (reason) {
+        m_sizeReason->setCaption(reason->length ? QStringLiteral("Length") : QStringLiteral("Hard link"));
+        m_sizeReason->setValue(reason->length ? ByteFormatter::format(*reason->length)
+                                              : QFile::decodeName(reason->countedAt));
+    }
 
     const std::optional<double> share = sharePercent(node.size(), m_root ? m_root->size() : 0);
     m_percentage->setVisible(share.has_value());

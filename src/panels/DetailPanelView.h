@@ -59,6 +59,7 @@ private:
     QLabel* m_kindIcon = nullptr;
     ElidedTextLabel* m_name = nullptr;
     DetailRow* m_size = nullptr;
+    DetailRow* m_sizeReason = nullptr; // "Length" or "Hard link"
     DetailRow* m_percentage = nullptr;
     ShareBar* m_shareBar = nullptr;
     DetailRow* m_files = nullptr;

@@ -18,13 +18,15 @@ SubtreeCountCache::Counts SubtreeCountCache::counts(const FileNode& node) {
     // A whole tree's counts are known without a walk.
     if (&node == node.tree().root())
         return Counts{node.fileCount(), node.directoryCount()};
-    // One walk for both counts: a folder counts as a folder (itself included), anything else as a file.
+    // One walk for both counts: a folder counts as a folder (itself included), anything else as the
+    // files it stands for.
     Counts counts;
     std::vector<const FileNode*> pending{&node};
     while (!pending.empty()) {
         const FileNode* visited = pending.back();
         pending.pop_back();
-        ++(visited->isDirectory() ? counts.folders : counts.files);
+        counts.folders += visited->isDirectory() ? 1 : 0;
+        counts.files += visited->filesStoodFor();
         for (const FileNode* child : visited->children())
             pending.push_back(child);
     }

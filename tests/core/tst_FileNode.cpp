@@ -37,6 +37,7 @@ TransferNode sampleTree() {
     top.push_back(folder("/root/sub", std::move(sub)));
     top.push_back(file("/root", "big.bin", 10));
     top.push_back(TransferNode("3 other files", "/root/__consolidated__", false, 3));
+    top.back().foldedFiles = 3;
     top.push_back(folder("/root/empty", {}));
     TransferNode locked = folder("/root/locked", {});
     locked.isRestricted = true;
@@ -99,14 +100,15 @@ private Q_SLOTS:
 
     void countsByKind() {
         FileNodePtr root = convert(sampleTree());
-        // files: other, big.bin, consolidated (counts 1), a, b, link
-        QCOMPARE(root->fileCount(), qint64(6));
+        // files: other, big.bin, the 3 the consolidated node stands for, a, b, link
+        QCOMPARE(root->fileCount(), qint64(8));
         // root, sub, empty, locked
         QCOMPARE(root->directoryCount(), qint64(4));
         const FileNode* sub = childNamed(root.get(), "sub");
         QCOMPARE(sub->fileCount(), qint64(3));
         QCOMPARE(childNamed(sub, "link")->fileCount(), qint64(1));
         QCOMPARE(childNamed(sub, "link")->directoryCount(), qint64(0));
+        QCOMPARE(childNamed(root.get(), "3 other files")->fileCount(), qint64(3));
     }
 
     void sortIsStableAndLargestFirst() {

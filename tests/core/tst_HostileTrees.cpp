@@ -120,7 +120,8 @@ bool makeChain(const QByteArray& root, int depth, const QByteArray& name, qint64
     int fd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const auto addFile = [&](const char* fileName, qint64 size, bool written) {
         const int file = openat(fd, fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        const bool made = file >= 0 && (written ? write(file, "x", 1) == 1 : ftruncate(file, size) == 0);
+        const bool made =
+            file >= 0 && (written ? write(file, "x", 1) == 1 : fallocate(file, 0, 0, size) == 0);
         if (file >= 0)
             close(file);
         return made;
@@ -299,7 +300,8 @@ private Q_SLOTS:
     void millionFilesInOneFolder() {
         constexpr qint64 Files = 1'000'000;
         constexpr qint64 MaxExtraKiB = 64 * 1024;
-        const auto sizeOf = [](qint64 i) { return i % 7; };
+        // Every thousandth file holds a few bytes: the others are empty, so the tmpfs holds them all.
+        const auto sizeOf = [](qint64 i) { return i % 1000 == 0 ? 1 + i % 7 : 0; };
         ScratchDir dir;
         QVERIFY(dir.makeDir("many"));
         const QByteArray folder = dir.filePath("many");

@@ -1,6 +1,9 @@
+#include "model/FileNode.h"
+#include "model/FileTree.h"
 #include "scan/FileScanner.h"
 #include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"
+#include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
 #include "RawEntries.h"
@@ -163,6 +166,30 @@ void makeRandomTree(const QByteArray& root, quint32 seed) {
     }
 }
 
+// The tree as the application gets it from a finished scan (hard links settled), one line per node
+// below the root: its path relative to `root`, its size, and why the size is not its length.
+QByteArrayList settledTree(const SharedContinuation& result, const QByteArray& root) {
+    const ScanEvent::Completed* completed = result.completed();
+    if (!completed)
+        return {"no tree"};
+    const FileNodePtr tree = ScanCoordinator::buildTree(TransferNode(completed->root), completed->notes);
+    QByteArrayList lines;
+    std::vector<const FileNode*> pending{tree.get()};
+    while (!pending.empty()) {
+        const FileNode* node = pending.back();
+        pending.pop_back();
+        QByteArray line = node->path().mid(root.size()) + ' ' + QByteArray::number(node->size());
+        if (const std::optional<FileTree::SizeReason> reason = tree->tree().sizeReason(*node))
+            line += reason->length ? " length " + QByteArray::number(*reason->length)
+                                   : " counted at " + reason->countedAt.mid(root.size());
+        lines << line;
+        for (const FileNode* child : node->children())
+            pending.push_back(child);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 } // namespace
 
 class tst_ParallelFileScanner : public QObject {
@@ -181,6 +208,10 @@ private Q_SLOTS:
     void progress();
     void cancellation_data();
     void cancellation();
+    void hardLinksCountedOnce_data();
+    void hardLinksCountedOnce();
+    void sparseFilesCountWhatTheyOccupy_data();
+    void sparseFilesCountWhatTheyOccupy();
 };
 
 void tst_ParallelFileScanner::sameTreeAsSequential_data() {
@@ -301,7 +332,7 @@ void tst_ParallelFileScanner::deepChain() {
     int fd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int level = 0; level < Depth && fd >= 0; ++level) {
         const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        QVERIFY(file >= 0 && ftruncate(file, 2) == 0);
+        QVERIFY(file >= 0 && fallocate(file, 0, 0, 2) == 0);
         close(file);
         const int child =
             mkdirat(fd, "d", 0755) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
@@ -387,6 +418,96 @@ void tst_ParallelFileScanner::cancellation() {
     QCOMPARE(parallel.finishes, 1);
     QCOMPARE(parallel.sentAfterFinish, 0);
     QCOMPARE(parallel.overlappingCalls, 0);
+}
+
+void tst_ParallelFileScanner::hardLinksCountedOnce_data() {
+    // Paths relative to the scratch folder of the links to one file's data, the first one made as the
+    // file; the scan is of "root" only.
+    QTest::addColumn<QByteArrayList>("links");
+    QTest::newRow("links in one folder") << QByteArrayList{"root/d/b", "root/d/a"};
+    QTest::newRow("links across folders") << QByteArrayList{"root/x/f", "root/a/f", "root/other"};
+    QTest::newRow("other end outside the scan") << QByteArrayList{"outside/f", "root/in/f"};
+    QTest::newRow("a file with three links") << QByteArrayList{"root/c/z", "root/b/y", "root/a/x"};
+    // "-" sorts before "/": the whole path decides, not the folder names one by one.
+    QTest::newRow("byte order of whole paths") << QByteArrayList{"root/a/f", "root/a-b/f"};
+    QByteArrayList many;
+    for (int i = 59; i >= 0; --i)
+        many << "root/many/l" + QByteArray::number(i).rightJustified(2, '0');
+    QTest::newRow("a folder of links, some folded") << many;
+}
+
+void tst_ParallelFileScanner::hardLinksCountedOnce() {
+    QFETCH(QByteArrayList, links);
+    constexpr qint64 Length = 1000;
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("root") && dir.makeDir("outside"));
+    QVERIFY(dir.makeFile(links.first(), Length));
+    QByteArrayList inside;
+    for (const QByteArray& link : links) {
+        if (link != links.first()) {
+            QVERIFY(dir.makeDir(link.left(link.lastIndexOf('/'))));
+            QCOMPARE(::link(dir.filePath(links.first()).constData(), dir.filePath(link).constData()), 0);
+        }
+        if (link.startsWith("root/"))
+            inside << link.mid(5);
+    }
+    const QByteArray root = dir.filePath("root");
+    const QByteArray carrier = *std::min_element(inside.begin(), inside.end());
+
+    const QByteArrayList sequential = settledTree(scanSequentially(root), root);
+    QCOMPARE(settledTree(scanInParallel(root, 4), root), sequential);
+    // The data counts once, at the link whose path sorts first; every other link counts 0 and says
+    // where its data is counted. A link folded into "N other files" counts there.
+    QCOMPARE(sequential.first(), " " + QByteArray::number(Length));
+    bool isCarried = false;
+    for (const QByteArray& line : sequential) {
+        const QByteArray path = line.left(line.indexOf(' ')).mid(1);
+        if (!inside.contains(path))
+            continue;
+        if (path == carrier) {
+            QCOMPARE(line, '/' + carrier + ' ' + QByteArray::number(Length));
+            isCarried = true;
+        } else {
+            QCOMPARE(line, '/' + path + " 0 counted at /" + carrier);
+        }
+    }
+    if (!isCarried) {
+        const QByteArray folder = '/' + carrier.left(carrier.lastIndexOf('/'));
+        QVERIFY2(sequential.contains(folder + "/__consolidated__ " + QByteArray::number(Length)),
+                 sequential.join('\n').constData());
+    }
+}
+
+void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy_data() {
+    QTest::addColumn<qint64>("written");   // bytes written at the start
+    QTest::addColumn<bool>("isAllocated"); // the whole length allocated without writing it
+    QTest::addColumn<QByteArray>("expected");
+    constexpr qint64 Length = 1 << 20;
+    QTest::newRow("allocated") << qint64(0) << true << "/f " + QByteArray::number(Length);
+    QTest::newRow("sparse") << qint64(0) << false << "/f 0 length " + QByteArray::number(Length);
+    QTest::newRow("partly written") << qint64(8192) << false
+                                    << "/f 8192 length " + QByteArray::number(Length);
+}
+
+void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
+    QFETCH(qint64, written);
+    QFETCH(bool, isAllocated);
+    QFETCH(QByteArray, expected);
+    constexpr qint64 Length = 1 << 20;
+    ScratchDir dir;
+    const QByteArray path = dir.filePath("f");
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const QByteArray bytes(written, 'x');
+    const bool made = write(fd, bytes.constData(), std::size_t(written)) == written &&
+                      (isAllocated ? fallocate(fd, 0, 0, Length) == 0 : ftruncate(fd, Length) == 0) &&
+                      fsync(fd) == 0;
+    close(fd);
+    QVERIFY(made);
+
+    const QByteArrayList sequential = settledTree(scanSequentially(dir.path()), dir.path());
+    QCOMPARE(settledTree(scanInParallel(dir.path(), 4), dir.path()), sequential);
+    QCOMPARE(sequential.last(), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ParallelFileScanner)

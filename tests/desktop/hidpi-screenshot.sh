@@ -7,7 +7,9 @@
 set -uo pipefail
 orvane=$1 output=$2
 
-scratch=$(mktemp -d)
+# Disk-backed: the files below really occupy their length (a sparse file would count nothing), which
+# on a memory-backed /tmp would take memory.
+scratch=$(mktemp -d -p /var/tmp)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
 
@@ -18,7 +20,7 @@ for entry in Videos/holiday.mkv:900M Videos/talk.webm:260M Photos/2023/beach.raw
     Code/orvane/build.tar:210M Code/notes.txt:30M Downloads/installer.iso:420M archive.zip:160M; do
     file="$tree/${entry%%:*}"
     mkdir -p "$(dirname "$file")"
-    truncate -s "${entry##*:}" "$file"
+    fallocate -l "${entry##*:}" "$file"
 done
 
 # The pointer rests off the window, so no tile is hovered and no tooltip opens.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 namespace orvane::test::Fixtures {
 
@@ -53,7 +54,7 @@ bool makeFiles(const QByteArray& folder, qint64 count, const std::function<qint6
             break;
         }
         const qint64 size = sizeOf(i);
-        made = size == 0 || ftruncate(fd, size) == 0;
+        made = size == 0 || fallocate(fd, 0, 0, size) == 0;
         close(fd);
     }
     close(folderFd);
@@ -65,6 +66,7 @@ std::optional<quint64> regularFileBytes(const QByteArray& root) {
     if (lstat(root.constData(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode))
         return std::nullopt;
     quint64 total = 0;
+    std::set<ino_t> counted; // files with several links already counted
     // Folders still to read, by path: the trees measured here are shallow enough for plain paths.
     QList<QByteArray> pending{root};
     while (!pending.isEmpty()) {
@@ -81,8 +83,8 @@ std::optional<quint64> regularFileBytes(const QByteArray& root) {
             struct stat status {};
             if (fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            if (S_ISREG(status.st_mode))
-                total += quint64(status.st_size);
+            if (S_ISREG(status.st_mode) && (status.st_nlink < 2 || counted.insert(status.st_ino).second))
+                total += std::min(quint64(status.st_size), quint64(status.st_blocks) * 512);
             else if (S_ISDIR(status.st_mode) && status.st_dev == rootStatus.st_dev)
                 pending.append(folder + '/' + name);
         }

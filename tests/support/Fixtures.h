@@ -12,13 +12,14 @@ namespace orvane::test {
 namespace Fixtures {
 
 // Creates `count` regular files named prefix + 0, 1, ... in the existing folder `folder`, file i of
-// sizeOf(i) bytes (sparse). One open and at most one truncation per file, relative to the folder's
-// descriptor, so a million files take seconds. False on the first failure.
+// sizeOf(i) bytes, allocated but not written. One open and at most one allocation per file, relative
+// to the folder's descriptor, so a million files take seconds. False on the first failure.
 bool makeFiles(const QByteArray& folder, qint64 count, const std::function<qint64(qint64)>& sizeOf,
                const QByteArray& prefix = "f");
 
-// The sum of st_size over every regular file below `root` on the root's device, without following
-// links and counting a hard-linked file once per link: what a scan of the settled tree must total.
+// The bytes the regular files below `root` on the root's device count, without following links: each
+// file's data once however many hard links reach it, the smaller of its length and what it occupies.
+// What a scan of the settled tree must total.
 // Nothing when a folder cannot be read. Not for trees that hold a bind mount of their own ancestor.
 std::optional<quint64> regularFileBytes(const QByteArray& root);
 

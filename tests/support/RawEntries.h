@@ -27,12 +27,13 @@ inline QList<QByteArray> listing(const QByteArray& directory) {
     return names;
 }
 
-// Creates (or truncates) a sparse regular file of `size` bytes at `path`.
+// Creates (or empties) a regular file at `path` that is `size` bytes long and occupies them, without
+// writing them (a sparse file would count only what it occupies).
 inline bool writeFile(const QByteArray& path, qint64 size) {
     const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool sized = ftruncate(fd, size) == 0;
+    const bool sized = size == 0 || fallocate(fd, 0, 0, size) == 0;
     close(fd);
     return sized;
 }

@@ -28,6 +28,7 @@ inline TransferNode folderRecord(const QByteArray& name, std::vector<TransferNod
 inline TransferNode consolidatedRecord(int count, quint64 size) {
     TransferNode node(QByteArray::number(count) + " other files", {}, false, size);
     node.isConsolidated = true;
+    node.foldedFiles = quint32(count);
     return node;
 }
 

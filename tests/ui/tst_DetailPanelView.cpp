@@ -4,6 +4,7 @@
 #include "panels/DetailPanelView.h"
 #include "panels/DetailRow.h"
 #include "panels/ShareBar.h"
+#include "scan/ScanCoordinator.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
 
@@ -277,6 +278,49 @@ private Q_SLOTS:
         QVERIFY(whole.endsWith(lines[1].mid(ellipsis + 1)));
         QCOMPARE(path->toolTip(), whole);
         QCOMPARE(path->caption(), QStringLiteral("PATH"));
+    }
+
+    // Under the size: the length of a file that occupies less, or the link where a hard-linked file's
+    // data is counted; nothing for the others.
+    void sizeThatIsNotTheLength_data() {
+        QTest::addColumn<QByteArray>("node");
+        QTest::addColumn<QString>("label"); // empty: no such row
+        QTest::addColumn<QString>("value");
+        QTest::newRow("sparse file") << QByteArray("sparse") << "LENGTH" << ByteFormatter::format(1 << 20);
+        QTest::newRow("link counted elsewhere") << QByteArray("b/link") << "HARD LINK"
+                                                << "/t/a/link";
+        QTest::newRow("link that carries the size") << QByteArray("a/link") << QString() << QString();
+        QTest::newRow("ordinary file") << QByteArray("plain") << QString() << QString();
+    }
+    void sizeThatIsNotTheLength() {
+        QFETCH(QByteArray, node);
+        QFETCH(QString, label);
+        QFETCH(QString, value);
+        // /t: sparse (4 KB of 1 MB), a/link and b/link (one file's 100 bytes), plain 50, as a walker
+        // hands them over.
+        const auto tagged = [](TransferNode record, quint32 tag) {
+            record.tag = tag;
+            return record;
+        };
+        std::vector<TransferNode> top;
+        top.push_back(tagged(fileRecord("sparse", 4096), 1));
+        top.push_back(folderRecord("b", {tagged(fileRecord("link", 100), 2)}));
+        top.push_back(folderRecord("a", {tagged(fileRecord("link", 100), 3)}));
+        top.push_back(fileRecord("plain", 50));
+        TransferNode root = folderRecord("t", std::move(top));
+        root.path = "/t";
+        const std::vector<SizeNote> notes{
+            {1 << 20, 4096, 0, 1, {}}, {100, 100, 7, 2, {}}, {100, 100, 7, 3, {}}};
+        const FileNodePtr tree = ScanCoordinator::buildTree(std::move(root), notes);
+        QCOMPARE(tree->size(), quint64(4096 + 100 + 50));
+
+        Panel panel(tree, find(tree, node));
+        const auto* row = panel.part<DetailRow>("sizeReason");
+        QCOMPARE(row->isVisible(), !label.isEmpty());
+        if (!label.isEmpty()) {
+            QCOMPARE(row->label(), label);
+            QCOMPARE(row->value(), value);
+        }
     }
 
     void rowLabelsAreCapitals_data() {
