@@ -172,7 +172,7 @@ bool makeChain(const QByteArray& root, int depth, qint64 size) {
     if (fd < 0)
         return false;
     const int file = openat(fd, "leaf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    const bool made = file >= 0 && fallocate(file, 0, 0, size) == 0;
+    const bool made = file >= 0 && test::Fixtures::fill(file, size);
     if (file >= 0)
         close(file);
     close(fd);

@@ -120,8 +120,7 @@ bool makeChain(const QByteArray& root, int depth, const QByteArray& name, qint64
     int fd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const auto addFile = [&](const char* fileName, qint64 size, bool written) {
         const int file = openat(fd, fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        const bool made =
-            file >= 0 && (written ? write(file, "x", 1) == 1 : fallocate(file, 0, 0, size) == 0);
+        const bool made = file >= 0 && (written ? write(file, "x", 1) == 1 : Fixtures::fill(file, size));
         if (file >= 0)
             close(file);
         return made;

@@ -146,7 +146,7 @@ void makeRandomTree(const QByteArray& root, quint32 seed) {
             if (kind < 70 || (kind < 84 && depth >= 5)) {
                 const int sizeIndex = int(random.bounded(int(std::size(sizes)) + 1));
                 writeFile(path, qint64(sizeIndex < int(std::size(sizes)) ? sizes[sizeIndex]
-                                                                         : random.bounded(1 << 24)));
+                                                                         : random.bounded(1 << 20)));
                 files << path;
             } else if (kind < 84) {
                 mkdir(path.constData(), 0755);
@@ -328,11 +328,12 @@ void tst_ParallelFileScanner::deepChain() {
     ScratchDir dir;
     QVERIFY(dir.makeDir("chain"));
     const QByteArray root = dir.filePath("chain");
-    const test::ScopedMount mounted = test::ScopedMount::tmpfs(root);
+    // Each two-byte file takes a page of the tmpfs.
+    const test::ScopedMount mounted = test::ScopedMount::tmpfs(root, "size=64m");
     int fd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (int level = 0; level < Depth && fd >= 0; ++level) {
         const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        QVERIFY(file >= 0 && fallocate(file, 0, 0, 2) == 0);
+        QVERIFY(file >= 0 && test::Fixtures::fill(file, 2));
         close(file);
         const int child =
             mkdirat(fd, "d", 0755) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;

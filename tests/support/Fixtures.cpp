@@ -54,11 +54,22 @@ bool makeFiles(const QByteArray& folder, qint64 count, const std::function<qint6
             break;
         }
         const qint64 size = sizeOf(i);
-        made = size == 0 || fallocate(fd, 0, 0, size) == 0;
+        made = fill(fd, size);
         close(fd);
     }
     close(folderFd);
     return made;
+}
+
+bool fill(int fd, qint64 size) {
+    static const char zeros[65536] = {};
+    for (qint64 left = size; left > 0;) {
+        const ssize_t written = write(fd, zeros, std::size_t(std::min<qint64>(left, sizeof zeros)));
+        if (written <= 0)
+            return false;
+        left -= written;
+    }
+    return true;
 }
 
 std::optional<quint64> regularFileBytes(const QByteArray& root) {

@@ -12,10 +12,15 @@ namespace orvane::test {
 namespace Fixtures {
 
 // Creates `count` regular files named prefix + 0, 1, ... in the existing folder `folder`, file i of
-// sizeOf(i) bytes, allocated but not written. One open and at most one allocation per file, relative
-// to the folder's descriptor, so a million files take seconds. False on the first failure.
+// sizeOf(i) bytes (written). One open per file, relative to the folder's descriptor, so a million
+// files take seconds. False on the first failure.
 bool makeFiles(const QByteArray& folder, qint64 count, const std::function<qint64(qint64)>& sizeOf,
                const QByteArray& prefix = "f");
+
+// Makes the open file `fd` `size` bytes long by writing them: it then occupies its length (a sparse
+// file would count only what it occupies), and, unlike an allocation, costs no disk work on removal
+// before the writes reach the disk. False when that fails.
+bool fill(int fd, qint64 size);
 
 // The bytes the regular files below `root` on the root's device count, without following links: each
 // file's data once however many hard links reach it, the smaller of its length and what it occupies.

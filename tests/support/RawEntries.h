@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fixtures.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -27,13 +29,12 @@ inline QList<QByteArray> listing(const QByteArray& directory) {
     return names;
 }
 
-// Creates (or empties) a regular file at `path` that is `size` bytes long and occupies them, without
-// writing them (a sparse file would count only what it occupies).
+// Creates (or empties) a regular file at `path` of `size` written bytes (see Fixtures::fill).
 inline bool writeFile(const QByteArray& path, qint64 size) {
     const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool sized = size == 0 || fallocate(fd, 0, 0, size) == 0;
+    const bool sized = Fixtures::fill(fd, size);
     close(fd);
     return sized;
 }

@@ -1,5 +1,7 @@
 #include "ScratchDir.h"
 
+#include "Fixtures.h"
+
 #include <QDir>
 
 #include <cerrno>
@@ -85,7 +87,7 @@ bool ScratchDir::makeFile(const QByteArray& relative, qint64 size) const {
     const int fd = open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool sized = size == 0 || fallocate(fd, 0, 0, size) == 0;
+    const bool sized = Fixtures::fill(fd, size);
     close(fd);
     return sized;
 }

@@ -1,5 +1,6 @@
 #include "TreeMutator.h"
 
+#include "Fixtures.h"
 #include "ScratchDir.h"
 
 #include <QRandomGenerator>
@@ -25,7 +26,7 @@ bool createFile(const QByteArray& path, qint64 size) {
     const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool sized = size == 0 || fallocate(fd, 0, 0, size) == 0;
+    const bool sized = Fixtures::fill(fd, size);
     close(fd);
     return sized;
 }
