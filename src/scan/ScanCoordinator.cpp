@@ -83,10 +83,12 @@ private:
             change();
         }
         // While the stream is not empty, a drain is queued or running and will see this too. The
-        // call carries nothing: events cross only through the locked queue, a hand-over that thread
-        // checkers can follow, unlike Qt's own event queue.
+        // signal carries nothing: events cross only through the locked queue, a hand-over that thread
+        // checkers can follow, unlike Qt's own event queue. (A queued call of a member function would
+        // share a call object that the walker's thread may free: a signal's connection stays with the
+        // coordinator.)
         if (wasEmpty)
-            QMetaObject::invokeMethod(m_coordinator, &ScanCoordinator::drainStreams, Qt::QueuedConnection);
+            Q_EMIT m_coordinator->streamsPending(QPrivateSignal());
     }
 
     ScanCoordinator* const m_coordinator;
@@ -103,7 +105,10 @@ ScanCoordinator::ScanCoordinator(Clock clock, Walk walk, QObject* parent)
       m_walk(walk ? std::move(walk)
                   : [](const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) {
                         ParallelFileScanner().scan(path, locale, continuation);
-                    }) {}
+                    }) {
+    connect(this, &ScanCoordinator::streamsPending, this, &ScanCoordinator::drainStreams,
+            Qt::QueuedConnection);
+}
 
 ScanCoordinator::~ScanCoordinator() {
     for (const std::unique_ptr<Walker>& walker : m_walkers)

@@ -79,12 +79,14 @@ Q_SIGNALS:
     void scanResultChanged();
     void scanDurationChanged();
     void errorsChanged();
+    // A walker's stream turned non-empty (emitted on the walker's thread, queued to drainStreams).
+    void streamsPending(QPrivateSignal);
 
 private:
     struct Walker;
     class Relay;
 
-    // Queued by a walker whenever its stream turns non-empty; drains every walker's stream.
+    // Drains every walker's stream.
     void drainStreams();
     // Takes one walker's events one at a time, applies those of the current scan, drops the others,
     // and joins the walker once its stream is finished.
