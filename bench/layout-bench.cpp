@@ -5,12 +5,12 @@
 // as the floor for the whole-tree passes on this machine. Wall-clock medians go in the JSON keys the
 // targets name; processor-time medians are printed too, since a busy machine inflates wall-clock time.
 // Usage: layout-bench [nodes]
+#include "FakeTrash.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/TransferNode.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "system/TrashService.h"
 #include "treemap/ColorAssigner.h"
 #include "treemap/TreemapLayout.h"
 
@@ -27,11 +27,6 @@
 using namespace orvane;
 
 namespace {
-
-class NoTrash final : public TrashService {
-public:
-    Result moveToTrash(const QByteArray&) override { return {}; }
-};
 
 // Builds records until the budget of nodes is spent. File sizes follow a heavy tail, as on real
 // disks: most files are small, a few are huge.
@@ -174,7 +169,7 @@ int main(int argc, char* argv[]) {
     const Timing walk = measure(7, [&] { walked = walkEveryNode(root.get()); });
     const Timing layout = measure(31, [&] { rects = TreemapLayout::layout(*root, area).size(); });
     const Timing color = measure(7, [&] { ColorAssigner::assignHueRange(*root, 0, 360, 0); });
-    NoTrash trash;
+    test::FakeTrash trash;
     AppState state(trash);
     const Timing lookup = measure(7, [&] { state.rebuildNodeLookup(root); });
     if (walked < root->size() || state.nodeLookupSize() != nodeCount)

@@ -7,6 +7,7 @@
 //   hoverRepaintMs the pointer moving from one tile onto another and the repaint that follows;
 //   rects          tiles in the layout.
 // Usage: paint-bench [nodes]
+#include "FakeSystemServices.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
@@ -16,9 +17,6 @@
 #include "state/AppState.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
-#include "system/ClipboardService.h"
-#include "system/FileManagerService.h"
-#include "system/TrashService.h"
 #include "treemap/ColorAssigner.h"
 #include "treemap/view/TreemapCanvasView.h"
 
@@ -40,21 +38,6 @@
 using namespace orvane;
 
 namespace {
-
-class NoTrash final : public TrashService {
-public:
-    Result moveToTrash(const QByteArray&) override { return {}; }
-};
-
-class NoFileManager final : public FileManagerService {
-public:
-    void reveal(const QByteArray&) override {}
-};
-
-class NoClipboard final : public ClipboardService {
-public:
-    void copyText(const QString&) override {}
-};
 
 // A home-folder-like tree: folders hold a few to 50 files and a varying number of subfolders, file
 // sizes have a heavy tail. Folders are filled breadth first until `nodes` nodes exist; then their
@@ -158,11 +141,9 @@ int main(int argc, char* argv[]) {
     Icons::installTheme();
     const qsizetype nodes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1'000'000;
 
-    NoTrash trash;
-    NoFileManager fileManager;
-    NoClipboard clipboard;
-    AppState state(trash);
-    MainContentView view(state, fileManager, clipboard);
+    test::FakeSystemServices services;
+    AppState state(services.trash);
+    MainContentView view(state, services.fileManager, services.clipboard);
     constexpr int placeWidth = MainContentView::PanelWidth + 1;
     view.resize(1600 + 2 * MainContentView::TreemapInset + 2 * placeWidth,
                 1000 + 2 * MainContentView::TreemapInset);

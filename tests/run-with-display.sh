@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs one command under its own Xvfb server and private session bus, then stops both.
+# Runs one command under its own Xvfb server and private session bus (tests/session.conf), then
+# stops both.
 # Usage: run-with-display.sh <command> [args...]
 # XVFB_SCREEN sets the screen's size and depth (default 1600x1200x24).
 set -u
@@ -20,4 +21,5 @@ read -r -t 20 display <"$fifo"
 
 export DISPLAY=":${display}"
 export QT_QPA_PLATFORM=xcb
-dbus-run-session -- "$@"
+# The tests' own bus configuration: no service directories, so no real service starts on demand.
+dbus-run-session --config-file="$(dirname "$0")/session.conf" -- "$@"

@@ -1,33 +1,14 @@
 #pragma once
 
+#include "Process.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace orvane::test {
-
-struct ProcessResult {
-    bool finished = false;
-    int exitCode = -1;
-    QByteArray output;
-};
-
-// Runs a program to its end with `input` on its standard input.
-inline ProcessResult runProcess(const QString& program, const QStringList& arguments,
-                                const QByteArray& input = {}) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    const bool finished = process.waitForFinished(120'000);
-    return {finished && process.exitStatus() == QProcess::NormalExit, process.exitCode(),
-            process.readAllStandardOutput()};
-}
 
 // A small ext4 image file mounted through a loop device for the life of the object; needs root and a
 // free loop device, so tests skip when isMounted() is false.
@@ -41,10 +22,10 @@ public:
         close(fd);
         m_isMounted =
             sized &&
-            runProcess(QStringLiteral("mkfs.ext4"), {"-q", "-F", QFile::decodeName(image)}).exitCode == 0 &&
+            runProcess(QStringLiteral("mkfs.ext4"), {"-q", "-F", QFile::decodeName(image)}).succeeded() &&
             runProcess(QStringLiteral("mount"),
                        {"-o", "loop", QFile::decodeName(image), QFile::decodeName(mountPoint)})
-                    .exitCode == 0;
+                .succeeded();
     }
     ~LoopMount() {
         if (m_isMounted)

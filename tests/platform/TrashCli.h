@@ -50,9 +50,9 @@ inline bool restore(const QByteArray& original) {
     for (const QByteArray& line : offer.output.split('\n')) {
         const QRegularExpressionMatch match = item.match(QString::fromUtf8(line));
         if (match.hasMatch() && match.captured(2) == path) {
-            const ProcessResult restored =
-                runProcess(QStringLiteral("trash-restore"), {path}, match.captured(1).toUtf8() + '\n');
-            return restored.finished && restored.exitCode == 0;
+            const ProcessResult restored = runProcess(QStringLiteral("trash-restore"), {path},
+                                                      {.input = match.captured(1).toUtf8() + '\n'});
+            return restored.succeeded();
         }
     }
     return false;

@@ -1,7 +1,9 @@
 #include "Fixtures.h"
+#include "GioHome.h"
 #include "LoopMount.h"
 #include "ScratchDir.h"
 #include "TrashCli.h"
+#include "Unprivileged.h"
 #include "system/linux/GioTrashService.h"
 
 #include <QScopeGuard>
@@ -11,11 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using orvane::GioTrashService;
+using orvane::test::GioHome;
 using orvane::test::LoopMount;
 using orvane::test::ScratchDir;
+using orvane::test::Unprivileged;
 using orvane::test::Fixtures::snapshot;
 namespace Fixtures = orvane::test::Fixtures;
 namespace TrashCli = orvane::test::TrashCli;
@@ -40,22 +46,18 @@ class tst_GioTrashService final : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_home.isValid());
-        if (Fixtures::isOnTmpfs(m_home.path()))
-            QSKIP("the temporary folder is on tmpfs, where GIO refuses to trash; point TMPDIR at a disk");
-        m_dataHome = m_home.filePath(".local/share");
-        QVERIFY(qputenv("HOME", m_home.path()));
-        QVERIFY(qputenv("XDG_DATA_HOME", m_dataHome));
+        QVERIFY2(m_home.isValid(),
+                 "no disk-backed folder for the fake home (the build tree and /var/tmp are on tmpfs)");
     }
 
     // Runs first: no trash call has happened yet, so the data folder does not exist.
     void createsAMissingDataFolder() {
-        QVERIFY(!exists(m_dataHome));
-        QVERIFY(m_home.makeFile("first/notes.txt"));
-        QVERIFY(m_trash.moveToTrash(m_home.filePath("first/notes.txt")).isMoved);
-        QVERIFY(!exists(m_home.filePath("first/notes.txt")));
-        QVERIFY(exists(m_dataHome + "/Trash/files/notes.txt"));
-        QVERIFY(exists(m_dataHome + "/Trash/info/notes.txt.trashinfo"));
+        QVERIFY(!exists(m_home.dataHome()));
+        QVERIFY(m_home.folder().makeFile("first/notes.txt"));
+        QVERIFY(m_trash.moveToTrash(m_home.folder().filePath("first/notes.txt")).isMoved);
+        QVERIFY(!exists(m_home.folder().filePath("first/notes.txt")));
+        QVERIFY(exists(m_home.dataHome() + "/Trash/files/notes.txt"));
+        QVERIFY(exists(m_home.dataHome() + "/Trash/info/notes.txt.trashinfo"));
     }
 
     void trashesSoTrashCliRestores_data() {
@@ -72,8 +74,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(int, kind);
         const QByteArray relative = "roundtrip/" + QByteArray(QTest::currentDataTag()).toHex();
-        QVERIFY(m_home.makeDir(relative));
-        const QByteArray folder = m_home.filePath(relative);
+        QVERIFY(m_home.folder().makeDir(relative));
+        const QByteArray folder = m_home.folder().filePath(relative);
         const QByteArray path = folder + '/' + name;
         const QByteArray linkTarget = folder + "/kept-target";
         switch (Kind(kind)) {
@@ -81,7 +83,7 @@ private Q_SLOTS:
             QVERIFY(Fixtures::writeFile(path, "contents\n\x01\xff"));
             break;
         case Folder:
-            QVERIFY(m_home.makeDir(relative + '/' + name + "/sub"));
+            QVERIFY(m_home.folder().makeDir(relative + '/' + name + "/sub"));
             QVERIFY(Fixtures::writeFile(path + "/a.jpg", "jpeg"));
             QVERIFY(Fixtures::writeFile(path + "/sub/b.raw", QByteArray(3000, 'b')));
             QCOMPARE(chmod((path + "/sub").constData(), 0700), 0);
@@ -90,7 +92,7 @@ private Q_SLOTS:
             QCOMPARE(symlink("/nonexistent/orvane/target", path.constData()), 0);
             break;
         case FolderLink:
-            QVERIFY(m_home.makeDir(relative + "/kept-target"));
+            QVERIFY(m_home.folder().makeDir(relative + "/kept-target"));
             QVERIFY(Fixtures::writeFile(linkTarget + "/inside.txt", "stays"));
             QCOMPARE(symlink("kept-target", path.constData()), 0);
             break;
@@ -112,18 +114,19 @@ private Q_SLOTS:
     // trash-cli restores such names under a mangled name, so the trash itself is checked.
     void keepsANameThatIsNotUtf8() {
         const QByteArray name("caf\xe9 \xff%.bin");
-        QVERIFY(m_home.makeDir("latin1"));
-        const QByteArray path = m_home.filePath("latin1/" + name);
+        QVERIFY(m_home.folder().makeDir("latin1"));
+        const QByteArray path = m_home.folder().filePath("latin1/" + name);
         QVERIFY(Fixtures::writeFile(path, "latin-1"));
 
         QVERIFY(m_trash.moveToTrash(path).isMoved);
         QVERIFY(!exists(path));
-        QCOMPARE(Fixtures::readFile(m_dataHome + "/Trash/files/" + name).value_or("<unreadable>"),
+        QCOMPARE(Fixtures::readFile(m_home.dataHome() + "/Trash/files/" + name).value_or("<unreadable>"),
                  QByteArray("latin-1"));
 
-        const QList<QByteArray> info = Fixtures::readFile(m_dataHome + "/Trash/info/" + name + ".trashinfo")
-                                           .value_or("<unreadable>")
-                                           .split('\n');
+        const QList<QByteArray> info =
+            Fixtures::readFile(m_home.dataHome() + "/Trash/info/" + name + ".trashinfo")
+                .value_or("<unreadable>")
+                .split('\n');
         QCOMPARE(info.value(0), QByteArray("[Trash Info]"));
         const auto pathLine = std::find_if(info.cbegin(), info.cend(),
                                            [](const QByteArray& line) { return line.startsWith("Path="); });
@@ -137,24 +140,76 @@ private Q_SLOTS:
     void refusesBadPaths_data() {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("survivor");
-        QTest::newRow("missing") << m_home.filePath("bad/missing") << QByteArray();
+        QTest::newRow("missing") << m_home.folder().filePath("bad/missing") << QByteArray();
         QTest::newRow("relative") << QByteArray("victim") << QByteArray("victim");
-        QTest::newRow("NUL inside") << m_home.filePath("bad/victim") + QByteArray("\0.bak", 5)
+        QTest::newRow("NUL inside") << m_home.folder().filePath("bad/victim") + QByteArray("\0.bak", 5)
                                     << QByteArray("victim");
         QTest::newRow("empty") << QByteArray() << QByteArray();
     }
     void refusesBadPaths() {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, survivor);
-        QVERIFY(m_home.makeFile("bad/victim"));
+        QVERIFY(m_home.folder().makeFile("bad/victim"));
         const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(QFile::decodeName(m_home.filePath("bad"))));
+        QVERIFY(QDir::setCurrent(QFile::decodeName(m_home.folder().filePath("bad"))));
         const GioTrashService::Result result = m_trash.moveToTrash(path);
         QVERIFY(QDir::setCurrent(previous));
         QVERIFY(!result.isMoved);
         QVERIFY(!result.error.isEmpty());
         if (!survivor.isEmpty())
-            QVERIFY(exists(m_home.filePath("bad/" + survivor)));
+            QVERIFY(exists(m_home.folder().filePath("bad/" + survivor)));
+    }
+
+    // A user who may not write the folder of an object cannot take the object out of it: the call
+    // fails, the object stays whole, and the trash keeps no record of it. Root may write anywhere,
+    // so this runs as an unprivileged user, who owns the fixture and the home trash.
+    void refusesWhatTheUserMayNotMove() {
+        const ScratchDir& home = m_home.folder();
+        const QByteArray trash = m_home.dataHome() + "/Trash";
+        QVERIFY(home.makeDir(".local/share/Trash/files") && home.makeDir(".local/share/Trash/info"));
+        QVERIFY(home.makeDir("permission/locked") && home.makeDir("permission/open"));
+        const QByteArray kept = home.filePath("permission/locked/kept.txt");
+        const QByteArray moved = home.filePath("permission/open/moved.txt");
+        QVERIFY(Fixtures::writeFile(kept, "kept") && Fixtures::writeFile(moved, "moved"));
+        const QByteArrayList owned{home.filePath(".local"),
+                                   m_home.dataHome(),
+                                   trash,
+                                   trash + "/files",
+                                   trash + "/info",
+                                   home.filePath("permission"),
+                                   home.filePath("permission/locked"),
+                                   kept,
+                                   home.filePath("permission/open"),
+                                   moved};
+        struct stat before {};
+        QCOMPARE(lstat(trash.constData(), &before), 0);
+        // The home trash goes back to this process's user for the tests after this one.
+        const auto giveBack = qScopeGuard([&] {
+            for (const QByteArray& path : owned)
+                lchown(path.constData(), before.st_uid, before.st_gid);
+        });
+        for (const QByteArray& path : owned)
+            QVERIFY(Unprivileged::handOver(path));
+        // Closed to writing for its owner too.
+        QCOMPARE(chmod(home.filePath("permission/locked").constData(), 0555), 0);
+
+        const std::optional<QByteArray> outcomes = Unprivileged::run([&] {
+            GioTrashService service;
+            const GioTrashService::Result refused = service.moveToTrash(kept);
+            const GioTrashService::Result accepted = service.moveToTrash(moved);
+            return QByteArray::number(refused.isMoved) + QByteArray::number(accepted.isMoved) + ' ' +
+                   refused.error.toUtf8();
+        });
+        QVERIFY(outcomes);
+        // The folder that may be written lets its file go, so the trash itself was usable.
+        QVERIFY2(outcomes->startsWith("01 "), outcomes->constData());
+        QVERIFY2(outcomes->contains(std::strerror(EACCES)), outcomes->constData());
+        QCOMPARE(Fixtures::readFile(kept).value_or("<unreadable>"), QByteArray("kept"));
+        QVERIFY(!exists(trash + "/files/kept.txt"));
+        QVERIFY(!exists(trash + "/info/kept.txt.trashinfo"));
+        QVERIFY(!exists(moved));
+        QCOMPARE(Fixtures::readFile(trash + "/files/moved.txt").value_or("<unreadable>"),
+                 QByteArray("moved"));
     }
 
     // GIO does not trash on tmpfs: the call fails and the file stays.
@@ -176,9 +231,9 @@ private Q_SLOTS:
 
     // A file on another file system goes to that volume's own .Trash-$uid.
     void usesTheVolumesOwnTrash() {
-        QVERIFY(m_home.makeDir("volume/mnt"));
-        const QByteArray image = m_home.filePath("volume/disk.img");
-        const QByteArray mountPoint = m_home.filePath("volume/mnt");
+        QVERIFY(m_home.folder().makeDir("volume/mnt"));
+        const QByteArray image = m_home.folder().filePath("volume/disk.img");
+        const QByteArray mountPoint = m_home.folder().filePath("volume/mnt");
         const LoopMount volume(image, mountPoint);
         if (!volume.isMounted())
             QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
@@ -190,7 +245,7 @@ private Q_SLOTS:
         const QByteArray volumeTrash = mountPoint + "/.Trash-" + QByteArray::number(getuid());
         QCOMPARE(Fixtures::readFile(volumeTrash + "/files/on volume.txt").value_or("<unreadable>"),
                  QByteArray("elsewhere"));
-        QVERIFY(!exists(m_dataHome + "/Trash/files/on volume.txt"));
+        QVERIFY(!exists(m_home.dataHome() + "/Trash/files/on volume.txt"));
         QVERIFY(TrashCli::isListed(path));
 
         QVERIFY(TrashCli::restore(path));
@@ -216,20 +271,21 @@ private Q_SLOTS:
     void leavesTheHomeTrashAlone() {
         QFETCH(QByteArray, path);
         QFETCH(bool, isMoved);
-        const QByteArray trash = m_dataHome + "/Trash";
+        const QByteArray trash = m_home.dataHome() + "/Trash";
         const QByteArray trashed = trash + "/files/" + Trashed;
         if (!exists(trashed)) {
-            QVERIFY(m_home.makeDir("seed"));
-            QVERIFY(Fixtures::writeFile(m_home.filePath("seed/" + Trashed), "trashed"));
-            QVERIFY(m_trash.moveToTrash(m_home.filePath("seed/" + Trashed)).isMoved);
+            QVERIFY(m_home.folder().makeDir("seed"));
+            QVERIFY(Fixtures::writeFile(m_home.folder().filePath("seed/" + Trashed), "trashed"));
+            QVERIFY(m_trash.moveToTrash(m_home.folder().filePath("seed/" + Trashed)).isMoved);
         }
-        const QByteArray door = m_home.filePath("door");
-        const QByteArray pointer = m_home.filePath("pointer");
+        const QByteArray door = m_home.folder().filePath("door");
+        const QByteArray pointer = m_home.folder().filePath("pointer");
         QVERIFY(exists(door) || symlink((trash + "/files").constData(), door.constData()) == 0);
         QVERIFY(exists(pointer) || symlink(trashed.constData(), pointer.constData()) == 0);
-        QVERIFY(m_home.makeFile(".local/share/Trash2/x") && m_home.makeFile("project/.Trash-0/x"));
+        QVERIFY(m_home.folder().makeFile(".local/share/Trash2/x") &&
+                m_home.folder().makeFile("project/.Trash-0/x"));
 
-        const QByteArray full = m_home.filePath(path);
+        const QByteArray full = m_home.folder().filePath(path);
         const QByteArray object = Fixtures::snapshot(full);
         const QByteArray trashBefore = Fixtures::snapshot(trash);
         const GioTrashService::Result result = m_trash.moveToTrash(full);
@@ -242,7 +298,8 @@ private Q_SLOTS:
         }
         // The trashed item and its record are whole whatever else happened.
         QCOMPARE(Fixtures::readFile(trashed).value_or("<unreadable>"), QByteArray("trashed"));
-        QVERIFY(!TrashCli::homeTrashRecord(m_dataHome, m_home.filePath("seed/" + Trashed)).isEmpty());
+        QVERIFY(!TrashCli::homeTrashRecord(m_home.dataHome(), m_home.folder().filePath("seed/" + Trashed))
+                     .isEmpty());
         if (!isMoved)
             QCOMPARE(Fixtures::snapshot(full), object);
     }
@@ -264,9 +321,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, path);
         QFETCH(bool, isMoved);
         const QByteArray relative = "volumes/" + QByteArray(QTest::currentDataTag()).toHex();
-        QVERIFY(m_home.makeDir(relative + "/mnt"));
-        const QByteArray mountPoint = m_home.filePath(relative + "/mnt");
-        const LoopMount volume(m_home.filePath(relative + "/disk.img"), mountPoint);
+        QVERIFY(m_home.folder().makeDir(relative + "/mnt"));
+        const QByteArray mountPoint = m_home.folder().filePath(relative + "/mnt");
+        const LoopMount volume(m_home.folder().filePath(relative + "/disk.img"), mountPoint);
         if (!volume.isMounted())
             QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
         const QByteArray uid = QByteArray::number(getuid());
@@ -298,9 +355,7 @@ private:
     // A name that is not UTF-8, for the item kept in the trash.
     const QByteArray Trashed = "caf\xe9 \xff.txt";
 
-
-    ScratchDir m_home;
-    QByteArray m_dataHome;
+    GioHome m_home;
     GioTrashService m_trash;
 };
 

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "GioHome.h"
 #include "LoopMount.h"
 #include "RawEntries.h"
 #include "ScopedMount.h"
@@ -96,16 +97,12 @@ class tst_TrashSafety final : public QObject {
 private Q_SLOTS:
     // GIO reads HOME and XDG_DATA_HOME once per process: one fake home for the whole test, on disk.
     void initTestCase() {
-        QVERIFY(m_home.isValid());
-        if (Fixtures::isOnTmpfs(m_home.path()))
-            QSKIP("the temporary folder is on tmpfs, where GIO refuses to trash; point TMPDIR at a disk");
-        m_dataHome = m_home.filePath(".local/share");
-        QVERIFY(qputenv("HOME", m_home.path()));
-        QVERIFY(qputenv("XDG_DATA_HOME", m_dataHome));
+        QVERIFY2(m_home.isValid(),
+                 "no disk-backed folder for the fake home (the build tree and /var/tmp are on tmpfs)");
     }
 
     // Each row starts with an empty trash, whatever an earlier one left behind.
-    void init() { QVERIFY(ScratchDir::removeTree(m_dataHome + "/Trash")); }
+    void init() { QVERIFY(ScratchDir::removeTree(m_home.dataHome() + "/Trash")); }
 
     void deleteCollectorItems_data() {
         QTest::addColumn<QByteArray>("scanRoot");
@@ -147,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QByteArrayList, collected);
         QFETCH(QByteArray, vanishing);
         QFETCH(QList<Fate>, fates);
-        const QByteArray disk = m_home.filePath(QByteArray(QTest::currentDataTag()).toHex());
+        const QByteArray disk = m_home.folder().filePath(QByteArray(QTest::currentDataTag()).toHex());
         const auto cleanup = qScopeGuard([&] { ScratchDir::removeTree(disk); });
         QVERIFY(makeFolder(disk));
         QVERIFY(makeFixture(disk));
@@ -155,7 +152,7 @@ private Q_SLOTS:
         std::unique_ptr<LoopMount> volume;
         std::optional<ScopedMount> memory;
         if (scanRoot == "volume") {
-            volume = std::make_unique<LoopMount>(m_home.filePath(QTest::currentDataTag()) + ".img",
+            volume = std::make_unique<LoopMount>(m_home.folder().filePath(QTest::currentDataTag()) + ".img",
                                                  disk + "/volume");
             if (!volume->isMounted())
                 QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
@@ -212,8 +209,9 @@ private Q_SLOTS:
 
         for (qsizetype i = 0; i < collected.size(); ++i) {
             const QByteArray path = diskPath(root, collected[i]);
-            const bool isListed = isUtf8(path) ? TrashCli::isListed(path)
-                                               : !TrashCli::homeTrashRecord(m_dataHome, path).isEmpty();
+            const bool isListed = isUtf8(path)
+                                      ? TrashCli::isListed(path)
+                                      : !TrashCli::homeTrashRecord(m_home.dataHome(), path).isEmpty();
             switch (fates[i]) {
             case Fate::Trashed:
                 QVERIFY2(isListed, path.constData());
@@ -239,10 +237,10 @@ private Q_SLOTS:
             if (fates[i] != Fate::Trashed)
                 continue;
             const QByteArray path = root + '/' + collected[i];
-            QVERIFY2(isUtf8(path) ? TrashCli::restore(path) : restoreFromHomeTrash(m_dataHome, path),
+            QVERIFY2(isUtf8(path) ? TrashCli::restore(path) : restoreFromHomeTrash(m_home.dataHome(), path),
                      path.constData());
         }
-        QCOMPARE(listing(m_dataHome + "/Trash/files"), QList<QByteArray>());
+        QCOMPARE(listing(m_home.dataHome() + "/Trash/files"), QList<QByteArray>());
         if (volume) {
             const QByteArray volumeTrash = root + "/.Trash-" + QByteArray::number(getuid());
             QCOMPARE(listing(volumeTrash + "/files"), QList<QByteArray>());
@@ -254,16 +252,16 @@ private Q_SLOTS:
     // As an ordinary user, an item in a folder that user may not change cannot be moved: it stays
     // collected with GIO's reason, while the item beside it goes. Runs last: it hands the trash over.
     void refusedItemStaysWithTheReason() {
-        const QByteArray disk = m_home.filePath("unprivileged");
+        const QByteArray disk = m_home.folder().filePath("unprivileged");
         QVERIFY(makeFolder(disk) && makeFolder(disk + "/locked") && makeFolder(disk + "/open"));
         QVERIFY(Fixtures::writeFile(disk + "/locked/kept.txt", "kept"));
         QVERIFY(Fixtures::writeFile(disk + "/open/gone.txt", "gone"));
         // The user may reach the fake home and owns its trash and the open folder; the locked folder
         // is closed to writing, its owner included.
-        QVERIFY(QDir().mkpath(QFile::decodeName(m_dataHome)));
-        QCOMPARE(chmod(m_home.path().constData(), 0755), 0);
+        QVERIFY(QDir().mkpath(QFile::decodeName(m_home.dataHome())));
+        QCOMPARE(chmod(m_home.folder().path().constData(), 0755), 0);
         for (const QByteArray& owned :
-             {m_home.filePath(".local"), m_dataHome, disk + "/open", disk + "/open/gone.txt"})
+             {m_home.folder().filePath(".local"), m_home.dataHome(), disk + "/open", disk + "/open/gone.txt"})
             QVERIFY2(Unprivileged::handOver(owned), owned.constData());
         QCOMPARE(chmod((disk + "/locked").constData(), 0555), 0);
         const auto unlock = qScopeGuard([&] { chmod((disk + "/locked").constData(), 0755); });
@@ -323,8 +321,7 @@ private:
                Fixtures::writeFile(disk + "/keep.txt", "keep");
     }
 
-    ScratchDir m_home;
-    QByteArray m_dataHome;
+    GioHome m_home;
 };
 
 QTEST_GUILESS_MAIN(tst_TrashSafety)

@@ -55,10 +55,25 @@ bool makePath(const QByteArray& path) {
     return mkdir(path.constData(), 0755) == 0 || errno == EEXIST;
 }
 
+// The folder for scratch directories on disk; empty when there is none.
+QByteArray diskFolder() {
+    for (const QByteArray& candidate : {QByteArray(ORVANE_DISK_SCRATCH), QByteArray("/var/tmp")}) {
+        if (makePath(candidate) && !Fixtures::isOnTmpfs(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 } // namespace
 
-ScratchDir::ScratchDir() {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/orvane-test-XXXXXX";
+ScratchDir::ScratchDir(Place place) {
+    QByteArray parent = QFile::encodeName(QDir::tempPath());
+    if (place == Place::Disk) {
+        parent = diskFolder();
+        if (parent.isEmpty())
+            return;
+    }
+    QByteArray pattern = parent + "/orvane-test-XXXXXX";
     if (mkdtemp(pattern.data())) {
         // Open to everyone so that parts of a test can run as an unprivileged user.
         chmod(pattern.constData(), 0755);

@@ -8,7 +8,12 @@ namespace orvane::test {
 // copes with names that are not UTF-8, unreadable folders and chains deeper than PATH_MAX.
 class ScratchDir final {
 public:
-    ScratchDir();
+    enum class Place {
+        Temporary, // the system's temporary folder, often a tmpfs
+        Disk,      // a disk-backed file system: the build tree, else /var/tmp; invalid when neither is
+    };
+
+    explicit ScratchDir(Place place = Place::Temporary);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;

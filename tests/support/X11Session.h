@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Process.h"
 #include "ScratchDir.h"
 
 #include <QByteArray>
@@ -7,52 +8,64 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
 #include <QTest>
-
-#include <optional>
 
 // Driving a real executable on the test's X server (tests/run-with-display.sh): start it, find its
 // window, move the pointer and type with xdotool, and take screenshots with ImageMagick's import.
 namespace orvane::test::x11 {
 
-// The program's standard output, when it ran and succeeded within 10 seconds.
-inline std::optional<QByteArray> run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
+inline bool xdotool(const QStringList& arguments) {
+    return runProcess(QStringLiteral("xdotool"), arguments).succeeded();
 }
 
-inline bool xdotool(const QStringList& arguments) {
-    return run(QStringLiteral("xdotool"), arguments).has_value();
+inline bool movePointer(const QPoint& to) {
+    return xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+}
+
+// Presses at `from`, moves in steps past the drag distance to `to` and releases there, with real
+// pointer events from the X server. Whoever runs the drag (a window of this process included) is
+// served meanwhile.
+inline bool dragWithPointer(const QPoint& from, const QPoint& to) {
+    QStringList arguments{
+        "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3", "mousedown", "1"};
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint at = from + (to - from) * step / 5;
+        arguments << "sleep"
+                  << "0.1"
+                  << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    }
+    arguments << "sleep"
+              << "0.3"
+              << "mouseup"
+              << "1";
+    return xdotool(arguments);
 }
 
 // The ids of the application's visible windows (its main window and any open menu), top-level first.
 inline QList<QByteArray> windows() {
     const QByteArray found =
-        run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "^Orvane$"})
-            .value_or(QByteArray());
+        runProcess(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "^Orvane$"}).output;
     return found.trimmed().isEmpty() ? QList<QByteArray>() : found.trimmed().split('\n');
 }
 
 // `window` ("root" for the whole screen) as an image; null when it could not be taken.
 inline QImage capture(const QByteArray& window) {
     return QImage::fromData(
-        run(QStringLiteral("/usr/bin/import"), {"-window", QString::fromLatin1(window), "png:-"})
-            .value_or(QByteArray()),
+        runProcess(QStringLiteral("/usr/bin/import"), {"-window", QString::fromLatin1(window), "png:-"})
+            .output,
         "PNG");
 }
 
 // Where `window` lies on the screen.
 inline QRect geometry(const QByteArray& window) {
     const QByteArray shell =
-        run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(window)})
-            .value_or(QByteArray());
+        runProcess(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(window)})
+            .output;
     QRect rect;
     for (const QByteArray& line : shell.split('\n')) {
         const QList<QByteArray> pair = line.split('=');
@@ -71,6 +84,23 @@ inline QRect geometry(const QByteArray& window) {
     return rect;
 }
 
+// Pixels of `region` in `shown` that differ by more than a rounding step from `expected`, read at the
+// same place less `expectedOrigin` (where `expected` starts in `shown`).
+inline qsizetype differingPixels(const QImage& shown, const QRect& region, const QImage& expected,
+                                 const QPoint& expectedOrigin = {}) {
+    qsizetype count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            const QRgb q = expected.pixel(QPoint(x, y) - expectedOrigin);
+            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 ||
+                qAbs(qBlue(p) - qBlue(q)) > 8)
+                ++count;
+        }
+    }
+    return count;
+}
+
 // Saves `image` as `name` in `folder` (created when missing).
 inline bool keep(const QImage& image, const QString& folder, const QString& name) {
     return QDir().mkpath(folder) && image.save(folder + u'/' + name);
@@ -85,10 +115,20 @@ inline bool fillWithMedia(ScratchDir& scratch) {
            scratch.makeFile("Music/album.flac", 120'000'000) && scratch.makeFile("archive.zip", 160'000'000);
 }
 
-// The application, ended when this object is.
+// The application, ended when this object is. It runs with a home of its own, in a scratch folder
+// unless `home` names one, so that nothing it writes (settings, caches, the file dialog's state)
+// lands in the home of whoever runs the tests.
 class LaunchedApp {
 public:
-    LaunchedApp(const QString& executable, const QStringList& arguments) {
+    LaunchedApp(const QString& executable, const QStringList& arguments, const QByteArray& home = {}) {
+        const QString folder = QFile::decodeName(home.isEmpty() ? m_home.path() : home);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), folder + QStringLiteral("/.local/state"));
+        m_process.setProcessEnvironment(environment);
         m_process.start(executable, arguments);
     }
     ~LaunchedApp() {
@@ -128,6 +168,7 @@ public:
     }
 
 private:
+    ScratchDir m_home; // declared first: it outlives the process
     QProcess m_process;
     QByteArray m_errors;
 };

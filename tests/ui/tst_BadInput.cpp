@@ -369,7 +369,7 @@ private Q_SLOTS:
         odd.mountPoint = "/odd";
         odd.totalBytes = 1000;
         odd.freeBytes = std::numeric_limits<quint64>::max();
-        application.services.volumes = {odd, odd};
+        application.services.volumeDetector.volumes = {odd, odd};
         for (int i = 0; i < 60; ++i)
             QVERIFY(application.scratch.makeFile("folder " + QByteArray::number(i % 7) + "/file " +
                                                      QByteArray::number(i) + QByteArray(120, 'n'),

@@ -1,5 +1,6 @@
 #include "FakeFolderChooser.h"
 #include "FakeSystemServices.h"
+#include "Fixtures.h"
 #include "ScratchDir.h"
 #include "app/BreadcrumbBar.h"
 #include "app/ContentView.h"
@@ -7,6 +8,7 @@
 #include "app/ScanProgressOverlay.h"
 #include "app/TesselBackgroundView.h"
 #include "model/FileNode.h"
+#include "panels/VolumeCard.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -35,7 +38,7 @@ struct Window {
     test::ScratchDir scratch;
     test::FakeSystemServices services;
     test::FakeFolderChooser chooser;
-    AppState state{services};
+    AppState state{services.trash};
     ContentView view{state, services.services(), chooser};
 
     Window() {
@@ -163,14 +166,14 @@ private Q_SLOTS:
 
     void openSettingsReachesTheAccessChecker() {
         Window window;
-        window.services.fullDiskAccess = false;
+        window.services.fullDiskAccess.granted = false;
         // Shown again, the start screen asks the probe again.
         window.view.hide();
         window.view.show();
         QAbstractButton* open = window.screenButton(QStringLiteral("Open Settings"));
         QVERIFY(open);
         open->click();
-        QCOMPARE(window.services.settingsOpened, 1);
+        QCOMPARE(window.services.fullDiskAccess.settingsOpened, 1);
     }
 
     void screensFollowARealScan() {
@@ -204,6 +207,64 @@ private Q_SLOTS:
         QTRY_COMPARE(window.view.screen(), Screen::Start);
         QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Treemap, Screen::Start}));
         QCOMPARE(window.toolBarTitles(), StartToolBar);
+    }
+
+    // A card of the start screen scans the mount point of its volume.
+    void clickingAVolumeCardScansItsMountPoint() {
+        Window window;
+        Volume volume;
+        volume.name = "scratch";
+        volume.mountPoint = window.scratch.path();
+        volume.totalBytes = 10'000;
+        volume.freeBytes = 3'000;
+        window.services.volumeDetector.volumes = {volume};
+        // The start screen reads the volumes whenever it is shown.
+        window.view.hide();
+        window.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.view));
+        const QList<VolumeCard*> cards = window.view.screenWidget()->findChildren<VolumeCard*>();
+        QCOMPARE(cards.size(), qsizetype(1));
+        QSignalSpy screens(&window.view, &ContentView::screenChanged);
+
+        QTest::mouseClick(cards.first(), Qt::LeftButton, {}, cards.first()->rect().center());
+        QTRY_COMPARE(window.view.screen(), Screen::Treemap);
+        QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Treemap}));
+        QCOMPARE(window.state.currentRoot()->path(), window.scratch.path());
+        QCOMPARE(window.state.currentRoot()->size(), quint64(7000));
+        QCOMPARE(window.chooser.calls, 0);
+    }
+
+    // While a real scan runs, the progress screen counts the items as the walker reports them.
+    void progressOfARealScanReachesTheProgressScreen() {
+        Window window;
+        QVERIFY(window.scratch.makeDir("many"));
+        QVERIFY(test::Fixtures::makeFiles(window.scratch.filePath("many"), 1000, [](qint64) { return 1; }));
+        const ScanCoordinator& coordinator = window.state.coordinator();
+        // The walker's counts and what the progress screen showed for each.
+        QList<qint64> counts;
+        QStringList shown;
+        connect(&window.view, &ContentView::screenChanged, this, [&](Screen screen) {
+            auto* overlay = qobject_cast<ScanProgressOverlay*>(window.view.screenWidget());
+            if (screen != Screen::Progress || !overlay)
+                return;
+            // Connected after the screen's own connection, so the screen shows the progress already.
+            connect(&coordinator, &ScanCoordinator::scanProgressChanged, overlay, [&, overlay] {
+                const std::optional<ScanCoordinator::ScanProgress>& progress = coordinator.scanProgress();
+                if (!progress || progress->scannedCount == 0 || coordinator.scanResult())
+                    return;
+                const auto* items = overlay->findChild<QLabel*>(QStringLiteral("itemsValue"));
+                counts << progress->scannedCount;
+                shown << (items && items->isVisibleTo(overlay) ? items->text() : QStringLiteral("<hidden>"));
+            });
+        });
+
+        scanScratch(window);
+        QVERIFY(!counts.isEmpty());
+        QVERIFY(counts.last() >= 200);
+        QStringList expected;
+        for (const qint64 count : std::as_const(counts))
+            expected << QLocale::system().toString(count);
+        QCOMPARE(shown, expected);
     }
 
     void scanWithoutResultReturnsToTheStartScreen() {

@@ -1,9 +1,9 @@
+#include "FakeFullDiskAccess.h"
+#include "FakeVolumeDetector.h"
 #include "panels/DiskSelectorView.h"
 #include "panels/VolumeCard.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
-#include "system/FullDiskAccessChecker.h"
-#include "system/VolumeDetector.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -27,36 +27,10 @@ Volume makeVolume(const QByteArray& mountPoint, quint64 totalBytes, quint64 free
     return volume;
 }
 
-class FakeVolumeDetector final : public VolumeDetector {
-public:
-    QList<Volume> detectVolumes() override {
-        ++calls;
-        QList<Volume> fresh = volumes;
-        for (Volume& volume : fresh)
-            volume.id = QUuid::createUuid();
-        return fresh;
-    }
-
-    QList<Volume> volumes;
-    int calls = 0;
-};
-
-class FakeFullDiskAccess final : public FullDiskAccessChecker {
-public:
-    bool hasFullDiskAccess() const override {
-        ++probes;
-        return granted;
-    }
-    void openSystemSettings() override {}
-
-    bool granted = true;
-    mutable int probes = 0;
-};
-
 // A start screen over fakes, recording what it asks the host to do.
 struct Screen {
-    FakeVolumeDetector detector;
-    FakeFullDiskAccess access;
+    test::FakeVolumeDetector detector;
+    test::FakeFullDiskAccess access;
     DiskSelectorView view{detector, access};
     QList<QByteArray> scanned;
     int foldersChosen = 0;

@@ -1,11 +1,9 @@
+#include "FakeSystemServices.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
-#include "system/ClipboardService.h"
-#include "system/FileManagerService.h"
-#include "system/TrashService.h"
 #include "treemap/view/TreemapCanvasView.h"
 
 #include <QMouseEvent>
@@ -17,21 +15,6 @@
 using namespace orvane;
 
 namespace {
-
-class NoTrash final : public TrashService {
-public:
-    Result moveToTrash(const QByteArray&) override { return {}; }
-};
-
-class NoFileManager final : public FileManagerService {
-public:
-    void reveal(const QByteArray&) override {}
-};
-
-class NoClipboard final : public ClipboardService {
-public:
-    void copyText(const QString&) override {}
-};
 
 // A panel's place holds the panel and one divider pixel.
 constexpr int PlaceWidth = MainContentView::PanelWidth + 1;
@@ -67,16 +50,14 @@ FileNodePtr child(const FileNodePtr& parent, QByteArrayView name) {
 class tst_MainContentView : public QObject {
     Q_OBJECT
 
-    NoTrash m_trash;
-    NoFileManager m_fileManager;
-    NoClipboard m_clipboard;
+    test::FakeSystemServices m_services;
     std::unique_ptr<AppState> m_state;
     FileNodePtr m_root;
     std::unique_ptr<MainContentView> m_view;
 
     // The view at 1000 x 600 with both panels, shown.
     void showView() {
-        m_view = std::make_unique<MainContentView>(*m_state, m_fileManager, m_clipboard);
+        m_view = std::make_unique<MainContentView>(*m_state, m_services.fileManager, m_services.clipboard);
         m_view->resize(1000, 600);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -86,7 +67,7 @@ private Q_SLOTS:
     void initTestCase() { Icons::installTheme(); }
 
     void init() {
-        m_state = std::make_unique<AppState>(m_trash);
+        m_state = std::make_unique<AppState>(m_services.trash);
         m_root = makeTree();
         m_state->rebuildNodeLookup(m_root);
         m_state->drillDown(m_root);
@@ -99,7 +80,7 @@ private Q_SLOTS:
     }
 
     void firstLayoutWhenShown() {
-        m_view = std::make_unique<MainContentView>(*m_state, m_fileManager, m_clipboard);
+        m_view = std::make_unique<MainContentView>(*m_state, m_services.fileManager, m_services.clipboard);
         QSignalSpy layouts(m_view.get(), &MainContentView::layoutComputed);
         m_view->resize(1000, 600);
         QVERIFY(m_view->blocks().isEmpty());
@@ -226,7 +207,7 @@ private Q_SLOTS:
 
     void panelsFollowTheStateAtOnceWhileHidden() {
         m_state->setShowSidebar(false);
-        m_view = std::make_unique<MainContentView>(*m_state, m_fileManager, m_clipboard);
+        m_view = std::make_unique<MainContentView>(*m_state, m_services.fileManager, m_services.clipboard);
         m_view->resize(1000, 600);
         QVERIFY(!m_view->sidebarPlace()->isVisibleTo(m_view.get()));
         m_state->setShowDetailPanel(false);

@@ -4,6 +4,7 @@
 #include "app/ContentView.h"
 #include "app/OrvaneApp.h"
 #include "model/FileNode.h"
+#include "state/AppState.h"
 #include "style/Icons.h"
 
 #include <QAction>
@@ -41,18 +42,39 @@ QAction* toolBarItem(OrvaneApp& app, const QString& title) {
     return nullptr;
 }
 
+// The application on fakes, with a scratch folder that its chooser answers with.
+struct Application {
+    test::ScratchDir scratch;
+    test::FakeSystemServices services;
+    test::FakeFolderChooser chooser;
+    OrvaneApp app{services.services(), chooser};
+
+    Application() { chooser.answer = scratch.path(); }
+};
+
 } // namespace
 
 class tst_OrvaneApp : public QObject {
     Q_OBJECT
 
+private:
+    // Shows the application, scans sub/deeper/file.bin through the chooser and goes into "sub".
+    static void showInsideAScannedFolder(Application& application) {
+        QVERIFY(application.scratch.makeFile("sub/deeper/file.bin", 10));
+        application.app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&application.app.window()));
+        application.app.contentView().chooseFolder();
+        QTRY_COMPARE(application.app.contentView().screen(), ContentView::Screen::Treemap);
+        AppState& state = application.app.appState();
+        state.drillDown(state.currentRoot()->children().front()->shared());
+    }
+
 private Q_SLOTS:
     void initTestCase() { Icons::installTheme(); }
 
     void windowOpensWithItsContentAt900By650() {
-        test::FakeSystemServices services;
-        test::FakeFolderChooser chooser;
-        OrvaneApp app(services.services(), chooser);
+        Application application;
+        OrvaneApp& app = application.app;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
         QCOMPARE(app.window().centralWidget(), &app.contentView());
@@ -65,11 +87,9 @@ private Q_SLOTS:
     }
 
     void fileMenuHasScanFolder() {
-        test::FakeSystemServices services;
-        test::FakeFolderChooser chooser;
-        OrvaneApp app(services.services(), chooser);
+        Application application;
         QAction* scanFolder =
-            menuItem(app.window(), QStringLiteral("File"), QStringLiteral("Scan Folder..."));
+            menuItem(application.app.window(), QStringLiteral("File"), QStringLiteral("Scan Folder..."));
         QVERIFY(scanFolder);
         QCOMPARE(scanFolder->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     }
@@ -83,12 +103,9 @@ private Q_SLOTS:
 
     void everyWayToScanAFolderStartsTheSameScan() {
         QFETCH(QString, way);
-        test::ScratchDir scratch;
-        QVERIFY(scratch.makeFile("sub/file.bin", 1234));
-        test::FakeSystemServices services;
-        test::FakeFolderChooser chooser;
-        chooser.answer = scratch.path();
-        OrvaneApp app(services.services(), chooser);
+        Application application;
+        QVERIFY(application.scratch.makeFile("sub/file.bin", 1234));
+        OrvaneApp& app = application.app;
         app.show();
         QVERIFY(QTest::qWaitForWindowActive(&app.window()));
 
@@ -101,24 +118,18 @@ private Q_SLOTS:
                 app.contentView().toolBar()->widgetForAction(toolBarItem(app, QStringLiteral("Scan Folder")));
             QTest::mouseClick(button, Qt::LeftButton);
         }
-        QCOMPARE(chooser.calls, 1);
+        QCOMPARE(application.chooser.calls, 1);
         QTRY_COMPARE(app.contentView().screen(), ContentView::Screen::Treemap);
-        QCOMPARE(app.appState().currentRoot()->path(), scratch.path());
+        QCOMPARE(app.appState().currentRoot()->path(), application.scratch.path());
         QCOMPARE(app.appState().currentRoot()->size(), quint64(1234));
     }
 
     void navigationAtTheLeadingEndActionsAtTheTrailingEnd() {
-        test::ScratchDir scratch;
-        QVERIFY(scratch.makeFile("sub/deeper/file.bin", 10));
-        test::FakeSystemServices services;
-        test::FakeFolderChooser chooser;
-        chooser.answer = scratch.path();
-        OrvaneApp app(services.services(), chooser);
-        app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
-        app.contentView().chooseFolder();
-        QTRY_COMPARE(app.contentView().screen(), ContentView::Screen::Treemap);
-        app.appState().drillDown(app.appState().currentRoot()->children().front()->shared());
+        Application application;
+        showInsideAScannedFolder(application);
+        if (QTest::currentTestFailed())
+            return;
+        OrvaneApp& app = application.app;
 
         QToolBar* toolBar = app.contentView().toolBar();
         QTRY_VERIFY(toolBar->widgetForAction(toolBarItem(app, QStringLiteral("Back")))->isVisible());
@@ -142,17 +153,11 @@ private Q_SLOTS:
     }
 
     void onlyItemsWithAHelpTextShowATooltip() {
-        test::ScratchDir scratch;
-        QVERIFY(scratch.makeFile("sub/deeper/file.bin", 10));
-        test::FakeSystemServices services;
-        test::FakeFolderChooser chooser;
-        chooser.answer = scratch.path();
-        OrvaneApp app(services.services(), chooser);
-        app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
-        app.contentView().chooseFolder();
-        QTRY_COMPARE(app.contentView().screen(), ContentView::Screen::Treemap);
-        app.appState().drillDown(app.appState().currentRoot()->children().front()->shared());
+        Application application;
+        showInsideAScannedFolder(application);
+        if (QTest::currentTestFailed())
+            return;
+        OrvaneApp& app = application.app;
 
         const QList<std::pair<const char*, const char*>> expected{{"Home", ""},
                                                                   {"Back", ""},

@@ -72,14 +72,14 @@ bool dropText(CollectorView& view, const QString& text) {
 // The main content over fakes, showing the tree of makeTree() at its top.
 struct Content {
     FakeSystemServices services;
-    AppState state{services};
+    AppState state{services.trash};
     FileNodePtr root = makeTree();
     std::unique_ptr<MainContentView> view;
 
     Content() {
         state.rebuildNodeLookup(root);
         state.drillDown(root);
-        view = std::make_unique<MainContentView>(state, services, services);
+        view = std::make_unique<MainContentView>(state, services.fileManager, services.clipboard);
         view->resize(1000, 600);
         view->show();
     }
@@ -137,7 +137,7 @@ private Q_SLOTS:
         // Ctrl+click reveals through the platform's file manager.
         QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           sidebar->rowRect(1).center());
-        QCOMPARE(content.services.revealed, QList<QByteArray>{"/t/docs/b"});
+        QCOMPARE(content.services.fileManager.revealed, QList<QByteArray>{"/t/docs/b"});
     }
 
     // The treemap and the detail panel only ask; the main content hands reveal and copy to the platform.
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(!onC.isNull());
 
         QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, onC.toPoint());
-        QCOMPARE(services.revealed, QList<QByteArray>{"/t/c"});
+        QCOMPARE(services.fileManager.revealed, QList<QByteArray>{"/t/c"});
 
         moveTo(*canvas, onC);
         const std::unique_ptr<QMenu> menu = canvas->makeContextMenu();
@@ -161,13 +161,13 @@ private Q_SLOTS:
             if (action->text() == QLatin1String("Copy Path") ||
                 action->text() == QLatin1String("Show in File Manager"))
                 action->trigger();
-        QCOMPARE(services.copied, QList<QString>{QStringLiteral("/t/c")});
-        QCOMPARE(services.revealed, (QList<QByteArray>{"/t/c", "/t/c"}));
+        QCOMPARE(services.clipboard.copied, QList<QString>{QStringLiteral("/t/c")});
+        QCOMPARE(services.fileManager.revealed, (QList<QByteArray>{"/t/c", "/t/c"}));
 
         auto* detail = content.view->detailPlace()->findChild<DetailPanelView*>();
         QCOMPARE(detail->node(), child(*content.root, "c"));
         detail->findChild<QToolButton*>(QStringLiteral("reveal"))->click();
-        QCOMPARE(services.revealed, (QList<QByteArray>{"/t/c", "/t/c", "/t/c"}));
+        QCOMPARE(services.fileManager.revealed, (QList<QByteArray>{"/t/c", "/t/c", "/t/c"}));
     }
 
     void collectorEditsTheStatesList() {
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(scratch.makeFile("tmp.bin", 1000));
         FakeSystemServices services;
         FakeFolderChooser chooser;
-        AppState state(services);
+        AppState state(services.trash);
         ContentView view(state, services.services(), chooser);
         view.resize(900, 650);
         view.show();
@@ -215,7 +215,7 @@ private Q_SLOTS:
         // "Move to Trash" trashes through the state, which empties the list and scans again.
         state.addToCollector(tmp);
         QTest::mouseClick(collector->findChild<QPushButton*>(QStringLiteral("moveToTrash")), Qt::LeftButton);
-        QCOMPARE(services.trashed, QList<QByteArray>{scratch.filePath("tmp.bin")});
+        QCOMPARE(services.trash.calls, QList<QByteArray>{scratch.filePath("tmp.bin")});
         QVERIFY(state.collectorItems().isEmpty());
         QVERIFY(!state.currentRoot());
         QTRY_VERIFY(state.currentRoot());

@@ -1,3 +1,5 @@
+#include "GioHome.h"
+#include "Process.h"
 #include "ScratchDir.h"
 #include "X11Session.h"
 #include "panels/CollectorView.h"
@@ -73,42 +75,6 @@ int tilesInCanvas(const QImage& image, const QRect& canvas) {
                     tilesAlong(image, QPoint(canvas.left(), centre.y()), QPoint(1, 0), canvas.width()));
 }
 
-// Pixels of `region` (in `image`) that differ from `expected` by more than a rounding step.
-qsizetype differingPixels(const QImage& image, const QRect& region, const QImage& expected) {
-    qsizetype count = 0;
-    for (int y = 0; y < region.height(); ++y) {
-        for (int x = 0; x < region.width(); ++x) {
-            const QRgb p = image.pixel(region.left() + x, region.top() + y);
-            const QRgb q = expected.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 ||
-                qAbs(qBlue(p) - qBlue(q)) > 8)
-                ++count;
-        }
-    }
-    return count;
-}
-
-// Presses at `from`, moves in steps past the drag distance to `to` and releases there.
-bool dragWithPointer(const QPoint& from, const QPoint& to) {
-    QStringList arguments{
-        "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3", "mousedown", "1"};
-    for (int step = 1; step <= 5; ++step) {
-        const QPoint at = from + (to - from) * step / 5;
-        arguments << "sleep"
-                  << "0.1"
-                  << "mousemove" << QString::number(at.x()) << QString::number(at.y());
-    }
-    arguments << "sleep"
-              << "0.3"
-              << "mouseup"
-              << "1";
-    return x11::xdotool(arguments);
-}
-
-bool movePointer(const QPoint& to) {
-    return x11::xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-}
-
 QString artifacts() {
     return QStringLiteral(ORVANE_ARTIFACT_DIR);
 }
@@ -125,17 +91,16 @@ private Q_SLOTS:
     }
 
     void dragTileToCollectorThenTrashIt() {
-        ScratchDir scratch;
+        // The application and trash-list share a trash of their own, on the same file system as the data.
+        const GioHome home;
+        QVERIFY(home.isValid());
+        const ScratchDir& scratch = home.folder();
         QVERIFY(scratch.makeFile("data/victim.bin", 9'000'000));
         QVERIFY(scratch.makeFile("data/keep.bin", 1'000'000));
-        QVERIFY(scratch.makeDir("home/.local/share"));
         const QByteArray victim = scratch.filePath("data/victim.bin");
-        // The application and trash-list share a trash of their own, on the same file system as the data.
-        qputenv("HOME", scratch.filePath("home"));
-        qputenv("XDG_DATA_HOME", scratch.filePath("home/.local/share"));
 
         x11::LaunchedApp orvane(QStringLiteral(ORVANE_EXECUTABLE),
-                                {QFile::decodeName(scratch.filePath("data"))});
+                                {QFile::decodeName(scratch.filePath("data"))}, scratch.path());
         QByteArray window;
         QVERIFY2(orvane.waitUntil([&] { return !(window = x11::windows().value(0)).isEmpty(); }, 30),
                  qPrintable(orvane.report()));
@@ -152,13 +117,13 @@ private Q_SLOTS:
         // Hover the large tile: the detail panel describes it.
         const QPoint onVictim =
             origin + QPoint(canvas->center().x(), canvas->top() + canvas->height() * 2 / 5);
-        QVERIFY(movePointer(onVictim));
+        QVERIFY(x11::movePointer(onVictim));
         QImage hovered;
         QVERIFY(orvane.waitUntil(
             [&] {
                 hovered = x11::capture(window);
-                return differingPixels(hovered, QRect(size.width() - 200, canvas->top(), 180, 200),
-                                       screen.copy(size.width() - 200, canvas->top(), 180, 200)) > 200;
+                return x11::differingPixels(hovered, QRect(size.width() - 200, canvas->top(), 180, 200),
+                                            screen) > 200;
             },
             10));
         QVERIFY(x11::keep(hovered, artifacts(), QStringLiteral("drag-to-trash-hover.png")));
@@ -166,9 +131,9 @@ private Q_SLOTS:
         // Drag it onto the empty collector strip at the window's bottom.
         const QPoint onStrip =
             origin + QPoint(size.width() / 2, size.height() - CollectorView::EmptyStripHeight / 2);
-        QVERIFY(dragWithPointer(onVictim, onStrip));
+        QVERIFY(x11::dragWithPointer(onVictim, onStrip));
         // Off the treemap and the strip, so that neither shows a hover.
-        QVERIFY(movePointer(origin + QPoint(size.width() - 20, canvas->bottom() - 10)));
+        QVERIFY(x11::movePointer(origin + QPoint(size.width() - 20, canvas->bottom() - 10)));
 
         // The strip as this build draws it for the one collected item: count line, size, chip, buttons.
         CollectorView expected;
@@ -183,31 +148,30 @@ private Q_SLOTS:
         QVERIFY2(orvane.waitUntil(
                      [&] {
                          collected = x11::capture(window);
-                         return differingPixels(collected, stripOnScreen, strip) == 0;
+                         return x11::differingPixels(collected, stripOnScreen, strip,
+                                                     stripOnScreen.topLeft()) == 0;
                      },
                      10),
                  qPrintable(QStringLiteral("strip differs in %1 pixels")
-                                .arg(differingPixels(collected, stripOnScreen, strip))));
+                                .arg(x11::differingPixels(collected, stripOnScreen, strip,
+                                                          stripOnScreen.topLeft()))));
         QVERIFY(x11::keep(collected, artifacts(), QStringLiteral("drag-to-trash-collected.png")));
 
         auto* moveToTrash = expected.findChild<QPushButton*>(QStringLiteral("moveToTrash"));
         const QPoint button = moveToTrash->mapTo(&expected, moveToTrash->rect().center());
-        QVERIFY(movePointer(origin + stripOnScreen.topLeft() + button));
+        QVERIFY(x11::movePointer(origin + stripOnScreen.topLeft() + button));
         QVERIFY(x11::xdotool({"click", "1"}));
 
         // An independent client of the trash finds the file there, and it is gone from its folder.
         QVERIFY2(
             orvane.waitUntil(
-                [&] {
-                    return x11::run(QStringLiteral("trash-list"), {}).value_or(QByteArray()).contains(victim);
-                },
-                20),
+                [&] { return runProcess(QStringLiteral("trash-list"), {}).output.contains(victim); }, 20),
             qPrintable(orvane.report()));
         QVERIFY(!QFile::exists(QFile::decodeName(victim)));
         QVERIFY(QFile::exists(QFile::decodeName(scratch.filePath("data/keep.bin"))));
 
         // The tree is scanned again: the canvas holds one tile, the file that stayed.
-        QVERIFY(movePointer(origin + QPoint(size.width() - 20, 10)));
+        QVERIFY(x11::movePointer(origin + QPoint(size.width() - 20, 10)));
         QImage rescanned;
         QVERIFY2(orvane.waitUntil(
                      [&] {

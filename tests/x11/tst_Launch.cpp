@@ -2,7 +2,6 @@
 #include "X11Session.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -19,9 +18,9 @@ const QRgb TreemapBackground = qRgb(20, 20, 28);
 // leaves WM_NAME empty, which is all `xdotool search --name` reads; the class is the application's.
 QByteArray findWindow(const QString& title = QStringLiteral("Orvane")) {
     for (const QByteArray& window : windows()) {
-        const std::optional<QByteArray> name =
-            run(QStringLiteral("xdotool"), {"getwindowname", QString::fromLatin1(window)});
-        if (name && name->trimmed() == title.toUtf8())
+        const orvane::test::ProcessResult name = orvane::test::runProcess(
+            QStringLiteral("xdotool"), {"getwindowname", QString::fromLatin1(window)});
+        if (name.succeeded() && name.output.trimmed() == title.toUtf8())
             return window;
     }
     return {};
@@ -29,9 +28,7 @@ QByteArray findWindow(const QString& title = QStringLiteral("Orvane")) {
 
 // Gives `window` the keyboard (there is no window manager to do it), then sends it `keys`.
 bool typeInto(const QByteArray& window, const QStringList& keys) {
-    return run(QStringLiteral("xdotool"),
-               QStringList{"windowfocus", "--sync", QString::fromLatin1(window)} + keys)
-        .has_value();
+    return xdotool(QStringList{"windowfocus", "--sync", QString::fromLatin1(window)} + keys);
 }
 
 // True when some row of `image` holds a run of at least `length` pixels of `color`.
@@ -142,14 +139,13 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, output);
         QFETCH(QString, errors);
-        QProcess process;
-        process.start(QStringLiteral(ORVANE_EXECUTABLE), arguments);
-        QVERIFY(process.waitForFinished(10000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), exitCode);
-        const QString printed = QString::fromUtf8(process.readAllStandardOutput());
+        const orvane::test::ProcessResult run =
+            orvane::test::runProcess(QStringLiteral(ORVANE_EXECUTABLE), arguments, {.timeoutMs = 10'000});
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, exitCode);
+        const QString printed = QString::fromUtf8(run.output);
         QVERIFY2(QRegularExpression(output).match(printed).hasMatch(), qPrintable(printed));
-        const QString complained = QString::fromUtf8(process.readAllStandardError());
+        const QString complained = QString::fromUtf8(run.errors);
         QVERIFY2(QRegularExpression(errors).match(complained).hasMatch(), qPrintable(complained));
     }
 };

@@ -1,10 +1,9 @@
+#include "Process.h"
 #include "system/linux/QtClipboardService.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
 
 using orvane::QtClipboardService;
@@ -12,14 +11,12 @@ using orvane::QtClipboardService;
 namespace {
 
 // Reads the clipboard through xclip, another X client. The application owns the selection and must
-// keep its event loop running to answer, so the process is waited for with a spy, not blocking.
+// keep its event loop running to answer, as it does while the process runs.
 QByteArray xclip(const QStringList& extraArguments = {}) {
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(QStringLiteral("xclip"), QStringList{"-o", "-selection", "clipboard"} + extraArguments);
-    if (!finished.wait(60'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return "<xclip failed>";
-    return process.readAllStandardOutput();
+    const orvane::test::ProcessResult read = orvane::test::runProcess(
+        QStringLiteral("xclip"), QStringList{"-o", "-selection", "clipboard"} + extraArguments,
+        {.timeoutMs = 60'000});
+    return read.succeeded() ? read.output : "<xclip failed>";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "X11Session.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
 #include "treemap/TreemapLayout.h"
@@ -8,7 +9,6 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,29 +44,6 @@ FileNodePtr makeTree() {
     FileNodePtr root = TransferNode("data", "/data", true, 900, std::move(top)).toFileNode();
     root->setParentReferences();
     return root;
-}
-
-// Presses at `from`, moves in steps past the drag distance to `to` and releases there, with real
-// pointer events from the X server.
-bool dragWithPointer(const QPoint& from, const QPoint& to) {
-    QStringList arguments{
-        "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2", "mousedown", "1"};
-    for (int step = 1; step <= 5; ++step) {
-        const QPoint at = from + (to - from) * step / 5;
-        arguments << "sleep"
-                  << "0.1"
-                  << "mousemove" << QString::number(at.x()) << QString::number(at.y());
-    }
-    arguments << "sleep"
-              << "0.3"
-              << "mouseup"
-              << "1";
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    // The drag runs its own event loop inside the application, so wait without blocking it.
-    if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000))
-        return false;
-    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
 }
 
 } // namespace
@@ -109,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         QSignalSpy drills(canvas, &TreemapCanvasView::onDrillDown);
-        QVERIFY(dragWithPointer(canvas->mapToGlobal(start), target->mapToGlobal(QPoint(100, 150))));
+        QVERIFY(test::x11::dragWithPointer(canvas->mapToGlobal(start), target->mapToGlobal(QPoint(100, 150))));
         QTRY_COMPARE(target->dropped.size(), 1);
 
         QString expected;

@@ -27,21 +27,6 @@ std::optional<QPoint> findCanvas(const QImage& image) {
     return std::nullopt;
 }
 
-// Pixels of `region` that differ by more than a rounding step between the two images.
-qsizetype differingPixels(const QImage& a, const QImage& b, const QRect& region) {
-    qsizetype count = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 ||
-                qAbs(qBlue(p) - qBlue(q)) > 8)
-                ++count;
-        }
-    }
-    return count;
-}
-
 QString artifacts() {
     return QStringLiteral(ORVANE_ARTIFACT_DIR);
 }
@@ -73,11 +58,12 @@ private Q_SLOTS:
         // The largest entry, Videos, is laid out at the canvas's top-left corner: its header strip
         // lies 12 pixels down.
         const QPoint header = onScreen.topLeft() + *canvas + QPoint(40, 12);
-        QVERIFY(x11::xdotool({"mousemove", QString::number(header.x()), QString::number(header.y())}));
+        QVERIFY(x11::movePointer(header));
         QImage hovered;
         QVERIFY2(
             orvane.waitUntil(
-                [&] { return differingPixels(hovered = x11::capture(window), screen, tiles) > 500; }, 10),
+                [&] { return x11::differingPixels(hovered = x11::capture(window), tiles, screen) > 500; },
+                10),
             "hovering changed nothing");
         QVERIFY(x11::keep(hovered, artifacts(), QStringLiteral("treemap-hover.png")));
 
@@ -85,16 +71,18 @@ private Q_SLOTS:
         QImage drilled;
         QVERIFY2(
             orvane.waitUntil(
-                [&] { return differingPixels(drilled = x11::capture(window), hovered, tiles) > 5000; }, 10),
+                [&] { return x11::differingPixels(drilled = x11::capture(window), tiles, hovered) > 5000; },
+                10),
             "the click did not drill into the folder");
         QVERIFY(x11::keep(drilled, artifacts(), QStringLiteral("treemap-drilled.png")));
 
         // Without a window manager the window gets the keyboard only when asked.
         QVERIFY(x11::xdotool({"windowfocus", "--sync", QString::fromLatin1(window), "key", "Escape"}));
         QImage back;
-        QVERIFY2(orvane.waitUntil(
-                     [&] { return differingPixels(back = x11::capture(window), hovered, tiles) < 200; }, 10),
-                 "Escape did not return to the top level");
+        QVERIFY2(
+            orvane.waitUntil(
+                [&] { return x11::differingPixels(back = x11::capture(window), tiles, hovered) < 200; }, 10),
+            "Escape did not return to the top level");
         QVERIFY(x11::keep(back, artifacts(), QStringLiteral("treemap-escape.png")));
 
         const qsizetype windowsBefore = x11::windows().size();
@@ -106,7 +94,7 @@ private Q_SLOTS:
         QVERIFY2(orvane.waitUntil(
                      [&] {
                          withMenu = x11::capture("root");
-                         return differingPixels(withMenu, withoutMenu, withMenu.rect()) > 5000;
+                         return x11::differingPixels(withMenu, withMenu.rect(), withoutMenu) > 5000;
                      },
                      10),
                  "the menu was not drawn");

@@ -40,19 +40,26 @@ void DBusFileManagerService::reveal(const QByteArray& path) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QString::fromLatin1(fileUri(path))} << QString();
 
+    // Where Orvane is what opens folders, the fallback would only start another Orvane.
+    const auto openParentFolder = [parentFolder = QUrl::fromEncoded(fileUri(FilePath::parentPath(path))),
+                                   openFolder = m_openFolder, folderHandler = m_folderHandler] {
+        if (folderHandler() != QGuiApplication::desktopFileName() + QStringLiteral(".desktop"))
+            openFolder(parentFolder);
+    };
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    // Without a bus the call never finishes, not even with an error.
+    if (!bus.isConnected()) {
+        openParentFolder();
+        return;
+    }
     // The watcher outlives this call and may outlive the service, so it keeps its own copy of
     // the fallback.
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
-    const QUrl parentFolder = QUrl::fromEncoded(fileUri(FilePath::parentPath(path)));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, parentFolder, openFolder = m_openFolder, folderHandler = m_folderHandler] {
-                         // Where Orvane is what opens folders, the fallback would only start another Orvane.
-                         const QString ownLauncher =
-                             QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
-                         if (watcher->isError() && folderHandler() != ownLauncher)
-                             openFolder(parentFolder);
-                         watcher->deleteLater();
-                     });
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, openParentFolder] {
+        if (watcher->isError())
+            openParentFolder();
+        watcher->deleteLater();
+    });
 }
 
 } // namespace orvane

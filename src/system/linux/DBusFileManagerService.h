@@ -10,8 +10,9 @@
 namespace orvane {
 
 // Shows an item through the desktop's org.freedesktop.FileManager1 service on the session bus,
-// without waiting for it; when the service answers with an error (or there is none) the parent
-// folder is opened instead, unless the desktop would open it in Orvane itself.
+// without waiting for it; when the service answers with an error, or there is no such service or no
+// session bus at all, the parent folder is opened instead, unless the desktop would open it in Orvane
+// itself.
 class DBusFileManagerService final : public FileManagerService {
 public:
     using FolderOpener = std::function<void(const QUrl& folder)>;

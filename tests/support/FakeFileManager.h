@@ -8,7 +8,7 @@
 namespace orvane::test {
 
 // A file manager that only remembers what it was asked to reveal.
-class RecordingFileManager final : public FileManagerService {
+class FakeFileManager final : public FileManagerService {
 public:
     void reveal(const QByteArray& path) override { revealed << path; }
     QList<QByteArray> revealed;
