@@ -47,6 +47,10 @@ public:
     std::optional<SizeReason> sizeReason(const FileNode& node) const;
     const QByteArray& rootPath() const { return m_rootPath; }
 
+    // Whether the whole tree has its colours (set by whoever assigned them, before publishing it).
+    bool areColoursAssigned() const { return m_areColoursAssigned; }
+    void setColoursAssigned() { m_areColoursAssigned = true; }
+
     // Created on first use, on the calling thread (the main thread); changes made before anyone asked
     // for it have nobody to notify.
     FileTreeNotifier* notifier();
@@ -85,6 +89,7 @@ private:
     bool m_isSortedBySize = false;
     // Every node's parent was set when the tree was built, so linking the whole tree has nothing to do.
     bool m_areParentsLinked = false;
+    bool m_areColoursAssigned = false;
 };
 
 } // namespace orvane

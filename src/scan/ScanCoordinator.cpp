@@ -54,8 +54,10 @@ struct ScanCoordinator::Walker {
     const quint64 generation;
     std::atomic<bool> cancelled = false;
     std::mutex mutex;
-    // Sent and not yet taken, and whether the stream is finished; guarded by `mutex`.
+    // Sent and not yet taken, the tree built after the walk, and whether the stream is finished;
+    // guarded by `mutex`. The tree comes after every event.
     std::deque<ScanEvent> events;
+    FileNodePtr built;
     bool finished = false;
     std::thread thread;
 };
@@ -67,10 +69,28 @@ public:
     Relay(ScanCoordinator* coordinator, Walker& walker) : m_coordinator(coordinator), m_walker(walker) {}
 
     bool isCancelled() const override { return m_walker.cancelled.load(std::memory_order_relaxed); }
+    // The walker's tree stays here to be built on this thread; its event goes on without it.
     void send(ScanEvent&& event) override {
+        if (auto* completed = std::get_if<ScanEvent::Completed>(&event.value)) {
+            m_tree = std::move(completed->root);
+            m_notes = std::move(completed->notes);
+            m_hasTree = true;
+        }
         append([&] { m_walker.events.push_back(std::move(event)); });
     }
-    void finish() override {
+    // The stream ends once the tree is built (see close()).
+    void finish() override {}
+
+    // Builds the walked tree, unless the scan was given up meanwhile (then the tree goes here, off the
+    // main thread), hands it over after the events, and finishes the stream.
+    void close(const std::function<void(FileNode&)>& finisher) {
+        if (m_hasTree && !isCancelled()) {
+            FileNodePtr tree = buildTree(std::move(m_tree), std::move(m_notes));
+            if (finisher)
+                finisher(*tree);
+            if (!isCancelled())
+                append([&] { m_walker.built = std::move(tree); });
+        }
         append([&] { m_walker.finished = true; });
     }
 
@@ -79,7 +99,7 @@ private:
         bool wasEmpty = false;
         {
             const std::lock_guard lock(m_walker.mutex);
-            wasEmpty = m_walker.events.empty();
+            wasEmpty = m_walker.events.empty() && !m_walker.built;
             change();
         }
         // While the stream is not empty, a drain is queued or running and will see this too. The
@@ -93,6 +113,9 @@ private:
 
     ScanCoordinator* const m_coordinator;
     Walker& m_walker;
+    TransferNode m_tree;
+    std::vector<SizeNote> m_notes;
+    bool m_hasTree = false;
 };
 
 ScanCoordinator::ScanCoordinator(QObject* parent) : ScanCoordinator(steadySeconds, parent) {}
@@ -132,9 +155,10 @@ void ScanCoordinator::scan(const QByteArray& path) {
     m_generation = walker->generation;
     // Digit grouping of the user's locale, read here on the main thread for the walker.
     const QLocale locale = QLocale::system();
-    walker->thread = std::thread([this, &state = *walker, path, locale] {
+    walker->thread = std::thread([this, &state = *walker, path, locale, finisher = m_finisher] {
         Relay relay(this, state);
         m_walk(path, locale, relay);
+        relay.close(finisher);
     });
     m_walkers.push_back(std::move(walker));
     announce(changes);
@@ -199,11 +223,14 @@ void ScanCoordinator::drain(quint64 generation) {
     // Looked up afresh for every event: a handler may start another scan in between.
     while (Walker* source = walker(generation)) {
         std::optional<ScanEvent> event;
+        FileNodePtr built;
         {
             const std::lock_guard lock(source->mutex);
             if (!source->events.empty()) {
                 event = std::move(source->events.front());
                 source->events.pop_front();
+            } else if (source->built) {
+                built = std::move(source->built);
             } else if (!source->finished) {
                 return;
             }
@@ -211,6 +238,11 @@ void ScanCoordinator::drain(quint64 generation) {
         if (event) {
             if (generation == m_generation)
                 handleEvent(std::move(*event), m_clock() - m_startTime);
+            continue;
+        }
+        if (built) {
+            if (generation == m_generation)
+                adopt(std::move(built));
             continue;
         }
         // The stream is finished: the walker is returning, so the join is immediate.
@@ -238,14 +270,12 @@ void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {
         const ScanProgress next{progress.scannedCount, std::move(progress.currentPath), elapsed, rate};
         return assign(m_scanProgress, std::optional(next), ProgressChange);
     };
+    // The tree is being built on the walker's thread meanwhile; adopt() publishes it.
     const auto completed = [&](ScanEvent::Completed& completed) {
         const ScanProgress previous = m_scanProgress.value_or(ScanProgress{});
         const ScanProgress building{previous.scannedCount, "Building tree...", elapsed, previous.scanRate};
-        return assign(m_scanProgress, std::optional(building), ProgressChange) |
-               assign(m_scanResult, buildTree(std::move(completed.root), std::move(completed.notes)),
-                      ResultChange) |
-               assign(m_scanDuration, std::optional(completed.duration), DurationChange) |
-               assign(m_isScanning, false, ScanningChange);
+        m_pendingDuration = completed.duration;
+        return assign(m_scanProgress, std::optional(building), ProgressChange);
     };
     const auto error = [&](ScanEvent::Error& error) {
         m_errors.append(ScanError{QUuid::createUuid(), std::move(error.path), std::move(error.message)});
@@ -253,6 +283,16 @@ void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {
     };
     const auto cancelled = [&](ScanEvent::Cancelled&) { return assign(m_isScanning, false, ScanningChange); };
     announce(std::visit(Overloaded{progress, completed, error, cancelled}, event.value));
+}
+
+void ScanCoordinator::adopt(FileNodePtr tree) {
+    announce(assign(m_scanResult, std::move(tree), ResultChange) |
+             assign(m_scanDuration, std::optional(m_pendingDuration), DurationChange) |
+             assign(m_isScanning, false, ScanningChange));
+}
+
+void ScanCoordinator::setTreeFinisher(std::function<void(FileNode& root)> finisher) {
+    m_finisher = std::move(finisher);
 }
 
 void ScanCoordinator::announce(unsigned changes) {

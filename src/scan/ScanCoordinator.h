@@ -17,12 +17,14 @@
 
 namespace orvane {
 
+class FileNode;
 class ScanContinuation;
 struct ScanEvent;
 struct TransferNode;
 
 // Runs one scan at a time: a walker on its own thread, its events applied on the main thread in order
-// (a superseded scan's dropped), the finished tree converted and published as scanResult. Main thread.
+// (a superseded scan's dropped), the finished tree built beside the main thread and published as
+// scanResult. Main thread.
 class ScanCoordinator final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScanCoordinator)
@@ -67,6 +69,9 @@ public:
 
     // Drops the published tree without touching anything else (used when going back home).
     void clearScanResult();
+    // Work done on every finished tree before it is published, on the thread that builds it (not the
+    // main thread): it may touch that tree only. Set before the first scan.
+    void setTreeFinisher(std::function<void(FileNode& root)> finisher);
 
     // The finished walker's tree as the application uses it: converted, parents linked, hard links
     // settled by the walker's `notes`, sorted.
@@ -93,6 +98,8 @@ private:
     void drain(quint64 generation);
     Walker* walker(quint64 generation) const;
     void handleEvent(ScanEvent&& event, double elapsed);
+    // Publishes the current scan's built tree.
+    void adopt(FileNodePtr tree);
 
     // Cancels the current scan's walker; whatever it still sends is dropped.
     void supersede();
@@ -109,6 +116,7 @@ private:
 
     const Clock m_clock;
     const Walk m_walk;
+    std::function<void(FileNode& root)> m_finisher;
     std::vector<std::unique_ptr<Walker>> m_walkers;
     // The scan whose events apply; 0 when none runs (the scan task is absent).
     quint64 m_generation = 0;
@@ -119,6 +127,7 @@ private:
     std::optional<ScanProgress> m_scanProgress;
     FileNodePtr m_scanResult;
     std::optional<double> m_scanDuration;
+    double m_pendingDuration = 0; // the walker's duration of a tree being built
     QList<ScanError> m_errors;
 };
 

@@ -33,7 +33,13 @@ bool isStandardUuidText(QStringView text) {
 } // namespace
 
 AppState::AppState(TrashService& trash, QObject* parent)
-    : QObject(parent), m_trash(trash), m_coordinator(new ScanCoordinator(this)) {}
+    : QObject(parent), m_trash(trash), m_coordinator(new ScanCoordinator(this)) {
+    // Every finished tree is coloured where it is built, before the main thread sees it.
+    m_coordinator->setTreeFinisher([](FileNode& root) {
+        ColorAssigner::assignHueRange(root, 0.0, 360.0, 0);
+        root.tree().setColoursAssigned();
+    });
+}
 
 AppState::~AppState() = default;
 
@@ -121,9 +127,11 @@ void AppState::onScanComplete() {
     const FileNodePtr root = m_coordinator->scanResult();
     if (!root)
         return;
-    // Colours first, before anything can show the tree. The lookup and the duration are in place
-    // before the new root is announced, so that its observers find every node.
-    ColorAssigner::assignHueRange(*root, 0.0, 360.0, 0);
+    // Colours first, before anything can show the tree (a tree from the coordinator has them already).
+    // The lookup and the duration are in place before the new root is announced, so that its
+    // observers find every node.
+    if (!root->tree().areColoursAssigned())
+        ColorAssigner::assignHueRange(*root, 0.0, 360.0, 0);
     rebuildNodeLookup(root);
     setLastScanDuration(m_coordinator->scanDuration());
     setNavigation({root});

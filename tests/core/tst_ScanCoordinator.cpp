@@ -99,6 +99,8 @@ private Q_SLOTS:
     void cancelWithoutScan();
     void restrictedFoldersInWalkOrder();
     void destructionJoinsWalker();
+    void treeIsBuiltBesideTheMainThread_data();
+    void treeIsBuiltBesideTheMainThread();
     void stoppedScanStopsItsWalker_data();
     void stoppedScanStopsItsWalker();
 };
@@ -364,6 +366,46 @@ void tst_ScanCoordinator::stoppedScanStopsItsWalker() {
     QTRY_COMPARE_WITH_TIMEOUT(blocking.ended.load(), 1, 60'000);
     QTRY_COMPARE(blocking.begun.load(), byNewScan ? 2 : 1);
     QCOMPARE(coordinator.isScanning(), byNewScan);
+}
+
+void tst_ScanCoordinator::treeIsBuiltBesideTheMainThread_data() {
+    QTest::addColumn<bool>("isSuperseded");
+    QTest::newRow("published") << false;
+    QTest::newRow("superseded while built") << true;
+}
+
+void tst_ScanCoordinator::treeIsBuiltBesideTheMainThread() {
+    // The first tree's finishing waits until the test lets it go: meanwhile the main thread runs on,
+    // showing "Building tree...", and a new scan started then replaces it like any superseded scan.
+    QFETCH(bool, isSuperseded);
+    ScratchDir dir;
+    QVERIFY(makeFiles(dir, "first", 3) && makeFiles(dir, "second", 2));
+    std::atomic<int> finishing = 0;
+    std::atomic<bool> released = false;
+    ScanCoordinator coordinator;
+    coordinator.setTreeFinisher([&](FileNode&) {
+        if (finishing++ > 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!released && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+    coordinator.scan(dir.filePath("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(coordinator.scanProgress()->currentPath, QByteArray("Building tree..."),
+                              60'000);
+    QVERIFY(finishing > 0);
+    QVERIFY(coordinator.isScanning());
+    QVERIFY(!coordinator.scanResult());
+    if (isSuperseded)
+        coordinator.scan(dir.filePath("second"));
+    released = true;
+
+    QVERIFY(result.wait(60'000) || !result.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!coordinator.isScanning(), 60'000);
+    QCOMPARE(coordinator.scanResult()->path(), dir.filePath(isSuperseded ? "second" : "first"));
+    QCOMPARE(coordinator.scanResult()->size(), quint64(isSuperseded ? 2 : 3));
+    QCOMPARE(coordinator.scanDuration().has_value(), true);
 }
 
 QTEST_GUILESS_MAIN(tst_ScanCoordinator)

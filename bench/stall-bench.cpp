@@ -1,0 +1,125 @@
+// Scans a folder through AppState with the treemap screen up (a 1600 x 1000 treemap area, offscreen),
+// wired as the application wires it, while a 10 ms timer ticks on the main thread. Prints one JSON
+// object on its last line:
+//   items                the items the scan counted (its last progress)
+//   nodes                nodes of the finished tree
+//   longestStallMs       the longest gap between two ticks, from the start of the scan to the end of
+//                        the first treemap frame: how long the window stopped answering at worst
+//   adoptToFirstFrameMs  from the built tree reaching the main thread to the end of the first frame
+//   buildingShownMs      how long "Building tree..." was the progress shown while the main thread ran
+// Usage: stall-bench PATH
+#include "FakeSystemServices.h"
+#include "app/MainContentView.h"
+#include "model/FileNode.h"
+#include "model/FileTree.h"
+#include "scan/ScanCoordinator.h"
+#include "state/AppState.h"
+#include "style/Icons.h"
+#include "style/Theme.h"
+#include "treemap/view/TreemapCanvasView.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+using namespace orvane;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Takes over the canvas's paint events once a tree is adopted, to time the end of the first frame.
+class FirstFrame final : public QObject {
+public:
+    explicit FirstFrame(QWidget& canvas) : m_canvas(canvas) { canvas.installEventFilter(this); }
+
+    std::optional<Clock::time_point> adopted;
+    std::optional<Clock::time_point> painted;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &m_canvas || event->type() != QEvent::Paint || !adopted || painted)
+            return false;
+        static_cast<QObject&>(m_canvas).event(event);
+        painted = Clock::now();
+        return true;
+    }
+
+private:
+    QWidget& m_canvas;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: stall-bench PATH\n");
+        return 2;
+    }
+    Theme::applyDarkAppearance(application);
+    Icons::installTheme();
+
+    test::FakeSystemServices services;
+    AppState state(services.trash);
+    ScanCoordinator& coordinator = state.coordinator();
+    QObject::connect(&coordinator, &ScanCoordinator::scanResultChanged, &state, &AppState::onScanComplete);
+    MainContentView view(state, services.fileManager, services.clipboard);
+    constexpr int placeWidth = MainContentView::PanelWidth + 1;
+    view.resize(1600 + 2 * MainContentView::TreemapInset + 2 * placeWidth,
+                1000 + 2 * MainContentView::TreemapInset);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return 1;
+    FirstFrame frame(*view.canvas());
+    QObject::connect(&coordinator, &ScanCoordinator::scanResultChanged, &frame, [&] {
+        if (coordinator.scanResult())
+            frame.adopted = Clock::now();
+    });
+
+    QEventLoop loop;
+    double longestStall = 0;
+    double buildingShown = 0;
+    Clock::time_point lastTick = Clock::now();
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+        const Clock::time_point now = Clock::now();
+        const double gap = msBetween(lastTick, now);
+        longestStall = std::max(longestStall, gap);
+        if (coordinator.scanProgress() && coordinator.scanProgress()->currentPath == "Building tree..." &&
+            !coordinator.scanResult())
+            buildingShown += gap;
+        lastTick = now;
+        if (frame.painted || (!coordinator.isScanning() && !coordinator.scanResult()))
+            loop.quit();
+    });
+    ticks.start();
+    lastTick = Clock::now();
+    state.scan(QByteArray(argv[1]));
+    loop.exec();
+    if (!frame.painted || !state.currentRoot()) {
+        std::fprintf(stderr, "the scan ended without a treemap\n");
+        return 1;
+    }
+    // The gap that holds the first frame ends with it.
+    longestStall = std::max(longestStall, msBetween(lastTick, *frame.painted));
+    std::printf("{\"items\": %lld, \"nodes\": %lld, \"longestStallMs\": %.1f, \"adoptToFirstFrameMs\": %.1f, "
+                "\"buildingShownMs\": %.1f}\n",
+                static_cast<long long>(coordinator.scanProgress()->scannedCount),
+                static_cast<long long>(state.currentRoot()->tree().nodeCount()), longestStall,
+                msBetween(*frame.adopted, *frame.painted), buildingShown);
+    return 0;
+}
