@@ -8,6 +8,7 @@
 //   rects          tiles in the layout.
 // Usage: paint-bench [nodes]
 #include "FakeSystemServices.h"
+#include "TreemapScreen.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
@@ -144,15 +145,9 @@ int main(int argc, char* argv[]) {
     test::FakeSystemServices services;
     AppState state(services.trash);
     MainContentView view(state, services.fileManager, services.clipboard);
-    constexpr int placeWidth = MainContentView::PanelWidth + 1;
-    view.resize(1600 + 2 * MainContentView::TreemapInset + 2 * placeWidth,
-                1000 + 2 * MainContentView::TreemapInset);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!bench::showTreemapScreen(view, QSize(1600, 1000)))
         return 1;
     TreemapCanvasView& canvas = *view.canvas();
-    if (canvas.size() != QSize(1600, 1000))
-        return 1;
 
     // The steps of the first frame, in processor time: conversion, colour, lookup, layout, paint.
     Samples firstFrames;

@@ -9,6 +9,7 @@
 //   buildingShownMs      how long "Building tree..." was the progress shown while the main thread ran
 // Usage: stall-bench PATH
 #include "FakeSystemServices.h"
+#include "TreemapScreen.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
@@ -76,11 +77,7 @@ int main(int argc, char* argv[]) {
     ScanCoordinator& coordinator = state.coordinator();
     QObject::connect(&coordinator, &ScanCoordinator::scanResultChanged, &state, &AppState::onScanComplete);
     MainContentView view(state, services.fileManager, services.clipboard);
-    constexpr int placeWidth = MainContentView::PanelWidth + 1;
-    view.resize(1600 + 2 * MainContentView::TreemapInset + 2 * placeWidth,
-                1000 + 2 * MainContentView::TreemapInset);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!bench::showTreemapScreen(view, QSize(1600, 1000)))
         return 1;
     FirstFrame frame(*view.canvas());
     QObject::connect(&coordinator, &ScanCoordinator::scanResultChanged, &frame, [&] {
