@@ -635,7 +635,7 @@ void tst_FileScanner::mountPointIsEmpty() {
     QVERIFY(dir.makeFile("f", 3) && dir.makeDir("mnt"));
     const QByteArray mountPoint = dir.filePath("mnt");
     if (mount("orvane-test", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
-        QSKIP("a tmpfs cannot be mounted here");
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
     const auto unmount = qScopeGuard([&] { umount2(mountPoint.constData(), MNT_DETACH); });
     QVERIFY(writeFile(mountPoint + "/inside", 1000));
     QCOMPARE(mkdir((mountPoint + "/folder").constData(), 0755), 0);

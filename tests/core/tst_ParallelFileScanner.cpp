@@ -313,7 +313,7 @@ void tst_ParallelFileScanner::mountPointIsEmpty() {
     QVERIFY(dir.makeFile("f", 3) && dir.makeDir("mnt"));
     const test::ScopedMount mounted = test::ScopedMount::tmpfs(dir.filePath("mnt"), "size=1m");
     if (!mounted.isMounted())
-        QSKIP("a tmpfs cannot be mounted here");
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
     QVERIFY(writeFile(dir.filePath("mnt/inside"), 1000));
 
     const SharedContinuation parallel = scanInParallel(dir.path(), 4);

@@ -58,7 +58,8 @@ bool makePath(const QByteArray& path) {
 // The folder for scratch directories on disk; empty when there is none.
 QByteArray diskFolder() {
     for (const QByteArray& candidate : {QByteArray(ORVANE_DISK_SCRATCH), QByteArray("/var/tmp")}) {
-        if (makePath(candidate) && !Fixtures::isOnTmpfs(candidate))
+        if (makePath(candidate) && access(candidate.constData(), W_OK | X_OK) == 0 &&
+            !Fixtures::isOnTmpfs(candidate))
             return candidate;
     }
     return {};

@@ -8,10 +8,9 @@ namespace orvane::test {
 // copes with names that are not UTF-8, unreadable folders and chains deeper than PATH_MAX.
 class ScratchDir final {
 public:
-    enum class Place {
-        Temporary, // the system's temporary folder, often a tmpfs
-        Disk,      // a disk-backed file system: the build tree, else /var/tmp; invalid when neither is
-    };
+    // Where the directory lies: the system's temporary folder (often a tmpfs), or a disk-backed file
+    // system, the build tree or else /var/tmp (invalid when neither can be written).
+    enum class Place { Temporary, Disk };
 
     explicit ScratchDir(Place place = Place::Temporary);
     ~ScratchDir();
