@@ -401,8 +401,8 @@ void tst_ScanCoordinator::treeIsBuiltBesideTheMainThread() {
         coordinator.scan(dir.filePath("second"));
     released = true;
 
-    QVERIFY(result.wait(60'000) || !result.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!coordinator.isScanning(), 60'000);
+    QVERIFY(result.wait(ScanTimeoutMs) || !result.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!coordinator.isScanning(), ScanTimeoutMs);
     QCOMPARE(coordinator.scanResult()->path(), dir.filePath(isSuperseded ? "second" : "first"));
     QCOMPARE(coordinator.scanResult()->size(), quint64(isSuperseded ? 2 : 3));
     QCOMPARE(coordinator.scanDuration().has_value(), true);
