@@ -3,12 +3,11 @@
 #include "model/FileNode.h"
 #include "style/Icons.h"
 #include "style/Labels.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QtMath>
 
 namespace orvane {
@@ -20,17 +19,15 @@ constexpr int ChevronSize = 8;
 constexpr int CrumbFontSize = 12;
 constexpr qreal CrumbTracking = -0.2;
 
-// A crumb: its name without button chrome, dimmed while pressed, shortened at its end when the row
-// runs out of room.
-class CrumbButton final : public QAbstractButton {
+// A crumb: its name as a plain button, which shortens it at its end when the row runs out of room.
+class CrumbButton final : public PlainButton {
 public:
-    CrumbButton(const QString& name, bool isCurrent, QWidget* parent) : QAbstractButton(parent) {
+    CrumbButton(const QString& name, bool isCurrent, QWidget* parent) : PlainButton(parent) {
         setText(name);
         setFont(Theme::font(CrumbFontSize, isCurrent ? QFont::Bold : QFont::Normal, CrumbTracking));
         Labels::setForeground(*this, isCurrent ? Theme::primary() : Theme::secondary());
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
     }
 
     QSize sizeHint() const override {
@@ -38,19 +35,6 @@ public:
         return {qCeil(metrics.horizontalAdvance(text())) + 1, qCeil(metrics.height())};
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (isDown())
-            painter.setOpacity(0.6);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::ButtonText));
-        const QString shown = width() >= sizeHint().width()
-                                  ? text()
-                                  : fontMetrics().elidedText(text(), Qt::ElideRight, width());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
 };
 
 } // namespace

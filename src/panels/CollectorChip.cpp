@@ -3,6 +3,7 @@
 #include "PanelStyle.h"
 #include "state/CollectorItem.h"
 #include "style/Icons.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 
 namespace orvane {
 
@@ -25,19 +25,16 @@ constexpr int MaxNameWidth = 120;
 
 CollectorChip::CollectorChip(QWidget* parent)
     : QWidget(parent), m_icon(new QLabel(this)), m_nameLabel(new QLabel(this)),
-      m_remove(new QToolButton(this)) {
+      m_remove(new PlainButton(this)) {
     m_nameLabel->setFont(Theme::caption2());
     QPalette palette = m_nameLabel->palette();
     palette.setColor(QPalette::WindowText, Theme::primary());
     m_nameLabel->setPalette(palette);
 
     m_remove->setObjectName(QStringLiteral("remove"));
-    m_remove->setAutoRaise(true);
     m_remove->setIcon(Icons::tintedIcon(QStringLiteral("xmark"), Theme::primary(), RemoveIconSize));
     m_remove->setIconSize(QSize(RemoveIconSize, RemoveIconSize));
-    m_remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
-    m_remove->setCursor(Qt::PointingHandCursor);
-    connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT onRemove(m_id); });
+    connect(m_remove, &PlainButton::clicked, this, [this] { Q_EMIT onRemove(m_id); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);

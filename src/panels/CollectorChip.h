@@ -4,11 +4,11 @@
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
 
 namespace orvane {
 
 struct CollectorItem;
+class PlainButton;
 
 // One collected item in the collector strip: kind icon and name on a capsule, with a button that
 // asks for every item with this id to be removed.
@@ -24,7 +24,7 @@ public:
     // The item's name as given (display form).
     const QString& name() const { return m_name; }
     bool isDirectory() const { return m_isDirectory; }
-    QToolButton* removeButton() const { return m_remove; }
+    PlainButton* removeButton() const { return m_remove; }
 
 Q_SIGNALS:
     void onRemove(const QUuid& id);
@@ -35,7 +35,7 @@ protected:
 private:
     QLabel* m_icon;
     QLabel* m_nameLabel;
-    QToolButton* m_remove;
+    PlainButton* m_remove;
     QUuid m_id;
     QString m_name;
     bool m_isDirectory = false;

@@ -9,12 +9,12 @@
 #include "model/FileTreeNotifier.h"
 #include "style/Icons.h"
 #include "style/Labels.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -143,15 +143,13 @@ void DetailPanelView::makeDetails(QWidget* parent) {
 
     add(makeDivider(parent), "divider");
 
-    m_reveal = new QToolButton(parent);
+    m_reveal = new PlainButton(parent);
     m_reveal->setText(QStringLiteral("Show in File Manager"));
     m_reveal->setIcon(Icons::tintedIcon(QStringLiteral("folder"), Theme::secondary(), SmallIconSize));
     m_reveal->setIconSize(QSize(SmallIconSize, SmallIconSize));
-    m_reveal->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_reveal->setAutoRaise(true);
     m_reveal->setFont(Theme::font(11, QFont::Medium));
     Labels::setForeground(*m_reveal, Theme::secondary());
-    connect(m_reveal, &QToolButton::clicked, this, [this] {
+    connect(m_reveal, &PlainButton::clicked, this, [this] {
         if (m_node)
             Q_EMIT onReveal(m_node);
     });

@@ -9,12 +9,12 @@
 #include <optional>
 
 class QLabel;
-class QToolButton;
 
 namespace orvane {
 
 class DetailRow;
 class ElidedTextLabel;
+class PlainButton;
 class ShareBar;
 
 // The column at the right of the treemap describing the node its host gives, with a button that asks
@@ -67,7 +67,7 @@ private:
     ElidedTextLabel* m_path = nullptr;
     DetailRow* m_modified = nullptr;
     QWidget* m_restricted = nullptr;
-    QToolButton* m_reveal = nullptr;
+    PlainButton* m_reveal = nullptr;
 };
 
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include "model/FileTreeNotifier.h"
 #include "style/Colors.h"
 #include "style/Icons.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QApplication>
@@ -208,11 +209,28 @@ void SidebarView::mousePressEvent(QMouseEvent* event) {
     }
     m_pressedRow = rowAt(event->position().toPoint());
     m_pressPos = event->position().toPoint();
+    setPressInside(m_pressedRow >= 0);
+}
+
+void SidebarView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressedRow >= 0)
+        setPressInside(rowAt(event->position().toPoint()) == m_pressedRow);
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void SidebarView::setPressInside(bool inside) {
+    if (inside == m_pressInside)
+        return;
+    m_pressInside = inside;
+    viewport()->update();
 }
 
 void SidebarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
     const qsizetype pressed = std::exchange(m_pressedRow, -1);
-    if (event->button() != Qt::LeftButton || pressed < 0)
+    setPressInside(false);
+    if (pressed < 0)
         return;
     const QPoint pos = event->position().toPoint();
     if (rowAt(pos) != pressed || (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
@@ -231,8 +249,12 @@ void SidebarView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(0, -verticalScrollBar()->value());
     paintSectionHeader(painter, 0, QStringLiteral("Contents"));
-    for (const Row& row : m_rows)
-        paintRow(painter, row);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        // A row is a plain button: dimmed while it is pressed and the pointer is still on it.
+        const Row& row = m_rows[i];
+        PlainButton::drawLabel(painter, contentRowRect(row), m_pressInside && qsizetype(i) == m_pressedRow,
+                               [this, &row](QPainter& label) { paintRow(label, row); });
+    }
     paintSectionHeader(painter, m_summaryTop, QStringLiteral("Summary"));
     paintSummary(painter);
 }

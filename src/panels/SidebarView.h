@@ -56,6 +56,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -68,6 +69,7 @@ private:
     };
 
     void relayout();
+    void setPressInside(bool inside);
     void updateScrollRange();
     qsizetype rowAt(const QPoint& viewportPos) const;
     QRectF contentRowRect(const Row& row) const;
@@ -86,6 +88,7 @@ private:
     int m_summaryTop = 0;
     int m_contentHeight = 0;
     qsizetype m_pressedRow = -1;
+    bool m_pressInside = false; // the pointer is on the pressed row
     QPoint m_pressPos;
     QPixmap m_folderIcon;
     QPixmap m_fileIcon;

@@ -17,8 +17,6 @@ namespace orvane {
 
 namespace {
 
-// The plain button style dims the label while it is pressed.
-constexpr qreal PressedOpacity = 0.7;
 constexpr qreal TitleSpacing = 2;
 
 // A symbol drawn in a text style is as tall as a line of that style.
@@ -54,8 +52,7 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
 
 } // namespace
 
-VolumeCard::VolumeCard(Volume volume, QWidget* parent)
-    : QAbstractButton(parent), m_volume(std::move(volume)) {
+VolumeCard::VolumeCard(Volume volume, QWidget* parent) : PlainButton(parent), m_volume(std::move(volume)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT onScan(m_volume.mountPoint); });
 }
@@ -121,8 +118,6 @@ QSize VolumeCard::minimumSizeHint() const {
 void VolumeCard::draw(QPainter& painter, const QRectF& rect) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown())
-        painter.setOpacity(PressedOpacity);
 
     // Background material inside the rounded shape, then its outline on top.
     const QRectF outline = rect.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -176,8 +171,7 @@ void VolumeCard::draw(QPainter& painter, const QRectF& rect) const {
     painter.restore();
 }
 
-void VolumeCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void VolumeCard::paintLabel(QPainter& painter) {
     draw(painter, rect());
 }
 

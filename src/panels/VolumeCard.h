@@ -1,8 +1,8 @@
 #pragma once
 
+#include "style/PlainButton.h"
 #include "system/Volume.h"
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QStringList>
 
@@ -12,7 +12,7 @@ namespace orvane {
 
 // One volume on the start screen: a card with the drive icon, name and mount point, a usage bar and
 // the used, free and total amounts. The whole card is one plain button that asks for a scan.
-class VolumeCard final : public QAbstractButton {
+class VolumeCard final : public PlainButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VolumeCard)
 
@@ -45,7 +45,7 @@ public:
     // The usage bar's track in a card drawn in `cardRect`.
     static QRectF barRect(const QRectF& cardRect);
 
-    // The card in `rect`, as paintEvent shows it.
+    // The card in `rect`, as it is shown when not pressed.
     void draw(QPainter& painter, const QRectF& rect) const;
 
 Q_SIGNALS:
@@ -53,7 +53,7 @@ Q_SIGNALS:
     void onScan(const QByteArray& mountPoint);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintLabel(QPainter& painter) override;
 
 private:
     static int contentHeight();

@@ -1,6 +1,7 @@
 #include "panels/CollectorChip.h"
 #include "panels/CollectorView.h"
 #include "style/Icons.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 using namespace orvane;
 

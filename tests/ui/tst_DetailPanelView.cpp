@@ -6,13 +6,13 @@
 #include "panels/ShareBar.h"
 #include "scan/ScanCoordinator.h"
 #include "style/Icons.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -347,7 +347,7 @@ private Q_SLOTS:
         children.push_back(fileRecord("caf\xe9", 5));
         const FileNodePtr root = buildTree(folderRecord("t", std::move(children)), "/t");
         Panel panel(root, root->children()[0]->shared());
-        auto* button = panel.part<QToolButton>("reveal");
+        auto* button = panel.part<PlainButton>("reveal");
         QCOMPARE(button->text(), QStringLiteral("Show in File Manager"));
         QSignalSpy reveals(&panel.view, &DetailPanelView::onReveal);
         QTest::mouseClick(button, Qt::LeftButton);

@@ -12,6 +12,7 @@
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 #include <memory>
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
         auto* detail = content.view->detailPlace()->findChild<DetailPanelView*>();
         QCOMPARE(detail->node(), child(*content.root, "c"));
-        detail->findChild<QToolButton*>(QStringLiteral("reveal"))->click();
+        detail->findChild<PlainButton*>(QStringLiteral("reveal"))->click();
         QCOMPARE(services.fileManager.revealed, (QList<QByteArray>{"/t/c", "/t/c", "/t/c"}));
     }
 

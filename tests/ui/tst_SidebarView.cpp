@@ -2,6 +2,7 @@
 #include "model/FileNode.h"
 #include "panels/SidebarView.h"
 #include "style/Icons.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QApplication>
@@ -243,6 +244,34 @@ private Q_SLOTS:
         QCOMPARE(panel.revealed.size(), reveals ? 1 : 0);
         if (reveals)
             QCOMPARE(panel.revealed[0]->path(), QByteArray("/t/caf\xe9"));
+    }
+
+    // A row is a plain button: dimmed while pressed with the pointer on it, never otherwise.
+    void pressedRowIsDimmed() {
+        const FileNodePtr root = mixedFolder();
+        Panel panel(root);
+        panel.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel.view));
+        QWidget* viewport = panel.view.viewport();
+        const QRect row = panel.view.rowRect(1);
+        const QPoint swatch(row.left() + 12, row.center().y());
+        const QColor background = panel.image().pixelColor(swatch.x(), row.top() - 1);
+        const QColor plain = panel.image().pixelColor(swatch);
+        const auto swatchNow = [&] { return panel.image().pixelColor(swatch); };
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, row.center());
+        QVERIFY2(near(swatchNow(), blend(background, plain, PlainButton::PressedOpacity)),
+                 qPrintable(swatchNow().name()));
+        QVERIFY(near(
+            panel.image().pixelColor(panel.view.rowRect(0).left() + 12, panel.view.rowRect(0).center().y()),
+            SidebarView::swatchColor(*panel.view.rowNode(0))));
+        QTest::mouseMove(viewport, panel.view.rowRect(0).center());
+        QVERIFY(near(swatchNow(), plain));
+        QTest::mouseMove(viewport, row.center());
+        QVERIFY(near(swatchNow(), blend(background, plain, PlainButton::PressedOpacity)));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, row.center());
+        QVERIFY(near(swatchNow(), plain));
+        QCOMPARE(panel.selected.size(), 1);
     }
 
     void clickOutsideTheRowsDoesNothing() {

@@ -25,8 +25,7 @@ QFont labelFont() {
 
 } // namespace
 
-NavigateUpView::NavigateUpView(QWidget* parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
+NavigateUpView::NavigateUpView(QWidget* parent) : PlainButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -40,11 +39,8 @@ QSize NavigateUpView::sizeHint() const {
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
-void NavigateUpView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void NavigateUpView::paintLabel(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown())
-        painter.setOpacity(0.6);
 
     // A capsule with its half-pixel border drawn inside the shape.
     const QRectF capsule = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "style/PlainButton.h"
 
 namespace orvane {
 
 // The treemap's control to go up one level: a chevron and the current folder's name in a translucent
 // capsule. Its text is the folder's display name.
-class NavigateUpView final : public QAbstractButton {
+class NavigateUpView final : public PlainButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NavigateUpView)
 
@@ -17,7 +17,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintLabel(QPainter& painter) override;
 };
 
 } // namespace orvane

@@ -1,0 +1,72 @@
+#include "PlainButton.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace orvane {
+
+PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+PlainButton::~PlainButton() = default;
+
+QSize PlainButton::sizeHint() const {
+    const QSize icon = this->icon().isNull() ? QSize() : iconSize();
+    const QFontMetricsF metrics(font());
+    const double textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const double gap = icon.isEmpty() || text().isEmpty() ? 0 : IconSpacing;
+    const double textHeight = text().isEmpty() ? 0 : metrics.height();
+    return {int(std::ceil(icon.width() + gap + textWidth)),
+            int(std::ceil(std::max<double>(icon.height(), textHeight)))};
+}
+
+void PlainButton::drawLabel(QPainter& painter, const QRectF& area, bool pressed,
+                            const std::function<void(QPainter&)>& paint) {
+    if (!pressed) {
+        paint(painter);
+        return;
+    }
+    // The label is made in a layer of its own first, so that its overlapping parts fade together as
+    // one picture does.
+    const QRect bounds = area.toAlignedRect();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    QImage layer(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter layerPainter(&layer);
+    layerPainter.setRenderHints(painter.renderHints());
+    layerPainter.translate(-bounds.topLeft());
+    paint(layerPainter);
+    layerPainter.end();
+    painter.save();
+    painter.setOpacity(painter.opacity() * PressedOpacity);
+    painter.drawImage(bounds.topLeft(), layer);
+    painter.restore();
+}
+
+void PlainButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawLabel(painter, rect(), isDown(), [this](QPainter& label) { paintLabel(label); });
+}
+
+void PlainButton::paintLabel(QPainter& painter) {
+    double x = 0;
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        icon().paint(&painter, QRect(QPoint(0, (height() - size.height()) / 2), size));
+        x = size.width() + IconSpacing;
+    }
+    if (text().isEmpty())
+        return;
+    const QRectF textRect(x, 0, width() - x, height());
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+} // namespace orvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+class QPainter;
+
+namespace orvane {
+
+// A button in the plain style: its label without any chrome, dimmed while it is pressed. By itself it
+// shows its icon and then its text; buttons with a label of their own draw it in paintLabel().
+class PlainButton : public QAbstractButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlainButton)
+
+public:
+    static constexpr qreal PressedOpacity = 0.6;
+    static constexpr int IconSpacing = 6;
+
+    explicit PlainButton(QWidget* parent = nullptr);
+    ~PlainButton() override;
+
+    // Draws a plain label with `paint` over `area` of `painter`, dimmed as a whole while `pressed`. For
+    // labels that are no widget of their own too, such as a list's rows.
+    static void drawLabel(QPainter& painter, const QRectF& area, bool pressed,
+                          const std::function<void(QPainter&)>& paint);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) final;
+    // Draws the label over rect(); the painter is already dimmed while the button is down.
+    virtual void paintLabel(QPainter& painter);
+};
+
+} // namespace orvane
