@@ -46,6 +46,12 @@ QPointF tooltipCenter(const QPointF& pointer, double viewWidth) {
     return {x, y};
 }
 
+QRectF tooltipBox(const QPointF& center, const QSizeF& size, double viewWidth) {
+    const double left = std::max(std::min(center.x() - size.width() / 2, viewWidth - size.width()), 0.0);
+    const double top = std::max(center.y() - size.height() / 2, 0.0);
+    return {QPointF(left, top), size};
+}
+
 QString dragText(const std::optional<TreemapRect>& hovered) {
     if (!hovered)
         return {};

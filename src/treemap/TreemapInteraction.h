@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -29,6 +30,11 @@ QString tooltipName(const QString& name);
 // Centre of the tooltip for the pointer at `pointer` in a view `viewWidth` wide; the bottom edge and
 // the view's height are not considered.
 QPointF tooltipCenter(const QPointF& pointer, double viewWidth);
+
+// The box of a tooltip `size` big centred at `center` (tooltipCenter) in a view `viewWidth` wide, moved
+// sideways by the least that keeps it whole in the view (to the left edge when it is wider than the
+// view) and never above the view's top.
+QRectF tooltipBox(const QPointF& center, const QSizeF& size, double viewWidth);
 
 // A drag's text: the hovered tile's node identifier, upper-case, 36 characters, or empty.
 QString dragText(const std::optional<TreemapRect>& hovered);

@@ -88,6 +88,34 @@ private Q_SLOTS:
         QTEST(TreemapInteraction::tooltipCenter(pointer, 800), "expected");
     }
 
+    // A tooltip 224 wide and 47 high (the widest there is) in a view 800 wide.
+    void tooltipBox_data() {
+        QTest::addColumn<QPointF>("center");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<double>("viewWidth");
+        QTest::addColumn<QRectF>("expected");
+        const QSizeF widest(224, 47);
+        QTest::newRow("fits: centred where the rule puts it")
+            << QPointF(422, 56) << widest << 800.0 << QRectF(310, 32.5, 224, 47);
+        QTest::newRow("narrow at the left edge: centred")
+            << QPointF(100, 30) << QSizeF(120, 47) << 800.0 << QRectF(40, 6.5, 120, 47);
+        QTest::newRow("wide at the left edge: moved in")
+            << QPointF(100, 30) << widest << 800.0 << QRectF(0, 6.5, 224, 47);
+        QTest::newRow("wide at the right edge: moved in")
+            << QPointF(700, 256) << widest << 800.0 << QRectF(576, 232.5, 224, 47);
+        QTest::newRow("wider than the view: at its left edge")
+            << QPointF(100, 30) << widest << 150.0 << QRectF(0, 6.5, 224, 47);
+        QTest::newRow("never above the top")
+            << QPointF(400, 30) << QSizeF(120, 80) << 800.0 << QRectF(340, 0, 120, 80);
+    }
+
+    void tooltipBox() {
+        QFETCH(QPointF, center);
+        QFETCH(QSizeF, size);
+        QFETCH(double, viewWidth);
+        QTEST(TreemapInteraction::tooltipBox(center, size, viewWidth), "expected");
+    }
+
     void dragText() {
         QCOMPARE(TreemapInteraction::dragText(std::nullopt), QString());
         const TreemapRect block = tile({0, 0, 10, 10}, 0);

@@ -5,6 +5,7 @@
 #include "treemap/TreemapStyle.h"
 #include "treemap/view/NavigateUpView.h"
 #include "treemap/view/TreemapCanvasView.h"
+#include "treemap/view/TreemapTooltip.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -147,27 +148,46 @@ private Q_SLOTS:
         QVERIFY(!m_view->hoveredBlock());
     }
 
+    // The tooltip's centre follows the placement rule; a tooltip too wide for that place near an edge
+    // moves in by what would be cut, so that it is always drawn whole.
     void tooltipFollowsThePointer_data() {
         QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QPointF>("center");
-        QTest::newRow("near the left and top edges") << QPointF(10, 20) << QPointF(100, 30);
-        QTest::newRow("near the right edge") << QPointF(790, 200) << QPointF(700, 156);
+        QTest::addColumn<double>("boxCenterX");
+        const QByteArray widest(32, 'W'); // the box is 200 + 2 x 12 wide
+        QTest::newRow("near the left and top edges")
+            << QPointF(10, 20) << QByteArray("movie.mkv") << QPointF(100, 30) << 100.0;
+        QTest::newRow("near the right edge")
+            << QPointF(790, 200) << QByteArray("movie.mkv") << QPointF(700, 156) << 700.0;
+        QTest::newRow("widest, at the left edge") << QPointF(3, 150) << widest << QPointF(100, 106) << 112.0;
+        QTest::newRow("widest, at the right edge")
+            << QPointF(797, 150) << widest << QPointF(700, 106) << 800.0 - 112;
+        QTest::newRow("widest, in the middle") << QPointF(400, 150) << widest << QPointF(422, 106) << 422.0;
     }
 
     void tooltipFollowsThePointer() {
         QFETCH(QPointF, pointer);
+        QFETCH(QByteArray, name);
         QFETCH(QPointF, center);
-        TreemapRect wide = m_fixture.block("movie.mkv");
+        QFETCH(double, boxCenterX);
+        TreemapRect wide = m_fixture.block("ghost"); // its node is unknown: the tooltip shows the tile's name
         wide.rect = QRectF(0, 0, 800, 300);
+        wide.name = name;
         m_view->setBlocks({wide});
         moveTo(*m_view, pointer);
-        const QRectF box = m_view->tooltipRect();
-        QCOMPARE(box.center(), center);
-        QVERIFY(box.width() <= 200 + 2 * 12);
         QVERIFY(m_view->tooltip());
         QCOMPARE(m_view->tooltip()->center, center);
-        QCOMPARE(m_view->tooltip()->name, QStringLiteral("movie.mkv"));
-        QCOMPARE(m_view->tooltip()->sizeText, QStringLiteral("300 B"));
+        QCOMPARE(m_view->tooltip()->name, QString::fromLatin1(name));
+        QCOMPARE(m_view->tooltip()->sizeText, QStringLiteral("42 B"));
+        const QRectF box = m_view->tooltipRect();
+        QVERIFY(box.width() <= 200 + 2 * 12);
+        QCOMPARE(box.center(), QPointF(boxCenterX, center.y()));
+        // Whole inside the canvas, and inside the tooltip's own widget, which draws it.
+        QVERIFY(QRectF(m_view->rect()).contains(box));
+        const auto* tooltip = m_view->findChild<TreemapTooltip*>();
+        QVERIFY(tooltip && tooltip->isVisible());
+        QVERIFY(QRectF(tooltip->geometry()).contains(box));
     }
 
     void tooltipFallsBackToTheTile() {

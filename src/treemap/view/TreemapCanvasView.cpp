@@ -110,7 +110,7 @@ const std::optional<TreemapTooltip::Content>& TreemapCanvasView::tooltip() const
 }
 
 QRectF TreemapCanvasView::tooltipRect() const {
-    return tooltip() ? TreemapTooltip::box(*tooltip()) : QRectF();
+    return tooltip() ? tooltip()->box : QRectF();
 }
 
 void TreemapCanvasView::placeTooltip() {

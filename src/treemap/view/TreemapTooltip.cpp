@@ -38,13 +38,10 @@ TreemapTooltip::TreemapTooltip(QWidget* canvas) : QWidget(canvas) {
 
 TreemapTooltip::Content TreemapTooltip::content(const TreemapRect& block, const FileNode* node,
                                                 const QPointF& pointer, double canvasWidth) {
-    const QString name = node ? node->displayName() : QFile::decodeName(block.name);
-    const quint64 bytes = node ? node->size() : block.size;
-    return {TreemapInteraction::tooltipName(name), ByteFormatter::format(bytes),
-            TreemapInteraction::tooltipCenter(pointer, canvasWidth)};
-}
-
-QRectF TreemapTooltip::box(const Content& content) {
+    Content content{
+        TreemapInteraction::tooltipName(node ? node->displayName() : QFile::decodeName(block.name)),
+        ByteFormatter::format(node ? node->size() : block.size),
+        TreemapInteraction::tooltipCenter(pointer, canvasWidth), QRectF()};
     const QFontMetricsF nameMetrics(nameFont());
     const QFontMetricsF sizeMetrics(sizeFont());
     const double contentWidth = std::min(std::max(nameMetrics.horizontalAdvance(content.name),
@@ -52,11 +49,12 @@ QRectF TreemapTooltip::box(const Content& content) {
                                          MaxContentWidth);
     const QSizeF size(contentWidth + 2 * PaddingX,
                       nameMetrics.height() + LineSpacing + sizeMetrics.height() + 2 * PaddingY);
-    return {content.center - QPointF(size.width() / 2, size.height() / 2), size};
+    content.box = TreemapInteraction::tooltipBox(content.center, size, canvasWidth);
+    return content;
 }
 
 void TreemapTooltip::draw(QPainter& painter, const Content& content) {
-    const QRectF box = TreemapTooltip::box(content);
+    const QRectF& box = content.box;
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = box.adjusted(0.25, 0.25, -0.25, -0.25); // the border lies inside the box
     painter.setPen(Qt::NoPen);
@@ -88,7 +86,7 @@ void TreemapTooltip::showContent(const std::optional<Content>& content) {
         hide();
         return;
     }
-    setGeometry(box(*m_content).toAlignedRect().adjusted(-1, -1, 1, 1));
+    setGeometry(m_content->box.toAlignedRect().adjusted(-1, -1, 1, 1));
     update();
     show();
 }
