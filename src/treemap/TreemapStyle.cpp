@@ -56,9 +56,32 @@ Border border(bool isSelected, bool isHovered, bool topLevel) {
     return topLevel ? Border{1.0, 0.4} : Border{0.5, 0.15};
 }
 
+double labelRoom(double innerWidth) {
+    return innerWidth - 20.0;
+}
+
 double labelFontSize(double available, qsizetype characters) {
     const double size = available / double(std::max<qsizetype>(1, characters)) * 1.4;
     return std::clamp(size, MinLabelFontSize, MaxLabelFontSize);
+}
+
+std::optional<QRectF> namePill(const QRectF& inner, double textWidth, double textHeight,
+                               const QRectF& obstacle) {
+    // The label's room ends where it ends for a pill in its usual place, wherever the pill starts.
+    const double roomEnd = inner.left() + PillInsetX + labelRoom(inner.width());
+    const auto pillFrom = [&](double x, double y) {
+        return QRectF(x, y, std::min(textWidth + PillExtraWidth, roomEnd - x), textHeight + PillExtraHeight);
+    };
+    const QRectF pill = pillFrom(inner.left() + PillInsetX, inner.top() + PillInsetY);
+    if (obstacle.isNull() || !pill.intersects(obstacle))
+        return pill;
+    const double after = obstacle.right() + PillGap;
+    if (roomEnd - after >= labelRoom(MinLabelInnerWidth))
+        return pillFrom(after, pill.top());
+    const QRectF below = pillFrom(pill.left(), obstacle.bottom() + PillGap);
+    if (below.bottom() <= inner.bottom() - PillInsetY)
+        return below;
+    return std::nullopt;
 }
 
 double sizeTextRoom(double innerMaxX, double pillMaxX) {

@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+
 namespace orvane {
 
 // The decisions of the treemap drawing, as small pure functions: which tile is drawn at all, which
@@ -21,6 +23,13 @@ constexpr double MinHeaderInnerHeight = 36.0;
 constexpr double MinLabelInnerWidth = 60.0;
 constexpr double MinLabelInnerHeight = 32.0;
 constexpr double MinGlossInnerHeight = 18.0;
+// A name pill's place in the interior, how much wider and higher than the name it is, and its gap
+// to what it avoids.
+constexpr double PillInsetX = 8.0;
+constexpr double PillInsetY = 4.0;
+constexpr double PillExtraWidth = 14.0;
+constexpr double PillExtraHeight = 8.0;
+constexpr double PillGap = 6.0;
 constexpr double MinLabelFontSize = 9.0;
 constexpr double MaxLabelFontSize = 12.0;
 // The size text beside the name pill needs more room than this.
@@ -54,8 +63,18 @@ struct Border {
 };
 Border border(bool isSelected, bool isHovered, bool topLevel);
 
+// The room a label has in an interior `innerWidth` wide: the pill's greatest width.
+double labelRoom(double innerWidth);
 // Label size for a name of `characters` characters in a label `available` wide, within [9, 12].
 double labelFontSize(double available, qsizetype characters);
+// The name pill of a labelled tile with interior `inner`, for a name `textWidth` wide (already cut to
+// the label's room) and `textHeight` high. It lies 8 in and 4 down from the interior's corner, at most
+// the label's room wide. A pill that would meet `obstacle` (the navigate-up control; a
+// null rectangle for none) starts 6 after it, within the same right-hand limit; where less than the
+// smallest label's room (40) is left there, it goes 6 below the obstacle instead; where it fits
+// neither way, the tile has no label.
+std::optional<QRectF> namePill(const QRectF& inner, double textWidth, double textHeight,
+                               const QRectF& obstacle = {});
 // What remains for the size text right of the name pill.
 double sizeTextRoom(double innerMaxX, double pillMaxX);
 bool hasSizeText(double room);

@@ -2,7 +2,11 @@
 
 #include <QTest>
 
+#include <optional>
+
 using namespace orvane;
+
+Q_DECLARE_METATYPE(std::optional<QRectF>)
 
 class tst_TreemapStyle : public QObject {
     Q_OBJECT
@@ -141,6 +145,45 @@ private Q_SLOTS:
         QFETCH(qsizetype, characters);
         QFETCH(double, expected);
         QCOMPARE(TreemapStyle::labelFontSize(available, characters), expected);
+    }
+
+    // The name pill for a name 100 wide (or 300) and 15 high, with the navigate-up control where given.
+    void namePill_data() {
+        QTest::addColumn<QRectF>("inner");
+        QTest::addColumn<double>("textWidth");
+        QTest::addColumn<QRectF>("obstacle");
+        QTest::addColumn<std::optional<QRectF>>("expected");
+        const QRectF inner(2.5, 2.5, 400, 200); // the label's room ends at 2.5 + 8 + 380 = 390.5
+        const QRectF control(10, 10, 61, 27);
+        QTest::newRow("no control") << inner << 100.0 << QRectF()
+                                    << std::optional(QRectF(10.5, 6.5, 114, 23));
+        QTest::newRow("under the control: starts after it")
+            << inner << 100.0 << control << std::optional(QRectF(77, 6.5, 114, 23));
+        QTest::newRow("a long name keeps the room's end")
+            << inner << 300.0 << control << std::optional(QRectF(77, 6.5, 313.5, 23));
+        QTest::newRow("a tile under the control's end")
+            << QRectF(52.5, 2.5, 300, 100) << 100.0 << control << std::optional(QRectF(77, 6.5, 114, 23));
+        QTest::newRow("a tile right of the control")
+            << QRectF(102.5, 2.5, 200, 100) << 100.0 << control << std::optional(QRectF(110.5, 6.5, 114, 23));
+        QTest::newRow("a tile below the control")
+            << QRectF(2.5, 33.5, 200, 100) << 100.0 << control << std::optional(QRectF(10.5, 37.5, 114, 23));
+        QTest::newRow("40 left after the control")
+            << inner << 100.0 << QRectF(10, 10, 334.5, 27) << std::optional(QRectF(350.5, 6.5, 40, 23));
+        QTest::newRow("less than 40 left: below the control")
+            << inner << 100.0 << QRectF(10, 10, 335, 27) << std::optional(QRectF(10.5, 43, 114, 23));
+        QTest::newRow("no room after nor below: no label")
+            << QRectF(2.5, 2.5, 400, 60) << 100.0 << QRectF(10, 10, 335, 27) << std::optional<QRectF>();
+    }
+
+    void namePill() {
+        QFETCH(QRectF, inner);
+        QFETCH(double, textWidth);
+        QFETCH(QRectF, obstacle);
+        QFETCH(std::optional<QRectF>, expected);
+        const std::optional<QRectF> pill = TreemapStyle::namePill(inner, textWidth, 15, obstacle);
+        QCOMPARE(pill, expected);
+        if (pill)
+            QVERIFY(!pill->intersects(obstacle));
     }
 
     void sizeTextRoom_data() {

@@ -341,6 +341,23 @@ private Q_SLOTS:
         QVERIFY(!control->isVisible());
     }
 
+    // The tiles' name labels keep clear of the control while it is shown, wherever its name makes it end.
+    void labelsKeepClearOfTheControl() {
+        NavigateUpView* control = m_view->navigateUpControl();
+        QVERIFY(m_view->labelObstacle().isNull());
+        m_view->setCanNavigateUp(true);
+        QCOMPARE(m_view->labelObstacle(), QRectF(control->geometry()));
+        const QRectF shortName = m_view->labelObstacle();
+        const FileNodePtr longName = TransferNode("a-folder-with-a-much-longer-name",
+                                                  "/data/a-folder-with-a-much-longer-name", true, 0)
+                                         .toFileNode();
+        m_view->setRoot(longName); // as a drill-down does
+        QVERIFY(m_view->labelObstacle().right() > shortName.right());
+        QCOMPARE(m_view->labelObstacle(), QRectF(control->geometry()));
+        m_view->setCanNavigateUp(false);
+        QVERIFY(m_view->labelObstacle().isNull());
+    }
+
     // The cached layers must give exactly what one full pass draws for the same hover and selection.
     void cachedFrameEqualsFullPass_data() {
         QTest::addColumn<QPointF>("pointer");     // outside the view for no hover

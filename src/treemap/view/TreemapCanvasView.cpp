@@ -47,6 +47,12 @@ void TreemapCanvasView::placeNavigateUp() {
     m_navigateUp->setMaximumWidth(std::max(0, width() - 2 * NavigateUpMargin));
     m_navigateUp->adjustSize();
     m_navigateUp->move(NavigateUpMargin, NavigateUpMargin);
+    keepLabelsClear();
+}
+
+void TreemapCanvasView::keepLabelsClear() {
+    if (m_layers.setLabelObstacle(m_canNavigateUp ? QRectF(m_navigateUp->geometry()) : QRectF()))
+        update();
 }
 
 void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks) {
@@ -82,6 +88,7 @@ void TreemapCanvasView::setNodeLookup(NodeLookup lookup) {
 void TreemapCanvasView::setCanNavigateUp(bool canNavigateUp) {
     m_canNavigateUp = canNavigateUp;
     m_navigateUp->setVisible(canNavigateUp);
+    keepLabelsClear();
 }
 
 void TreemapCanvasView::setSelectedNodeID(const std::optional<QUuid>& id) {
@@ -107,6 +114,10 @@ std::optional<TreemapRect> TreemapCanvasView::hitTest(const QPointF& point) cons
 
 const std::optional<TreemapTooltip::Content>& TreemapCanvasView::tooltip() const {
     return m_tooltip->shownContent();
+}
+
+QRectF TreemapCanvasView::labelObstacle() const {
+    return m_layers.labelObstacle();
 }
 
 QRectF TreemapCanvasView::tooltipRect() const {

@@ -60,6 +60,8 @@ public:
     QPixmap dragPreview() const;
 
     NavigateUpView* navigateUpControl() const { return m_navigateUp; }
+    // Where the tiles' name labels do not go: the navigate-up control while it is shown, else null.
+    QRectF labelObstacle() const;
 
 Q_SIGNALS:
     void onDrillDown(const orvane::FileNodePtr& node);
@@ -85,6 +87,8 @@ private:
     TreemapLayers::Highlight currentHighlight() const;
     void highlightChanged();
     void placeNavigateUp();
+    // Tells the tiles' labels where the navigate-up control lies while it is shown.
+    void keepLabelsClear();
     void placeTooltip();
 
     void hover(const QPointF& location);

@@ -20,6 +20,14 @@ void TreemapLayers::setLookup(NodeLookup lookup) {
     drop();
 }
 
+bool TreemapLayers::setLabelObstacle(const QRectF& obstacle) {
+    if (obstacle == m_painter.labelObstacle())
+        return false;
+    m_painter.setLabelObstacle(obstacle);
+    drop();
+    return true;
+}
+
 void TreemapLayers::drop() {
     m_base[0] = QImage();
     m_base[1] = QImage();

@@ -21,6 +21,10 @@ public:
     // What the layers show; each change drops every layer.
     void setBlocks(const QList<TreemapRect>& blocks);
     void setLookup(NodeLookup lookup);
+    // Where name labels must not go (see TreemapPainter); a change drops every layer. Returns whether
+    // it changed.
+    bool setLabelObstacle(const QRectF& obstacle);
+    const QRectF& labelObstacle() const { return m_painter.labelObstacle(); }
 
     // The frame for `highlight` in a view of `size` at pixel ratio `ratio`. A size or ratio other than
     // the last frame's drops every layer first.

@@ -131,7 +131,7 @@ void TreemapPainter::drawTile(QPainter& painter, const TreemapRect& block, const
 
 void TreemapPainter::drawLabel(QPainter& painter, const TreemapRect& block, const QRectF& inner,
                                const FileNode* node, double hue, double saturation) const {
-    const double available = inner.width() - 20;
+    const double available = TreemapStyle::labelRoom(inner.width());
     const QString name = QFile::decodeName(block.name);
     const double fontSize = TreemapStyle::labelFontSize(available, TreemapStyle::characterCount(name));
     const QFont& nameFont =
@@ -140,13 +140,18 @@ void TreemapPainter::drawLabel(QPainter& painter, const TreemapRect& block, cons
     const double textWidth = std::min(nameMetrics.horizontalAdvance(name), available);
     const double textHeight = std::min(nameMetrics.height(), 20.0);
 
-    const QRectF pill(inner.left() + 8, inner.top() + 4, std::min(textWidth + 14, available), textHeight + 8);
+    const std::optional<QRectF> placed =
+        TreemapStyle::namePill(inner, textWidth, textHeight, m_labelObstacle);
+    if (!placed)
+        return;
+    const QRectF& pill = *placed;
     QPainterPath pillShape;
     pillShape.addRoundedRect(pill, 5, 5);
     painter.fillPath(pillShape, TreemapStyle::hsb(hue, saturation * 0.3, 0.15, 0.6));
     painter.strokePath(pillShape, QPen(Colors::white(0.08), 0.5));
 
-    const QRectF nameRect(pill.left() + 7, pill.top() + 2, pill.width() - 14, textHeight);
+    const double paddingX = TreemapStyle::PillExtraWidth / 2;
+    const QRectF nameRect(pill.left() + paddingX, pill.top() + 2, pill.width() - 2 * paddingX, textHeight);
     painter.setFont(nameFont);
     painter.setPen(Colors::white(0.92));
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,

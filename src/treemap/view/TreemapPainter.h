@@ -35,6 +35,10 @@ public:
 
     // The background: a diagonal gradient in a rounded rectangle filling `size`.
     static void drawBackground(QPainter& painter, const QSizeF& size);
+    // Name labels keep clear of `obstacle` (the control laid over the tiles), a null rectangle for none.
+    void setLabelObstacle(const QRectF& obstacle) { m_labelObstacle = obstacle; }
+    const QRectF& labelObstacle() const { return m_labelObstacle; }
+
     // The tiles of `blocks` whose rectangles meet `region` (all of them when it is null), in list order,
     // for `highlight`. A tile whose node `lookup` does not know is drawn as a grey folder. Draws no
     // background.
@@ -50,6 +54,7 @@ private:
     // The name pill's fonts by whole pixel size, from the smallest label size up.
     std::array<QFont, int(TreemapStyle::MaxLabelFontSize - TreemapStyle::MinLabelFontSize) + 1> m_nameFonts;
     QFont m_sizeFont;
+    QRectF m_labelObstacle;
 };
 
 } // namespace orvane
