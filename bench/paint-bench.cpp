@@ -7,13 +7,12 @@
 //   hoverRepaintMs the pointer moving from one tile onto another and the repaint that follows;
 //   rects          tiles in the layout.
 // Usage: paint-bench [nodes]
+#include "BenchSupport.h"
 #include "FakeSystemServices.h"
 #include "TreemapScreen.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/TransferNode.h"
-#include "scan/DirectoryContents.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
@@ -22,109 +21,18 @@
 #include "treemap/view/TreemapCanvasView.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMouseEvent>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <deque>
 #include <vector>
 
 using namespace orvane;
+using namespace orvane::bench;
 
 namespace {
-
-// A home-folder-like tree: folders hold a few to 50 files and a varying number of subfolders, file
-// sizes have a heavy tail. Folders are filled breadth first until `nodes` nodes exist; then their
-// records are shaped as the walker hands them over. Always the same tree for the same count.
-TransferNode generateTree(qsizetype nodes) {
-    QRandomGenerator random(1600'1000);
-    const auto fileSize = [&] {
-        const double u = 1.0 - random.generateDouble();
-        return quint64(std::min(4096.0 / std::pow(u, 1 / 1.6), 1.0e10));
-    };
-    TransferNode root("home", "/home", true, 0);
-    qsizetype made = 1;
-    std::deque<TransferNode*> pending{&root};
-    // The first three levels branch widely, as a home folder does; deeper folders fan out less.
-    for (qsizetype filled = 0; made < nodes && !pending.empty(); ++filled) {
-        TransferNode& folder = *pending.front();
-        pending.pop_front();
-        const int files = int(random.bounded(51));
-        const int subfolders = filled < 200 ? 8 + int(random.bounded(8)) : int(random.bounded(7));
-        folder.children.reserve(std::size_t(files + subfolders));
-        for (int i = 0; i < files && made < nodes; ++i, ++made) {
-            const QByteArray name = "file-" + QByteArray::number(made) + ".dat";
-            folder.children.emplace_back(name, QByteArray(), false, fileSize());
-        }
-        for (int i = 0; i < subfolders && made < nodes; ++i, ++made) {
-            const QByteArray name = "folder-" + QByteArray::number(made);
-            folder.children.emplace_back(name, QByteArray(), true, 0);
-            pending.push_back(&folder.children.back());
-        }
-    }
-    // Bottom-up, children before their parents, each folder's record is made again the way the walker
-    // makes it: sizes summed, children largest first, the names of its files in one shared buffer.
-    std::vector<TransferNode*> order{&root};
-    for (std::size_t i = 0; i < order.size(); ++i)
-        for (TransferNode& child : order[i]->children)
-            if (child.isDirectory)
-                order.push_back(&child);
-    constexpr double Modified = 1.7e9;
-    for (auto folder = order.rbegin(); folder != order.rend(); ++folder) {
-        DirectoryContents contents;
-        for (TransferNode& child : (*folder)->children) {
-            if (child.isDirectory)
-                contents.addDirectory(std::move(child));
-            else
-                contents.addFile(child.name, child.size, child.size, Modified);
-        }
-        **folder = std::move(contents).finish((*folder)->name, false, Modified, QLocale::c());
-    }
-    root.path = "/home";
-    return root;
-}
-
-// Wall-clock and this thread's processor time: on a machine shared with other work the wall clock
-// also counts the time the scheduler gave to others.
-struct Stopwatch {
-    using Clock = std::chrono::steady_clock;
-
-    static double cpuNowMs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-    Clock::time_point wallStart = Clock::now();
-    double cpuStart = cpuNowMs();
-
-    double wallMs() const {
-        return std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
-    }
-    double cpuMs() const { return cpuNowMs() - cpuStart; }
-};
-
-struct Samples {
-    std::vector<double> wall;
-    std::vector<double> cpu;
-
-    void add(const Stopwatch& watch) {
-        cpu.push_back(watch.cpuMs());
-        wall.push_back(watch.wallMs());
-    }
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 void moveTo(QWidget& widget, const QPointF& point) {
     QMouseEvent event(QEvent::MouseMove, point, widget.mapToGlobal(point), Qt::NoButton, Qt::NoButton,

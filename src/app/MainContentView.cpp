@@ -4,6 +4,7 @@
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
+#include "style/Colors.h"
 #include "style/Divider.h"
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
@@ -11,8 +12,8 @@
 #include "treemap/view/TreemapCanvasView.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVariantAnimation>
 
 namespace orvane {
@@ -36,6 +37,34 @@ QWidget* makeArea(QWidget* parent) {
 }
 
 } // namespace
+
+// Laid over a panel while it fades: the window's background at the opacity the panel lacks, which is
+// what the panel drawn translucent over that background shows. (An opacity effect would draw the
+// panel offscreen on every frame, and leaves traces of earlier frames under the panel's opaque parts.)
+class FadeVeil final : public QWidget {
+public:
+    explicit FadeVeil(QWidget* place) : QWidget(place) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    void setPanelOpacity(double opacity) {
+        m_opacity = opacity;
+        setGeometry(parentWidget()->rect());
+        setVisible(opacity < 1);
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Colors::scaledAlpha(palette().color(QPalette::Window), 1 - m_opacity));
+    }
+
+private:
+    double m_opacity = 1;
+};
 
 MainContentView::MainContentView(AppState& state, FileManagerService& fileManager,
                                  ClipboardService& clipboard, QWidget* parent)
@@ -116,6 +145,7 @@ void MainContentView::setupPanel(Panel& panel, Qt::Edge edge, bool show) {
     layout->addWidget(new Divider(Qt::Vertical, panel.place));
     panel.place->setFixedWidth(PlaceWidth);
     setPanelContent(panel, new QWidget(panel.place));
+    panel.veil = new FadeVeil(panel.place);
 
     panel.animation = new QVariantAnimation(this);
     panel.animation->setDuration(PanelAnimationMs);
@@ -164,7 +194,8 @@ void MainContentView::showPanel(Panel& panel, bool show) {
     if (show == panel.target)
         return;
     panel.target = show;
-    // The treemap area takes its new width at once; only the panel moves.
+    // The tiles are laid out at once for the size the treemap area comes to; the area gets there
+    // with the panel.
     placeChildren();
     panel.animation->stop();
     if (!isVisible()) {
@@ -179,32 +210,29 @@ void MainContentView::showPanel(Panel& panel, bool show) {
 void MainContentView::applyPanelProgress(Panel& panel, double shown) {
     panel.shown = shown;
     panel.place->setVisible(shown > 0);
-    if (shown > 0 && shown < 1) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(panel.place->graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(panel.place);
-            panel.place->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(shown);
-    } else {
-        // At rest the panel is drawn directly, without the effect's offscreen pass.
-        panel.place->setGraphicsEffect(nullptr);
-    }
+    panel.veil->setPanelOpacity(shown);
     placeChildren();
 }
 
 void MainContentView::placeChildren() {
-    const int sidebarWidth = m_sidebar.target ? PlaceWidth : 0;
-    const int detailWidth = m_detail.target ? PlaceWidth : 0;
+    // The whole row moves with the panels: a panel slides in from its own edge, and the treemap area
+    // fills exactly what the panels leave at that moment.
+    const int sidebarWidth = int(std::lround(PlaceWidth * m_sidebar.shown));
+    const int detailWidth = int(std::lround(PlaceWidth * m_detail.shown));
+    m_sidebar.place->setGeometry(sidebarWidth - PlaceWidth, 0, PlaceWidth, height());
+    m_detail.place->setGeometry(width() - detailWidth, 0, PlaceWidth, height());
     m_area->setGeometry(sidebarWidth, 0, std::max(0, width() - sidebarWidth - detailWidth), height());
-    // A panel slides in from its own edge: hidden, it lies just outside the view on that side.
-    const int sidebarX = int(std::lround(-PlaceWidth * (1 - m_sidebar.shown)));
-    m_sidebar.place->setGeometry(sidebarX, 0, PlaceWidth, height());
-    const int detailX = width() - int(std::lround(PlaceWidth * m_detail.shown));
-    m_detail.place->setGeometry(detailX, 0, PlaceWidth, height());
-    // While one slides out it passes over the treemap area, which already has its final width.
-    m_sidebar.place->raise();
-    m_detail.place->raise();
+    // Only the size the area comes to rest at is laid out; on the way the canvas shows those tiles
+    // scaled to its size.
+    const QSizeF settled = settledTreemapSize();
+    if (m_areaShown && settled != m_treemapSize)
+        refreshLayout(settled);
+}
+
+QSizeF MainContentView::settledTreemapSize() const {
+    const int panels = (m_sidebar.target ? PlaceWidth : 0) + (m_detail.target ? PlaceWidth : 0);
+    return {double(std::max(0, width() - panels - 2 * TreemapInset)),
+            double(std::max(0, height() - 2 * TreemapInset))};
 }
 
 void MainContentView::resizeEvent(QResizeEvent* event) {
@@ -213,14 +241,9 @@ void MainContentView::resizeEvent(QResizeEvent* event) {
 }
 
 bool MainContentView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_canvas) {
-        const QSizeF size = m_canvas->size();
-        if (event->type() == QEvent::Show && !m_areaShown) {
-            m_areaShown = true;
-            refreshLayout(size);
-        } else if (event->type() == QEvent::Resize && m_areaShown && size != m_treemapSize) {
-            refreshLayout(size);
-        }
+    if (watched == m_canvas && event->type() == QEvent::Show && !m_areaShown) {
+        m_areaShown = true;
+        refreshLayout(settledTreemapSize());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -237,7 +260,7 @@ void MainContentView::followRoot() {
 void MainContentView::refreshLayout(const QSizeF& size) {
     m_treemapSize = size;
     m_blocks = m_root ? TreemapLayout::layout(*m_root, QRectF(QPointF(0, 0), size)) : QList<TreemapRect>();
-    m_canvas->setBlocks(m_blocks);
+    m_canvas->setBlocks(m_blocks, size);
     Q_EMIT layoutComputed();
 }
 

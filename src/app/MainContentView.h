@@ -13,6 +13,7 @@ namespace orvane {
 
 class AppState;
 class ClipboardService;
+class FadeVeil;
 class FileManagerService;
 class TreemapCanvasView;
 
@@ -65,6 +66,7 @@ private:
     struct Panel {
         QWidget* place = nullptr;
         QWidget* content = nullptr;
+        FadeVeil* veil = nullptr;
         QVariantAnimation* animation = nullptr;
         double shown = 0;
         bool target = false;
@@ -73,11 +75,13 @@ private:
 
     void setupPanel(Panel& panel, Qt::Edge edge, bool show);
     void setPanelContent(Panel& panel, QWidget* content);
-    // The panel slides in or out from its own edge with a fade; the treemap area takes its new size at
-    // once, so a toggle costs one layout, not one per animation frame.
+    // The panel slides in or out from its own edge with a fade, and the treemap area moves with it. A
+    // toggle costs one layout, for the size the area comes to, not one per animation frame.
     void showPanel(Panel& panel, bool show);
     void applyPanelProgress(Panel& panel, double shown);
     void placeChildren();
+    // The treemap's size once the panels are where they are going.
+    QSizeF settledTreemapSize() const;
     void followRoot();
     // Lays the folder out again, at exactly three moments: when the treemap area is first shown, when
     // its size changes and when the current root becomes another node. Hover and selection only repaint.

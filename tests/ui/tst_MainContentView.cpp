@@ -1,4 +1,5 @@
 #include "FakeSystemServices.h"
+#include "TreemapCanvasFixture.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
@@ -6,6 +7,7 @@
 #include "style/Icons.h"
 #include "treemap/view/TreemapCanvasView.h"
 
+#include <QAbstractAnimation>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <memory>
 
 using namespace orvane;
+using orvane::test::differingFromFullPass;
 
 namespace {
 
@@ -44,6 +47,27 @@ FileNodePtr child(const FileNodePtr& parent, QByteArrayView name) {
             return node->shared();
     return {};
 }
+
+// Moves every animation on by hand: time passes only when the test says so.
+class ManualAnimationDriver final : public QAnimationDriver {
+public:
+    ManualAnimationDriver() { install(); }
+    qint64 elapsed() const override { return m_elapsed; }
+    void advanceBy(int milliseconds) {
+        m_elapsed += milliseconds;
+        advance();
+    }
+
+protected:
+    // The animation timer counts from 0 whenever it starts again.
+    void start() override {
+        m_elapsed = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_elapsed = 0;
+};
 
 } // namespace
 
@@ -186,23 +210,47 @@ private Q_SLOTS:
         };
         QSignalSpy layouts(m_view.get(), &MainContentView::layoutComputed);
         const double widthBefore = m_view->treemapSize().width();
+        const QList<TreemapRect> blocksBefore = m_view->blocks();
+        // Every frame on the way, 3 ms apart: the treemap area fills exactly what the panels leave, so
+        // there is neither a strip of nothing nor a panel over the tiles; the tiles stay those of the one
+        // layout for the size the area comes to, and end drawn exactly as that layout is.
+        ManualAnimationDriver time;
+        const auto followToTheEnd = [&](bool shown, int layoutCount) {
+            const double from = m_view->canvas()->width();
+            const double to = m_view->treemapSize().width();
+            int between = 0;
+            for (int step = 0; step < 100; ++step) {
+                QCoreApplication::processEvents(); // the animation registers with the timer from here
+                time.advanceBy(3);
+                const QRect area = m_view->treemapArea()->geometry();
+                QCOMPARE(area.left(), m_view->sidebarPlace()->geometry().right() + 1);
+                QCOMPARE(area.right() + 1, m_view->detailPlace()->x());
+                QCOMPARE(layouts.count(), layoutCount);
+                const double canvasWidth = m_view->canvas()->width();
+                between += canvasWidth > std::min(from, to) && canvasWidth < std::max(from, to);
+            }
+            QVERIFY2(between > MainContentView::PanelAnimationMs / 6, qPrintable(QString::number(between)));
+            QCOMPARE(place->isVisible(), shown);
+            QCOMPARE(QSizeF(m_view->canvas()->size()), m_view->treemapSize());
+            QCOMPARE(differingFromFullPass(*m_view->canvas()), 0);
+        };
 
         setShown(false);
-        // The area takes its width at once; the panel slides out over it, without further layouts.
         QCOMPARE(layouts.count(), 1);
         QCOMPARE(m_view->treemapSize().width(), widthBefore + PlaceWidth);
+        QVERIFY(m_view->blocks() != blocksBefore);
         QVERIFY(place->isVisible());
-        QTRY_VERIFY(!place->isVisible());
-        QCOMPARE(layouts.count(), 1);
+        followToTheEnd(false, 1);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(m_view->treemapArea()->x(), sidebar ? 0 : PlaceWidth);
 
         setShown(true);
         QCOMPARE(layouts.count(), 2);
         QCOMPARE(m_view->treemapSize().width(), widthBefore);
-        QTRY_VERIFY(place->isVisible());
-        QTRY_COMPARE(place->x(), sidebar ? 0 : 1000 - PlaceWidth);
-        QTRY_VERIFY(!place->graphicsEffect());
-        QCOMPARE(layouts.count(), 2);
+        QCOMPARE(m_view->blocks(), blocksBefore);
+        followToTheEnd(true, 2);
+        QCOMPARE(place->x(), sidebar ? 0 : 1000 - PlaceWidth);
     }
 
     void panelsFollowTheStateAtOnceWhileHidden() {

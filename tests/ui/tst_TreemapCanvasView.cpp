@@ -418,6 +418,30 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 vs %2").arg(channel).arg(back + (grey - back) * opacity)));
     }
 
+    // Given tiles laid out for a size it has not reached yet (a side panel on its way), the canvas goes
+    // on showing the picture it had, stretched to its size; once there, it draws the new tiles exactly.
+    void onItsWayTheCanvasStretchesThePictureItHad() {
+        const QImage before = m_view->grab().toImage();
+        QList<TreemapRect> narrow = m_fixture.blocks;
+        for (TreemapRect& block : narrow)
+            block.rect =
+                QRectF(block.rect.x() / 2, block.rect.y(), block.rect.width() / 2, block.rect.height());
+        m_view->setBlocks(narrow, QSizeF(400, 300));
+        QCOMPARE(m_view->grab().toImage(), before);
+
+        m_view->resize(600, 300);
+        const QImage stretched = m_view->grab().toImage();
+        // Plain spots in the unknown tile, the file tile and the nested file.
+        for (const QPointF spot : {QPointF(700, 200), QPointF(500, 150), QPointF(100, 200)})
+            QVERIFY2(
+                nearlyEqual(pixel(stretched, {spot.x() * 0.75, spot.y()}).rgba(), pixel(before, spot).rgba()),
+                qPrintable(QStringLiteral("at %1").arg(spot.x())));
+
+        m_view->resize(400, 300);
+        QCOMPARE(m_view->blocks(), narrow);
+        QCOMPARE(differingFromFullPass(*m_view), 0);
+    }
+
     void emptyListDrawsOnlyTheBackground() {
         m_view->setBlocks({});
         QCOMPARE(differingFromFullPass(*m_view), 0);

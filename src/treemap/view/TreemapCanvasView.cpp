@@ -30,7 +30,7 @@ TreemapCanvasView::TreemapCanvasView(QWidget* parent)
     m_prerender.setSingleShot(true);
     m_prerender.setInterval(0);
     connect(&m_prerender, &QTimer::timeout, this,
-            [this] { m_layers.completeBases(size(), devicePixelRatioF()); });
+            [this] { m_layers.completeBases(tilesSize(), devicePixelRatioF()); });
     m_navigateUp->hide();
     connect(m_navigateUp, &QAbstractButton::clicked, this, &TreemapCanvasView::onNavigateUp);
 }
@@ -55,8 +55,15 @@ void TreemapCanvasView::keepLabelsClear() {
         update();
 }
 
-void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks) {
+void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks, const QSizeF& layoutSize) {
     m_blocks = blocks;
+    m_layoutSize = layoutSize.toSize();
+    // On its way to the new size (a side panel moving) the canvas goes on showing the picture it has,
+    // stretched, and draws the new tiles once it gets there: drawing them all takes longer than a frame.
+    if (tilesSize() == size())
+        m_standIn = QImage();
+    else if (!m_layers.lastFrame().isNull())
+        m_standIn = m_layers.lastFrame();
     m_layers.setBlocks(blocks);
     update();
     // Under a pointer at rest the tiles changed: once the change that brought them is complete (a
@@ -138,12 +145,31 @@ TreemapLayers::Highlight TreemapCanvasView::currentHighlight() const {
 }
 
 void TreemapCanvasView::highlightChanged() {
-    update(m_layers.changedRegion(currentHighlight(), rect()));
+    if (tilesSize() == size())
+        update(m_layers.changedRegion(currentHighlight(), rect()));
+    else
+        update();
+}
+
+QSize TreemapCanvasView::tilesSize() const {
+    return m_layoutSize.isEmpty() ? size() : m_layoutSize;
 }
 
 void TreemapCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_layers.frame(currentHighlight(), size(), devicePixelRatioF()));
+    const QSize tiles = tilesSize();
+    if (tiles == size()) {
+        m_standIn = QImage();
+        painter.drawImage(QPointF(0, 0), m_layers.frame(currentHighlight(), tiles, devicePixelRatioF()));
+    } else {
+        // On the way to the size the tiles were laid out for: the picture shown before, else those
+        // tiles, stretched to the canvas.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), m_standIn.isNull()
+                                              ? m_layers.frame(currentHighlight(), tiles, devicePixelRatioF())
+                                              : m_standIn);
+        return;
+    }
     // The other focus state's base is drawn once the event loop is idle, so that the first change
     // between some and no focus (the pointer entering the treemap, the first hover after a drill-down)
     // finds it ready.

@@ -5,6 +5,7 @@
 #include "model/FileNodePtr.h"
 #include "treemap/TreemapRect.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QTimer>
@@ -37,7 +38,10 @@ public:
     const FileNodePtr& root() const { return m_root; }
     void setRoot(const FileNodePtr& root);
     const QList<TreemapRect>& blocks() const { return m_blocks; }
-    void setBlocks(const QList<TreemapRect>& blocks);
+    // The tiles, laid out for an area `layoutSize` big (an empty size: for whatever size the canvas
+    // has). While the canvas has another size, on its way to that one, it shows the picture it had
+    // before, else these tiles, stretched to its size.
+    void setBlocks(const QList<TreemapRect>& blocks, const QSizeF& layoutSize = {});
     const NodeLookup& nodeLookup() const { return m_lookup; }
     void setNodeLookup(NodeLookup lookup);
     bool canNavigateUp() const { return m_canNavigateUp; }
@@ -86,6 +90,8 @@ private:
     FileNodePtr hoveredNode() const;
     TreemapLayers::Highlight currentHighlight() const;
     void highlightChanged();
+    // The size the tiles were laid out for.
+    QSize tilesSize() const;
     void placeNavigateUp();
     // Tells the tiles' labels where the navigate-up control lies while it is shown.
     void keepLabelsClear();
@@ -104,6 +110,8 @@ private:
 
     FileNodePtr m_root;
     QList<TreemapRect> m_blocks;
+    QSize m_layoutSize;
+    QImage m_standIn; // the picture shown while the canvas is on its way to m_layoutSize
     NodeLookup m_lookup;
     bool m_canNavigateUp = false;
     std::optional<QUuid> m_selectedNodeID;

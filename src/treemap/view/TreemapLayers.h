@@ -29,6 +29,8 @@ public:
     // The frame for `highlight` in a view of `size` at pixel ratio `ratio`. A size or ratio other than
     // the last frame's drops every layer first.
     const QImage& frame(const Highlight& highlight, const QSize& size, qreal ratio);
+    // The frame last made, if it is still there (null once the layers were dropped).
+    const QImage& lastFrame() const { return m_frame; }
     // What must be painted again when the highlight changes from the last frame's to `now`: the whole
     // of `bounds` without a frame or when the focus state changes, else the rectangles of the tiles
     // highlighted then and now.

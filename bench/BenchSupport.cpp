@@ -1,0 +1,67 @@
+#include "BenchSupport.h"
+
+#include "scan/DirectoryContents.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace orvane::bench {
+
+TransferNode generateTree(qsizetype nodes) {
+    QRandomGenerator random(1600'1000);
+    const auto fileSize = [&] {
+        const double u = 1.0 - random.generateDouble();
+        return quint64(std::min(4096.0 / std::pow(u, 1 / 1.6), 1.0e10));
+    };
+    TransferNode root("home", "/home", true, 0);
+    qsizetype made = 1;
+    std::deque<TransferNode*> pending{&root};
+    // The first three levels branch widely, as a home folder does; deeper folders fan out less.
+    for (qsizetype filled = 0; made < nodes && !pending.empty(); ++filled) {
+        TransferNode& folder = *pending.front();
+        pending.pop_front();
+        const int files = int(random.bounded(51));
+        const int subfolders = filled < 200 ? 8 + int(random.bounded(8)) : int(random.bounded(7));
+        folder.children.reserve(std::size_t(files + subfolders));
+        for (int i = 0; i < files && made < nodes; ++i, ++made) {
+            const QByteArray name = "file-" + QByteArray::number(made) + ".dat";
+            folder.children.emplace_back(name, QByteArray(), false, fileSize());
+        }
+        for (int i = 0; i < subfolders && made < nodes; ++i, ++made) {
+            const QByteArray name = "folder-" + QByteArray::number(made);
+            folder.children.emplace_back(name, QByteArray(), true, 0);
+            pending.push_back(&folder.children.back());
+        }
+    }
+    // Bottom-up, children before their parents, each folder's record is made again the way the walker
+    // makes it: sizes summed, children largest first, the names of its files in one shared buffer.
+    std::vector<TransferNode*> order{&root};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (TransferNode& child : order[i]->children)
+            if (child.isDirectory)
+                order.push_back(&child);
+    constexpr double Modified = 1.7e9;
+    for (auto folder = order.rbegin(); folder != order.rend(); ++folder) {
+        DirectoryContents contents;
+        for (TransferNode& child : (*folder)->children) {
+            if (child.isDirectory)
+                contents.addDirectory(std::move(child));
+            else
+                contents.addFile(child.name, child.size, child.size, Modified);
+        }
+        **folder = std::move(contents).finish((*folder)->name, false, Modified, QLocale::c());
+    }
+    root.path = "/home";
+    return root;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace orvane::bench
