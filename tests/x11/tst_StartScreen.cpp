@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTest>
 
 // The real executable's start screen under the test's X server, with this machine's volumes, against
@@ -59,15 +60,32 @@ private Q_SLOTS:
         QVERIFY2(cards.isEmpty() ||
                      cards.first()->mapTo(&app.window(), cards.first()->rect().bottomLeft()).y() < stillRows,
                  "the first row of cards lies below the rows compared");
+        // The used and free figures are read by each process on its own, and the tests that run
+        // beside this one write to the same disk between the two reads: the cards' usage rows are
+        // left out of the comparison.
+        QList<QRect> usageRows;
+        for (const VolumeCard* card : cards) {
+            const QRect bar = VolumeCard::barRect(card->rect()).toAlignedRect();
+            const QRect row(bar.left(), bar.top(), bar.width(),
+                            card->height() - VolumeCard::Padding - bar.top());
+            usageRows.append(row.translated(card->mapTo(&app.window(), QPoint(0, 0))));
+        }
+        const auto withoutUsage = [&](QImage image) {
+            QPainter painter(&image);
+            for (const QRect& row : usageRows)
+                painter.fillRect(row, Qt::black);
+            return image;
+        };
+        const QImage expectedStill = withoutUsage(expected);
         QImage shown;
         QVERIFY2(orvane.waitUntil(
                      [&] {
                          shown = x11::capture(window).convertToFormat(QImage::Format_RGB32);
-                         return x11::differingPixels(shown, top, expected) == 0;
+                         return x11::differingPixels(withoutUsage(shown), top, expectedStill) == 0;
                      },
                      10),
                  qPrintable(QStringLiteral("%1 pixels of the top third differ")
-                                .arg(x11::differingPixels(shown, top, expected))));
+                                .arg(x11::differingPixels(withoutUsage(shown), top, expectedStill))));
 
         // The tiles move below, while the top third stands still.
         QImage later;
