@@ -9,6 +9,7 @@ packages=(
   libglib2.0-dev
   breeze-icon-theme fonts-dejavu-core
   xvfb xauth xdotool xclip dbus-daemon dbus-bin xdg-utils
+  at-spi2-core python3-pyatspi
   trash-cli imagemagick
   clang-format
   librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db groff-base

@@ -27,7 +27,6 @@ public:
         setFont(Theme::font(CrumbFontSize, isCurrent ? QFont::Bold : QFont::Normal, CrumbTracking));
         Labels::setForeground(*this, isCurrent ? Theme::primary() : Theme::secondary());
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::NoFocus);
     }
 
     QSize sizeHint() const override {
@@ -70,6 +69,15 @@ void BreadcrumbBar::setNodes(const QList<FileNodePtr>& nodes) {
     // Everything goes before the trailing spacer.
     for (qsizetype i = 0; i < m_items.size(); ++i)
         m_layout->insertWidget(int(i), m_items[i]);
+}
+
+QList<QWidget*> BreadcrumbBar::crumbs() const {
+    QList<QWidget*> crumbs;
+    for (QWidget* item : m_items) {
+        if (qobject_cast<PlainButton*>(item))
+            crumbs << item;
+    }
+    return crumbs;
 }
 
 } // namespace orvane

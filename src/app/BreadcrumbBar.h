@@ -20,6 +20,8 @@ public:
 
     // Shows one crumb per node, first the scan root, last the folder currently shown.
     void setNodes(const QList<FileNodePtr>& nodes);
+    // The crumbs shown, first the scan root's.
+    QList<QWidget*> crumbs() const;
 
 Q_SIGNALS:
     // The crumb at `index` (0 for the scan root) was clicked.

@@ -48,8 +48,9 @@ ContentView::ContentView(AppState& state, const SystemServices& services, Folder
     : QWidget(parent), m_state(state), m_services(services), m_chooser(chooser),
       m_toolBar(new QToolBar(this)), m_layout(new QVBoxLayout(this)) {
     setMinimumSize(MinimumWidth, MinimumHeight);
-    // Escape reaches this view while focus lies anywhere in the window's content.
-    setFocusPolicy(Qt::StrongFocus);
+    // Escape reaches this view while focus lies anywhere in the window's content. It holds the focus
+    // itself only when none of its controls does: it is no stop for Tab.
+    setFocusPolicy(Qt::ClickFocus);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
@@ -83,6 +84,8 @@ ContentView::ContentView(AppState& state, const SystemServices& services, Folder
     connect(&m_state, &AppState::currentRootChanged, this, &ContentView::stateChanged);
     connect(&m_state, &AppState::currentRootChanged, this, &ContentView::updateToolBar);
     connect(&m_state, &AppState::navigationStackChanged, this, &ContentView::updateToolBar);
+    // The crumbs are made anew for each folder.
+    connect(&m_state, &AppState::navigationStackChanged, this, &ContentView::scheduleFocusOrder);
 
     updateToolBar();
     buildScreen();
@@ -93,8 +96,11 @@ ContentView::~ContentView() = default;
 QAction* ContentView::addToolBarItem(const QString& title, const QString& symbol, const QString& helpText,
                                      void (ContentView::*action)()) {
     QAction* item = m_toolBar->addAction(Icons::tintedIcon(symbol, Theme::primary()), title);
+    QWidget* button = m_toolBar->widgetForAction(item);
+    // A toolbar's buttons take no focus by default; here they are the first stops of Tab.
+    button->setFocusPolicy(Qt::TabFocus);
     if (helpText.isEmpty())
-        m_toolBar->widgetForAction(item)->installEventFilter(this); // no tooltip, not even the title
+        button->installEventFilter(this); // no tooltip, not even the title
     else
         item->setToolTip(helpText);
     connect(item, &QAction::triggered, this, action);
@@ -102,10 +108,39 @@ QAction* ContentView::addToolBarItem(const QString& title, const QString& symbol
 }
 
 bool ContentView::eventFilter(QObject* watched, QEvent* event) {
-    // Watches only the toolbar buttons of items without a help text.
-    if (event->type() == QEvent::ToolTip)
+    // Watches the toolbar buttons of items without a help text, and the shown screen, whose controls
+    // may be made as it is shown (the start screen's cards).
+    if (event->type() == QEvent::ToolTip && watched != m_screenWidget)
         return true;
+    if (event->type() == QEvent::Show && watched == m_screenWidget)
+        scheduleFocusOrder();
     return QWidget::eventFilter(watched, event);
+}
+
+void ContentView::scheduleFocusOrder() {
+    if (m_focusOrderPending)
+        return;
+    m_focusOrderPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_focusOrderPending = false;
+            orderFocusChain();
+        },
+        Qt::QueuedConnection);
+}
+
+void ContentView::orderFocusChain() {
+    QList<QWidget*> chain;
+    for (QAction* action : m_toolBar->actions()) {
+        if (QWidget* button = m_toolBar->widgetForAction(action);
+            button && button->focusPolicy() != Qt::NoFocus)
+            chain << button;
+    }
+    if (m_screenWidget && m_screenFocusOrder)
+        chain << m_screenFocusOrder();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void ContentView::updateToolBar() {
@@ -208,6 +243,7 @@ void ContentView::retireScreen() {
     m_screenWidget->hide();
     m_screenWidget->deleteLater();
     m_screenWidget = nullptr;
+    m_screenFocusOrder = nullptr;
 }
 
 void ContentView::buildScreen() {
@@ -225,7 +261,9 @@ void ContentView::buildScreen() {
         m_screenWidget = makeTreemapScreen();
         break;
     }
+    m_screenWidget->installEventFilter(this);
     m_layout->addWidget(m_screenWidget);
+    scheduleFocusOrder();
     Q_EMIT screenChanged(m_screen);
 }
 
@@ -238,6 +276,7 @@ QWidget* ContentView::makeStartScreen() {
     auto* background = new TesselBackgroundView(TesselBlock::generate(StartTileCount));
     background->setFadeMask(startBackgroundMask());
     selector->setBackground(background);
+    m_screenFocusOrder = [selector] { return selector->focusOrder(); };
     return selector;
 }
 
@@ -266,16 +305,21 @@ QWidget* ContentView::makeTreemapScreen() {
     layout->setSpacing(0);
     layout->addWidget(header);
     layout->addWidget(new Divider(Qt::Horizontal));
-    layout->addWidget(makeMainContent(), 1);
-    layout->addWidget(makeCollector());
+    auto* mainContent = makeMainContent();
+    layout->addWidget(mainContent, 1);
+    auto* collector = makeCollector();
+    layout->addWidget(collector);
+    m_screenFocusOrder = [header, mainContent, collector] {
+        return header->focusOrder() + mainContent->focusOrder() + collector->focusOrder();
+    };
     return screen;
 }
 
-QWidget* ContentView::makeMainContent() {
+MainContentView* ContentView::makeMainContent() {
     return new MainContentView(m_state, m_services.fileManager, m_services.clipboard);
 }
 
-QWidget* ContentView::makeCollector() {
+CollectorView* ContentView::makeCollector() {
     auto* collector = new CollectorView;
     collector->setItems(m_state.collectorItems());
     connect(collector, &CollectorView::onRemove, &m_state, &AppState::removeFromCollector);

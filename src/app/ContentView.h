@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -14,6 +15,8 @@ class QVBoxLayout;
 namespace orvane {
 
 class AppState;
+class CollectorView;
+class MainContentView;
 class FileNode;
 class FolderChooser;
 
@@ -63,13 +66,17 @@ private:
     void buildScreen();
     // Hands each new scan result to the state's post-scan handling.
     void handleScanResult();
+    // Tab and Shift+Tab follow the reading order: the toolbar, then the shown screen's controls. The
+    // chain is laid once the screen's controls exist, and again whenever they are made anew.
+    void scheduleFocusOrder();
+    void orderFocusChain();
 
     // Where each screen and each part of the treemap screen is made.
     QWidget* makeStartScreen();
     QWidget* makeProgressScreen();
     QWidget* makeTreemapScreen();
-    QWidget* makeMainContent();
-    QWidget* makeCollector();
+    MainContentView* makeMainContent();
+    CollectorView* makeCollector();
 
     AppState& m_state;
     // The platform services, for the screens that reveal, copy, trash or list volumes.
@@ -87,6 +94,9 @@ private:
     QWidget* m_screenWidget = nullptr;
     Screen m_screen = Screen::Start;
     bool m_buildPending = false;
+    // The shown screen's controls in reading order.
+    std::function<QList<QWidget*>()> m_screenFocusOrder;
+    bool m_focusOrderPending = false;
 
     // The scan result last seen by the post-scan hook, kept by identity without keeping its tree:
     // the tree's owner (still told apart after the tree is freed) and the node within it.

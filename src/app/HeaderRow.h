@@ -19,6 +19,8 @@ public:
 
     void setNodes(const QList<FileNodePtr>& nodes);
     void setDuration(std::optional<double> seconds);
+    // The row's controls in reading order: the crumbs.
+    QList<QWidget*> focusOrder() const { return m_breadcrumbs->crumbs(); }
 
     // "12.3s": one decimal, the letter s.
     static QString durationText(double seconds);

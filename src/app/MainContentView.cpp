@@ -6,9 +6,11 @@
 #include "state/AppState.h"
 #include "style/Colors.h"
 #include "style/Divider.h"
+#include "style/PlainButton.h"
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
 #include "treemap/TreemapLayout.h"
+#include "treemap/view/NavigateUpView.h"
 #include "treemap/view/TreemapCanvasView.h"
 
 #include <QEvent>
@@ -273,6 +275,13 @@ void MainContentView::select(const FileNodePtr& node) {
     }
     const FileNodePtr& selected = m_state.selectedNode();
     m_state.setSelectedNode(selected && selected->id() == node->id() ? FileNodePtr() : node);
+}
+
+QList<QWidget*> MainContentView::focusOrder() const {
+    QList<QWidget*> order{m_sidebar.content, m_canvas->navigateUpControl(), m_canvas};
+    for (PlainButton* button : m_detail.content->findChildren<PlainButton*>())
+        order << button;
+    return order;
 }
 
 FileNodePtr MainContentView::detailNode() const {

@@ -45,6 +45,9 @@ public:
     QWidget* sidebarPlace() const;
     QWidget* detailPlace() const;
     QWidget* treemapArea() const { return m_area; }
+    // The controls in reading order: the sidebar, the navigate-up control, the treemap, the detail
+    // panel's buttons.
+    QList<QWidget*> focusOrder() const;
 
     // The sidebar's selection rule: a folder is drilled into; a file becomes the selection, or clears
     // it when it already is the selection.

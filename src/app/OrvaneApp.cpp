@@ -35,6 +35,8 @@ OrvaneApp::OrvaneApp(const SystemServices& services, FolderChooser& chooser)
 OrvaneApp::~OrvaneApp() = default;
 
 void OrvaneApp::show() {
+    // The window opens with the focus on no control in particular: Tab then starts at the toolbar.
+    m_content->setFocus();
     m_window->show();
 }
 

@@ -32,6 +32,10 @@ constexpr int CaptionFontSize = 10;
 constexpr double TimeCellsAfterSeconds = 1.0;
 constexpr int PathMaxWidth = 400;
 
+const char* const ItemsCaption = "items scanned";
+const char* const ElapsedCaption = "elapsed";
+const char* const RateCaption = "scan rate";
+
 const char* const Note = "Scan time depends on the size of the volume or folder.\n"
                          "Large drives may take several minutes.";
 
@@ -48,6 +52,12 @@ QLabel* addCell(QBoxLayout& row, const QString& caption, const QString& objectNa
                       Qt::AlignHCenter);
     row.addWidget(cell);
     return value;
+}
+
+// Shows a figure in its cell. A screen reader reads it with its caption, as one text.
+void showFigure(QLabel& value, const QString& text, const char* caption) {
+    value.setText(text);
+    value.setAccessibleName(text + u' ' + QLatin1String(caption));
 }
 
 Divider* statisticsDivider() {
@@ -86,14 +96,14 @@ ScanProgressOverlay::ScanProgressOverlay(QWidget* parent)
     auto* statistics = new QHBoxLayout(m_statistics);
     statistics->setContentsMargins(0, 0, 0, 0);
     statistics->setSpacing(StatisticsSpacing);
-    m_items = addCell(*statistics, QStringLiteral("items scanned"), QStringLiteral("itemsValue"));
+    m_items = addCell(*statistics, QLatin1String(ItemsCaption), QStringLiteral("itemsValue"));
     auto* timeCells = new QHBoxLayout(m_timeCells);
     timeCells->setContentsMargins(0, 0, 0, 0);
     timeCells->setSpacing(StatisticsSpacing);
     timeCells->addWidget(statisticsDivider());
-    m_elapsed = addCell(*timeCells, QStringLiteral("elapsed"), QStringLiteral("elapsedValue"));
+    m_elapsed = addCell(*timeCells, QLatin1String(ElapsedCaption), QStringLiteral("elapsedValue"));
     timeCells->addWidget(statisticsDivider());
-    m_rate = addCell(*timeCells, QStringLiteral("scan rate"), QStringLiteral("rateValue"));
+    m_rate = addCell(*timeCells, QLatin1String(RateCaption), QStringLiteral("rateValue"));
     statistics->addWidget(m_timeCells);
     column->addWidget(m_statistics, 0, Qt::AlignHCenter);
 
@@ -124,10 +134,10 @@ void ScanProgressOverlay::setProgress(const std::optional<ScanProgress>& progres
     if (!progress)
         return;
     const QLocale locale = QLocale::system();
-    m_items->setText(locale.toString(progress->scannedCount));
+    showFigure(*m_items, locale.toString(progress->scannedCount), ItemsCaption);
     m_timeCells->setVisible(progress->elapsedTime > TimeCellsAfterSeconds);
-    m_elapsed->setText(QString::asprintf("%.0fs", progress->elapsedTime));
-    m_rate->setText(locale.toString(progress->scanRate) + QStringLiteral("/s"));
+    showFigure(*m_elapsed, QString::asprintf("%.0fs", progress->elapsedTime), ElapsedCaption);
+    showFigure(*m_rate, locale.toString(progress->scanRate) + QStringLiteral("/s"), RateCaption);
     m_path->setText(pathText(progress->currentPath, PathMaxWidth));
 }
 

@@ -53,6 +53,9 @@ void CollectorChip::setItem(const CollectorItem& item) {
                                         devicePixelRatioF()));
     }
     m_nameLabel->setText(m_nameLabel->fontMetrics().elidedText(m_name, Qt::ElideRight, MaxNameWidth));
+    // The chip speaks with the whole name; its icon-only button says what it does to which item.
+    setAccessibleName(m_name);
+    m_remove->setAccessibleName(QStringLiteral("Remove ") + m_name);
     // The whole name, and why the trash refused the item when it did.
     setToolTip(item.trashError ? m_name + u'\n' + *item.trashError : m_name);
 }

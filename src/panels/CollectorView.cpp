@@ -6,6 +6,7 @@
 #include "style/Divider.h"
 #include "style/Icons.h"
 #include "style/Labels.h"
+#include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QDragEnterEvent>
@@ -28,21 +29,27 @@ namespace {
 
 constexpr int DividerHeight = 1;
 constexpr int FadeMilliseconds = 250;
+const QString EmptyHint = QStringLiteral("Drop items here to collect for deletion");
 
-// A small bordered button; `prominent` fills it with the red tint.
+// A small bordered button; `prominent` fills it with the red tint. With the keyboard focus its border
+// becomes the accent-coloured focus ring, as wide as the plain buttons' and taken from the padding so
+// that the label stays where it is.
 QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFont(Theme::font(11, prominent ? QFont::Medium : QFont::Normal));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        prominent ? QStringLiteral("QPushButton { color: white; background: rgb(255, 69, 58);"
-                                   " border: none; border-radius: 5px; padding: 3px 10px; }"
-                                   "QPushButton:pressed { background: rgb(214, 52, 43); }")
-                  : QStringLiteral("QPushButton { color: rgba(255, 255, 255, 217);"
-                                   " background: rgba(255, 255, 255, 30);"
-                                   " border: 1px solid rgba(255, 255, 255, 26); border-radius: 5px;"
-                                   " padding: 2px 10px; }"
-                                   "QPushButton:pressed { background: rgba(255, 255, 255, 56); }"));
+        (prominent ? QStringLiteral("QPushButton { color: white; background: rgb(255, 69, 58);"
+                                    " border: none; border-radius: 5px; padding: 3px 10px; }"
+                                    "QPushButton:pressed { background: rgb(214, 52, 43); }"
+                                    "QPushButton:focus { padding: 1px 8px; }")
+                   : QStringLiteral("QPushButton { color: rgba(255, 255, 255, 217);"
+                                    " background: rgba(255, 255, 255, 30);"
+                                    " border: 1px solid rgba(255, 255, 255, 26); border-radius: 5px;"
+                                    " padding: 2px 10px; }"
+                                    "QPushButton:pressed { background: rgba(255, 255, 255, 56); }"
+                                    "QPushButton:focus { padding: 1px 9px; }")) +
+        QStringLiteral("QPushButton:focus { border: 2px solid %1; }").arg(Theme::blue().name()));
     return button;
 }
 
@@ -60,6 +67,7 @@ CollectorView::CollectorView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_emptyStrip);
     layout->addWidget(m_filledStrip);
     m_filledStrip->hide();
+    setAccessibleName(summaryText());
 }
 
 CollectorView::~CollectorView() = default;
@@ -74,8 +82,7 @@ QWidget* CollectorView::makeEmptyStrip() {
     layout->addStretch(1);
     layout->addWidget(
         Labels::icon(QStringLiteral("arrow.down.to.line.compact"), 12, Theme::secondary(), strip));
-    layout->addWidget(Labels::create(QStringLiteral("Drop items here to collect for deletion"),
-                                     Theme::caption(), Theme::secondary(), strip));
+    layout->addWidget(Labels::create(EmptyHint, Theme::caption(), Theme::secondary(), strip));
     layout->addStretch(1);
     return strip;
 }
@@ -143,6 +150,7 @@ void CollectorView::setItems(const QList<CollectorItem>& items) {
                                        [](const CollectorItem& item) { return item.trashError.has_value(); });
     m_countLine->setText(countText(count, unmoved));
     m_sizeLine->setText(ByteFormatter::format(totalSize(m_items)));
+    setAccessibleName(summaryText());
     for (qsizetype i = 0; i < MaxChips; ++i) {
         m_chips[i]->setVisible(i < count);
         if (i < count)
@@ -160,6 +168,19 @@ QString CollectorView::countText(qsizetype count, qsizetype unmoved) {
     if (unmoved > 0)
         text += QString::asprintf(", %lld could not be moved", qlonglong(unmoved));
     return text;
+}
+
+QString CollectorView::summaryText() const {
+    if (m_items.isEmpty())
+        return EmptyHint;
+    return m_countLine->text() + QStringLiteral(", ") + m_sizeLine->text();
+}
+
+QList<QWidget*> CollectorView::focusOrder() const {
+    QList<QWidget*> order;
+    for (const CollectorChip* chip : m_chips)
+        order << chip->removeButton();
+    return order << m_clear << m_moveToTrash;
 }
 
 quint64 CollectorView::totalSize(const QList<CollectorItem>& items) {

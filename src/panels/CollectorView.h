@@ -38,6 +38,11 @@ public:
     // "1 item collected", "2 items collected", ..., followed by ", 1 could not be moved" while
     // `unmoved` of them are there because the trash refused them.
     static QString countText(qsizetype count, qsizetype unmoved = 0);
+    // The strip's summary as a screen reader gives it: the count line, then the total size
+    // ("3 items collected, 2.5 GB"); the empty strip's hint while nothing is collected.
+    QString summaryText() const;
+    // The controls in reading order: the chips' remove buttons, "Clear", "Move to Trash".
+    QList<QWidget*> focusOrder() const;
     static quint64 totalSize(const QList<CollectorItem>& items);
     // The strings a drop carries: its plain text, one string per line; none without plain text.
     static QStringList droppedStrings(const QMimeData& mimeData);

@@ -48,6 +48,8 @@ DetailPanelView::DetailPanelView(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes to the panel's button, not to the area that scrolls it.
+    setFocusPolicy(Qt::NoFocus);
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Window, PanelBackground);
     viewport()->setPalette(palette);

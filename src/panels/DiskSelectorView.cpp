@@ -135,6 +135,7 @@ QWidget* DiskSelectorView::makeBanner() {
     auto* openSettings = new QPushButton(QStringLiteral("Open Settings"), banner);
     openSettings->setFont(Theme::caption());
     connect(openSettings, &QPushButton::clicked, this, &DiskSelectorView::onOpenSettings);
+    m_openSettings = openSettings;
     row->addWidget(openSettings);
     return banner;
 }
@@ -160,11 +161,14 @@ QWidget* DiskSelectorView::makeCardArea() {
                         QStringLiteral("Choose Folder..."), content);
     chooseFolder->setFont(Theme::callout());
     connect(chooseFolder, &QPushButton::clicked, this, &DiskSelectorView::onChooseFolder);
+    m_chooseFolder = chooseFolder;
     column->addWidget(chooseFolder, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     auto* scroll = new QScrollArea(area);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the cards, not to the area that scrolls them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
@@ -173,6 +177,15 @@ QWidget* DiskSelectorView::makeCardArea() {
     content->setAutoFillBackground(false);
     m_cardLayers->addWidget(scroll, 0, 0);
     return area;
+}
+
+QList<QWidget*> DiskSelectorView::focusOrder() const {
+    QList<QWidget*> order;
+    if (m_openSettings)
+        order << m_openSettings;
+    for (VolumeCard* card : m_grid->findChildren<VolumeCard*>(Qt::FindDirectChildrenOnly))
+        order << card;
+    return order << m_chooseFolder;
 }
 
 void DiskSelectorView::setBackground(QWidget* background) {

@@ -44,6 +44,8 @@ public:
     // Puts `background` behind the cards (the whole screen under the banner) and takes ownership; it
     // should let pointer events through to the cards.
     void setBackground(QWidget* background);
+    // The controls in reading order: the banner's button, the volume cards, "Choose Folder...".
+    QList<QWidget*> focusOrder() const;
 
 Q_SIGNALS:
     void onScanVolume(const QByteArray& mountPoint);
@@ -71,6 +73,8 @@ private:
     QWidget* m_bannerDivider = nullptr;
     QGridLayout* m_cardLayers = nullptr;
     QWidget* m_grid;
+    QWidget* m_openSettings = nullptr;
+    QWidget* m_chooseFolder = nullptr;
 };
 
 } // namespace orvane

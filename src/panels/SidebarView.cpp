@@ -1,6 +1,7 @@
 #include "SidebarView.h"
 
 #include "PanelStyle.h"
+#include "SidebarAccessible.h"
 #include "model/ByteFormatter.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
@@ -10,8 +11,10 @@
 #include "style/PlainButton.h"
 #include "style/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,6 +83,10 @@ SidebarView::SidebarView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Reached with Tab; a click selects without moving the focus, like the plain buttons.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Contents"));
+    SidebarAccessible::install();
     relayout();
 }
 
@@ -101,7 +108,10 @@ void SidebarView::setRoot(const FileNodePtr& root) {
                                    });
     }
     verticalScrollBar()->setValue(0);
+    m_focusedRow = 0;
     relayout();
+    if (hasFocus())
+        setFocusedRow(m_focusedRow);
 }
 
 void SidebarView::setHoveredNode(const FileNodePtr& node) {
@@ -130,6 +140,14 @@ QRect SidebarView::rowRect(qsizetype row) const {
 
 bool SidebarView::rowHasDate(qsizetype row) const {
     return !m_rows.at(std::size_t(row)).date.isEmpty();
+}
+
+QString SidebarView::rowAccessibleName(qsizetype row) const {
+    const Row& shown = m_rows.at(std::size_t(row));
+    QStringList parts{shown.node->displayName(), shown.size};
+    if (!shown.date.isEmpty())
+        parts << shown.date;
+    return parts.join(QStringLiteral(", "));
 }
 
 qreal SidebarView::highlightOpacity(const FileNode& node, const FileNode* hovered, const FileNode* selected) {
@@ -171,6 +189,8 @@ void SidebarView::relayout() {
         m_summary = {ByteFormatter::format(m_root->size()), PanelStyle::countText(counts.files),
                      PanelStyle::countText(counts.folders)};
     }
+    // A new folder starts at its first row; the same folder keeps the row where it can.
+    m_focusedRow = m_rows.empty() ? -1 : std::clamp<qsizetype>(m_focusedRow, 0, qsizetype(m_rows.size()) - 1);
     m_summaryTop = y;
     m_contentHeight = m_summaryTop + HeaderHeight + (m_root ? 3 * SummaryRowHeight : 0) + BottomPadding;
     updateScrollRange();
@@ -235,12 +255,89 @@ void SidebarView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (rowAt(pos) != pressed || (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
         return;
+    activateRow(pressed, event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+void SidebarView::activateRow(qsizetype row, bool reveal) {
     // Copy: the host may hand the view another root, which replaces the rows.
-    const FileNodePtr node = m_rows[std::size_t(pressed)].node;
-    if (event->modifiers().testFlag(Qt::ControlModifier))
+    const FileNodePtr node = m_rows.at(std::size_t(row)).node;
+    if (reveal)
         Q_EMIT onReveal(node);
     else
         Q_EMIT onSelect(node);
+}
+
+void SidebarView::keyPressEvent(QKeyEvent* event) {
+    const bool hasRow = m_focusedRow >= 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (hasRow && !event->isAutoRepeat()) {
+            activateRow(m_focusedRow, event->modifiers().testFlag(Qt::ControlModifier));
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+        if (hasRow) {
+            setFocusedRow(std::max<qsizetype>(0, m_focusedRow - 1));
+            return;
+        }
+        break;
+    case Qt::Key_Down:
+        if (hasRow) {
+            setFocusedRow(std::min<qsizetype>(rowCount() - 1, m_focusedRow + 1));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // Everything else (Escape above all) goes on to the window.
+    event->ignore();
+}
+
+void SidebarView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    // Coming back with Shift+Tab lands on the last row, as if each row were a stop of its own.
+    if (event->reason() == Qt::BacktabFocusReason && !m_rows.empty())
+        m_focusedRow = rowCount() - 1;
+    else if (event->reason() == Qt::TabFocusReason && !m_rows.empty())
+        m_focusedRow = 0;
+    setFocusedRow(m_focusedRow);
+}
+
+void SidebarView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+bool SidebarView::focusNextPrevChild(bool next) {
+    // Tab steps through the rows before it leaves the view.
+    const qsizetype row = m_focusedRow + (next ? 1 : -1);
+    if (hasFocus() && m_focusedRow >= 0 && row >= 0 && row < rowCount()) {
+        setFocusedRow(row);
+        return true;
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void SidebarView::setFocusedRow(qsizetype row) {
+    m_focusedRow = row;
+    viewport()->update();
+    if (row < 0)
+        return;
+    const Row& shown = m_rows[std::size_t(row)];
+    // Scrolled just enough to show the whole row.
+    QScrollBar& scroll = *verticalScrollBar();
+    const int top = shown.top - ListInset;
+    const int bottom = shown.top + shown.height + ListInset - viewport()->height();
+    scroll.setValue(std::min(std::max(scroll.value(), bottom), top));
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(int(row));
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {
@@ -255,6 +352,8 @@ void SidebarView::paintEvent(QPaintEvent*) {
         PlainButton::drawLabel(painter, contentRowRect(row), m_pressInside && qsizetype(i) == m_pressedRow,
                                [this, &row](QPainter& label) { paintRow(label, row); });
     }
+    if (hasFocus() && m_focusedRow >= 0)
+        PlainButton::drawFocusRing(painter, contentRowRect(m_rows[std::size_t(m_focusedRow)]), RowRadius);
     paintSectionHeader(painter, m_summaryTop, QStringLiteral("Summary"));
     paintSummary(painter);
 }

@@ -12,7 +12,8 @@ namespace orvane {
 
 // The left panel beside the treemap: the largest entries of the folder being shown and a summary of
 // its size and counts. Rows mirror the hover and selection given; a click selects an entry, a
-// Ctrl+click asks to reveal it.
+// Ctrl+click asks to reveal it. From the keyboard Tab (and the arrows) step through the rows, one
+// of which shows the focus ring, and Enter or Space act on it as a click does.
 class SidebarView final : public QAbstractScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SidebarView)
@@ -39,6 +40,14 @@ public:
     QRect rowRect(qsizetype row) const;
     // Whether the row shows a second line with the entry's date.
     bool rowHasDate(qsizetype row) const;
+    // What a screen reader says of the row: the entry's name, size and date, as shown.
+    QString rowAccessibleName(qsizetype row) const;
+    // The row the keyboard acts on (shown with the focus ring while the view has the focus); -1 when
+    // there are no rows.
+    qsizetype focusedRow() const { return m_focusedRow; }
+    const FileNodePtr& selectedNode() const { return m_selected; }
+    // What a click on the row does: select it, or with `reveal` show it in the file manager.
+    void activateRow(qsizetype row, bool reveal = false);
     const Summary& summary() const { return m_summary; }
 
     // The accent opacity behind a row: 0.2 when it is the selected node, else 0.08 when it is the
@@ -58,6 +67,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Row {
@@ -69,6 +82,7 @@ private:
     };
 
     void relayout();
+    void setFocusedRow(qsizetype row);
     void setPressInside(bool inside);
     void updateScrollRange();
     qsizetype rowAt(const QPoint& viewportPos) const;
@@ -88,6 +102,7 @@ private:
     int m_summaryTop = 0;
     int m_contentHeight = 0;
     qsizetype m_pressedRow = -1;
+    qsizetype m_focusedRow = -1;
     bool m_pressInside = false; // the pointer is on the pressed row
     QPoint m_pressPos;
     QPixmap m_folderIcon;

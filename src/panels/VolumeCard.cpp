@@ -54,6 +54,10 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
 
 VolumeCard::VolumeCard(Volume volume, QWidget* parent) : PlainButton(parent), m_volume(std::move(volume)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A screen reader reads the card as it is seen: the name, then the mount point and the amounts.
+    setAccessibleName(QFile::decodeName(m_volume.name));
+    setAccessibleDescription((QStringList{QFile::decodeName(m_volume.mountPoint)} + footerTexts(m_volume))
+                                 .join(QStringLiteral(", ")));
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT onScan(m_volume.mountPoint); });
 }
 

@@ -54,6 +54,7 @@ Q_SIGNALS:
 
 protected:
     void paintLabel(QPainter& painter) override;
+    qreal focusRingRadius() const override { return CornerRadius; }
 
 private:
     static int contentHeight();

@@ -1,15 +1,24 @@
 #include "PlainButton.h"
 
+#include "Theme.h"
+
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
 
 namespace orvane {
 
+namespace {
+constexpr qreal FocusRingRadius = 4;
+} // namespace
+
 PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
+    // Tab only: a click acts at once and must not leave a ring behind.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 PlainButton::~PlainButton() = default;
@@ -48,9 +57,36 @@ void PlainButton::drawLabel(QPainter& painter, const QRectF& area, bool pressed,
     painter.restore();
 }
 
+void PlainButton::drawFocusRing(QPainter& painter, const QRectF& area, qreal cornerRadius) {
+    const qreal inset = FocusRingWidth / 2;
+    const qreal radius = std::max<qreal>(0, cornerRadius - inset);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::blue(), FocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter.restore();
+}
+
 void PlainButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawLabel(painter, rect(), isDown(), [this](QPainter& label) { paintLabel(label); });
+    if (hasFocus())
+        drawFocusRing(painter, rect(), focusRingRadius());
+}
+
+void PlainButton::keyPressEvent(QKeyEvent* event) {
+    // Space is the button's own key already; Enter acts the same way.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+qreal PlainButton::focusRingRadius() const {
+    return FocusRingRadius;
 }
 
 void PlainButton::paintLabel(QPainter& painter) {

@@ -9,7 +9,9 @@ class QPainter;
 namespace orvane {
 
 // A button in the plain style: its label without any chrome, dimmed while it is pressed. By itself it
-// shows its icon and then its text; buttons with a label of their own draw it in paintLabel().
+// shows its icon and then its text; buttons with a label of their own draw it in paintLabel(). It is
+// reached with Tab (a click leaves the focus where it is), acts on Enter and Space, and shows the focus
+// as a ring in the accent colour along its edge.
 class PlainButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlainButton)
@@ -17,6 +19,7 @@ class PlainButton : public QAbstractButton {
 public:
     static constexpr qreal PressedOpacity = 0.6;
     static constexpr int IconSpacing = 6;
+    static constexpr qreal FocusRingWidth = 2;
 
     explicit PlainButton(QWidget* parent = nullptr);
     ~PlainButton() override;
@@ -26,12 +29,19 @@ public:
     static void drawLabel(QPainter& painter, const QRectF& area, bool pressed,
                           const std::function<void(QPainter&)>& paint);
 
+    // Strokes the keyboard focus ring just inside the rounded rectangle `area`: the accent colour,
+    // FocusRingWidth wide. For focusable parts that are no widget of their own too.
+    static void drawFocusRing(QPainter& painter, const QRectF& area, qreal cornerRadius);
+
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) final;
+    void keyPressEvent(QKeyEvent* event) override;
     // Draws the label over rect(); the painter is already dimmed while the button is down.
     virtual void paintLabel(QPainter& painter);
+    // The corner radius of the focus ring, which follows the widget's edge.
+    virtual qreal focusRingRadius() const;
 };
 
 } // namespace orvane

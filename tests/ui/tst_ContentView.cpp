@@ -7,18 +7,25 @@
 #include "app/HeaderRow.h"
 #include "app/ScanProgressOverlay.h"
 #include "app/TesselBackgroundView.h"
+#include "model/ByteFormatter.h"
 #include "model/FileNode.h"
+#include "panels/CollectorView.h"
+#include "panels/SidebarView.h"
 #include "panels/VolumeCard.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
+#include "treemap/view/NavigateUpView.h"
+#include "treemap/view/TreemapCanvasView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -85,6 +92,31 @@ struct Window {
         return {};
     }
 };
+
+// Where the keyboard focus is, as a user reads it: a button by its accessible name, a sidebar row by
+// its entry, the navigate-up control and the treemap by what they are.
+QString focused() {
+    QWidget* widget = QApplication::focusWidget();
+    if (auto* sidebar = qobject_cast<SidebarView*>(widget))
+        return QStringLiteral("row ") + sidebar->rowNode(sidebar->focusedRow())->displayName();
+    if (qobject_cast<TreemapCanvasView*>(widget))
+        return QStringLiteral("treemap");
+    if (auto* up = qobject_cast<NavigateUpView*>(widget))
+        return QStringLiteral("up from ") + up->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("nothing");
+}
+
+// Where `count` presses of `key` take the focus, one after another.
+QStringList walkFocus(Qt::Key key, int count) {
+    QStringList visited;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        visited << focused();
+    }
+    return visited;
+}
 
 // Escape sent where the keyboard focus is; true when someone handled it.
 bool pressEscape() {
@@ -411,6 +443,135 @@ private Q_SLOTS:
         // The same tree announced again must not reset the navigation.
         Q_EMIT window.state.coordinator().scanResultChanged();
         QCOMPARE(window.state.navigationStack().size(), 2);
+    }
+
+    // The treemap screen one folder down, with a file selected and one collected: every control shows.
+    static void prepareFullTreemapScreen(Window& window) {
+        scanAndDrill(window, 1);
+        if (QTest::currentTestFailed())
+            return;
+        for (FileNode* child : window.state.scanRoot()->children()) {
+            if (child->name() == "x.bin")
+                window.state.addToCollector(child->shared());
+        }
+        for (FileNode* child : window.state.currentRoot()->children()) {
+            if (child->name() == "one.bin")
+                window.state.setSelectedNode(child->shared());
+        }
+        QVERIFY(QTest::qWaitForWindowActive(&window.view));
+        // The chain is laid once the event loop has made the screen's controls.
+        QCoreApplication::processEvents();
+    }
+
+    // Tab runs in reading order around the window and Shift+Tab back; each sidebar row is a stop.
+    void tabFollowsTheReadingOrder() {
+        Window window;
+        prepareFullTreemapScreen(window);
+        if (QTest::currentTestFailed())
+            return;
+        const QString root = window.state.scanRoot()->displayName();
+        QStringList order{"Back", "Scan Folder", "Rescan", "Toggle Sidebar", "Toggle Detail",
+                          root,   "a",           "row b",  "row one.bin",    "up from a"};
+        // The treemap is a stop once it takes the focus from the keyboard.
+        if (window.view.screenWidget()->findChild<TreemapCanvasView*>()->focusPolicy() & Qt::TabFocus)
+            order << "treemap";
+        order << "Show in File Manager"
+              << "Remove x.bin"
+              << "Clear"
+              << "Move to Trash"
+              << "Home";
+        window.view.toolBar()
+            ->widgetForAction(window.toolBarItem(QStringLiteral("Home")))
+            ->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focused(), QStringLiteral("Home"));
+        QCOMPARE(walkFocus(Qt::Key_Tab, int(order.size())), order);
+
+        QStringList back = order.mid(0, order.size() - 1);
+        std::reverse(back.begin(), back.end());
+        back << "Home";
+        QCOMPARE(walkFocus(Qt::Key_Backtab, int(back.size())), back);
+    }
+
+    // On the start screen: the toolbar, the volume cards, "Choose Folder...".
+    void tabReachesTheVolumeCards() {
+        Window window;
+        const Volume data{QUuid(), "data", window.scratch.path(), 10'000, 3'000};
+        const Volume backup{QUuid(), "backup", "/media/backup", 10'000, 9'000};
+        window.services.volumeDetector.volumes = {data, backup};
+        window.view.hide();
+        window.view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window.view));
+        QCoreApplication::processEvents();
+        window.view.toolBar()
+            ->widgetForAction(window.toolBarItem(QStringLiteral("Scan Folder")))
+            ->setFocus(Qt::TabFocusReason);
+        QCOMPARE(walkFocus(Qt::Key_Tab, 4),
+                 (QStringList{"data", "backup", "Choose Folder...", "Scan Folder"}));
+        // Enter on a card scans its volume.
+        walkFocus(Qt::Key_Tab, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(window.view.screen(), Screen::Treemap);
+        QCOMPARE(window.state.currentRoot()->path(), window.scratch.path());
+    }
+
+    void accessibleNamesAndRoles_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name"); // a pattern of the whole name
+        const int button = QAccessible::Button;
+        QTest::newRow("toolbar item") << "Rescan" << button << "Rescan";
+        QTest::newRow("crumb") << "crumb" << button << "a";
+        QTest::newRow("sidebar") << "sidebar" << int(QAccessible::List) << "Contents";
+        QTest::newRow("sidebar row") << "row" << int(QAccessible::ListItem)
+                                     << "one\\.bin, " +
+                                            QRegularExpression::escape(ByteFormatter::format(2000)) +
+                                            ", \\S+";
+        QTest::newRow("navigate-up") << "navigate-up" << button << "a";
+        QTest::newRow("detail panel's reveal") << "Show in File Manager" << button << "Show in File Manager";
+        QTest::newRow("chip's remove") << "remove" << button << "Remove x\\.bin";
+        QTest::newRow("collector") << "collector" << -1
+                                   << "1 item collected, " +
+                                          QRegularExpression::escape(ByteFormatter::format(1000));
+        QTest::newRow("Clear") << "Clear" << button << "Clear";
+        QTest::newRow("Move to Trash") << "Move to Trash" << button << "Move to Trash";
+    }
+
+    // What assistive technology reads of each control: its role and its name.
+    void accessibleNamesAndRoles() {
+        QFETCH(QString, which);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        Window window;
+        prepareFullTreemapScreen(window);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget* screen = window.view.screenWidget();
+        QAccessibleInterface* node = nullptr;
+        if (which == QLatin1String("crumb")) {
+            node =
+                QAccessible::queryAccessibleInterface(screen->findChild<BreadcrumbBar*>()->crumbs().last());
+        } else if (which == QLatin1String("sidebar")) {
+            node = QAccessible::queryAccessibleInterface(screen->findChild<SidebarView*>());
+        } else if (which == QLatin1String("row")) {
+            node = QAccessible::queryAccessibleInterface(screen->findChild<SidebarView*>())->child(1);
+        } else if (which == QLatin1String("navigate-up")) {
+            node = QAccessible::queryAccessibleInterface(screen->findChild<NavigateUpView*>());
+        } else if (which == QLatin1String("collector")) {
+            node = QAccessible::queryAccessibleInterface(screen->findChild<CollectorView*>());
+        } else if (which == QLatin1String("remove")) {
+            node = QAccessible::queryAccessibleInterface(
+                screen->findChild<QAbstractButton*>(QStringLiteral("remove")));
+        } else if (QAction* item = window.toolBarItem(which)) {
+            node = QAccessible::queryAccessibleInterface(window.view.toolBar()->widgetForAction(item));
+        } else {
+            node = QAccessible::queryAccessibleInterface(window.screenButton(which));
+        }
+        QVERIFY(node);
+        if (role >= 0)
+            QCOMPARE(int(node->role()), role);
+        const QString text = node->text(QAccessible::Name);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(name)).match(text).hasMatch(),
+                 qPrintable(text));
     }
 
     void breadcrumbTapNavigates() {

@@ -6,10 +6,12 @@
 #include "panels/VolumeCard.h"
 #include "style/Icons.h"
 #include "style/PlainButton.h"
+#include "style/Theme.h"
 #include "treemap/view/NavigateUpView.h"
 #include "treemap/view/TreemapCanvasView.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -41,6 +43,7 @@ Holder make(const QString& which) {
     } else if (which == QLatin1String("navigate-up")) {
         auto canvas = std::make_unique<TreemapCanvasView>();
         canvas->setRoot(buildTree(folderRecord("lib", {}), "/usr/lib"));
+        canvas->setCanNavigateUp(true);
         holder.button = canvas->navigateUpControl();
         holder.widget = std::move(canvas);
     } else if (which == QLatin1String("crumb")) {
@@ -66,6 +69,15 @@ QImage label(PlainButton& button) {
     return image;
 }
 
+const char* const Buttons[] = {"detail panel's reveal", "chip's remove", "navigate-up", "crumb",
+                               "volume card"};
+
+bool isAccent(const QColor& color) {
+    const QColor accent = Theme::blue();
+    return color.alpha() > 200 && qAbs(color.red() - accent.red()) <= 8 &&
+           qAbs(color.green() - accent.green()) <= 8 && qAbs(color.blue() - accent.blue()) <= 8;
+}
+
 } // namespace
 
 class tst_PlainButton : public QObject {
@@ -76,8 +88,7 @@ private Q_SLOTS:
 
     void plainStyle_data() {
         QTest::addColumn<QString>("which");
-        for (const char* which :
-             {"detail panel's reveal", "chip's remove", "navigate-up", "crumb", "volume card"})
+        for (const char* which : Buttons)
             QTest::newRow(which) << QString::fromLatin1(which);
     }
 
@@ -106,6 +117,65 @@ private Q_SLOTS:
             }
         }
         QVERIFY(drawn > 0);
+    }
+
+    void keysClick_data() {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("clicks");
+        for (const char* which : Buttons) {
+            const QString name = QString::fromLatin1(which);
+            QTest::addRow("%s, Return", which) << name << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 1;
+            QTest::addRow("%s, keypad Enter", which)
+                << name << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 1;
+            QTest::addRow("%s, Space", which) << name << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 1;
+        }
+        QTest::newRow("Ctrl+Return") << QStringLiteral("crumb") << int(Qt::Key_Return)
+                                     << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+        QTest::newRow("Escape") << QStringLiteral("crumb") << int(Qt::Key_Escape) << Qt::KeyboardModifiers()
+                                << 0;
+    }
+
+    // Enter and Space act as a click does; any other key is left to the window.
+    void keysClick() {
+        QFETCH(QString, which);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, clicks);
+        const Holder holder = make(which);
+        QVERIFY(holder.button);
+        QSignalSpy clicked(holder.button, &QAbstractButton::clicked);
+        QTest::keyClick(holder.button, Qt::Key(key), modifiers);
+        QCOMPARE(clicked.size(), clicks);
+    }
+
+    void focusRing_data() { plainStyle_data(); }
+
+    // Tab reaches every plain button, which then draws the ring in the accent colour along its edge;
+    // a click does not move the focus.
+    void focusRing() {
+        QFETCH(QString, which);
+        const Holder holder = make(which);
+        QVERIFY(holder.button);
+        PlainButton& button = *holder.button;
+        QCOMPARE(button.focusPolicy(), Qt::TabFocus);
+        holder.widget->show();
+        QVERIFY(QTest::qWaitForWindowActive(holder.widget.get()));
+        QVERIFY(button.isVisible());
+        const QPoint edge(0, button.height() / 2);
+        QVERIFY(!isAccent(label(button).pixelColor(edge)));
+
+        button.setFocus(Qt::TabFocusReason);
+        QVERIFY(button.hasFocus());
+        QVERIFY2(isAccent(label(button).pixelColor(edge)),
+                 qPrintable(label(button).pixelColor(edge).name(QColor::HexArgb)));
+        // Just inside the ring the label shows as before.
+        const QPoint inside(button.width() / 2, button.height() / 2);
+        button.clearFocus();
+        const QColor plain = label(button).pixelColor(inside);
+        button.setFocus(Qt::TabFocusReason);
+        QCOMPARE(label(button).pixelColor(inside), plain);
     }
 };
 

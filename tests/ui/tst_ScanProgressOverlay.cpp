@@ -3,6 +3,7 @@
 #include "style/Theme.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -42,6 +43,16 @@ QStringList visibleTexts(const ScanProgressOverlay& overlay) {
     for (QLabel* label : labels)
         texts << label->text();
     return texts;
+}
+
+// The names of the texts assistive technology finds shown under `node`, in the tree's order.
+void collectTexts(QAccessibleInterface* node, QStringList& texts) {
+    if (node->state().invisible)
+        return;
+    if (node->role() == QAccessible::StaticText)
+        texts << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i)
+        collectTexts(node->child(i), texts);
 }
 
 ScanProgress progress(qint64 count, double elapsed, qint64 rate, const QByteArray& path = "/data/photos") {
@@ -180,6 +191,20 @@ private Q_SLOTS:
         QVERIFY(!overlay.isSpinning());
         overlay.show();
         QVERIFY(overlay.isSpinning());
+    }
+
+    // A screen reader reads each figure with what it counts, and the path as shown.
+    void figuresReadAsText() {
+        ScanProgressOverlay overlay;
+        overlay.setProgress(progress(20000, 1.6, 12500));
+        overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        QStringList texts;
+        collectTexts(QAccessible::queryAccessibleInterface(&overlay), texts);
+        for (const QString& figure : {QStringLiteral("Scanning..."), QStringLiteral("20,000 items scanned"),
+                                      QStringLiteral("2s elapsed"), QStringLiteral("12,500/s scan rate"),
+                                      QStringLiteral("/data/photos")})
+            QVERIFY2(texts.contains(figure), qPrintable(texts.join(u'|')));
     }
 
     void offersNoControl() {

@@ -5,8 +5,11 @@
 #include "style/PlainButton.h"
 #include "style/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -74,6 +77,48 @@ QColor blend(const QColor& base, const QColor& over, qreal opacity) {
 bool near(const QColor& a, const QColor& b) {
     return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
 }
+
+// The sidebar between two buttons in an active window, for the keyboard.
+struct FocusWindow {
+    QWidget window;
+    QPushButton* before = new QPushButton(QStringLiteral("before"), &window);
+    SidebarView* view = new SidebarView(&window);
+    QPushButton* after = new QPushButton(QStringLiteral("after"), &window);
+    QList<FileNodePtr> selected;
+    QList<FileNodePtr> revealed;
+
+    explicit FocusWindow(const FileNodePtr& root) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(view);
+        layout->addWidget(after);
+        QObject::connect(view, &SidebarView::onSelect, view,
+                         [this](const FileNodePtr& node) { selected << node; });
+        QObject::connect(view, &SidebarView::onReveal, view,
+                         [this](const FileNodePtr& node) { revealed << node; });
+        view->setRoot(root);
+        window.resize(PanelWidth, 500);
+        window.show();
+    }
+
+    // Where the keyboard is: a button's text, or the sidebar's focused row's name.
+    QString focused() const {
+        QWidget* widget = QApplication::focusWidget();
+        if (widget == view)
+            return view->rowNode(view->focusedRow())->displayName();
+        auto* button = qobject_cast<QPushButton*>(widget);
+        return button ? button->text() : QString();
+    }
+
+    QStringList press(Qt::Key key, int times) {
+        QStringList visited;
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            visited << focused();
+        }
+        return visited;
+    }
+};
 
 } // namespace
 
@@ -272,6 +317,103 @@ private Q_SLOTS:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, row.center());
         QVERIFY(near(swatchNow(), plain));
         QCOMPARE(panel.selected.size(), 1);
+    }
+
+    // Each row is a stop of Tab, in order, and Shift+Tab comes back in from the last row.
+    void tabStepsThroughTheRows() {
+        FocusWindow window(mixedFolder());
+        QVERIFY(QTest::qWaitForWindowActive(&window.window));
+        window.before->setFocus(Qt::TabFocusReason);
+        QCOMPARE(window.press(Qt::Key_Tab, 4), (QStringList{"docs", "c", "d", "after"}));
+        QCOMPARE(window.press(Qt::Key_Backtab, 4), (QStringList{"d", "c", "docs", "before"}));
+        // The arrows move within the list and stop at its ends.
+        window.view->setFocus(Qt::TabFocusReason);
+        QCOMPARE(window.press(Qt::Key_Down, 3), (QStringList{"c", "d", "d"}));
+        QCOMPARE(window.press(Qt::Key_Up, 3), (QStringList{"c", "docs", "docs"}));
+    }
+
+    void keysActOnTheFocusedRow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("selects");
+        QTest::addColumn<bool>("reveals");
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true << false;
+        QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << true << false;
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                     << false << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << false;
+    }
+
+    // Enter and Space are a click on the focused row; other keys go on to the window.
+    void keysActOnTheFocusedRow() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, selects);
+        QFETCH(bool, reveals);
+        FocusWindow window(mixedFolder());
+        QVERIFY(QTest::qWaitForWindowActive(&window.window));
+        window.view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.view, Qt::Key_Tab);
+        QCOMPARE(window.focused(), QStringLiteral("c"));
+
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(window.view, &press);
+        QCOMPARE(press.isAccepted(), selects || reveals);
+        const QList<FileNodePtr> c{window.view->rowNode(1)};
+        QCOMPARE(window.selected, selects ? c : QList<FileNodePtr>());
+        QCOMPARE(window.revealed, reveals ? c : QList<FileNodePtr>());
+    }
+
+    // The ring is drawn in the accent colour along the focused row's edge, and only with the focus.
+    void focusRingOnTheFocusedRow() {
+        FocusWindow window(mixedFolder());
+        QVERIFY(QTest::qWaitForWindowActive(&window.window));
+        const auto edge = [&](int row) {
+            const QRect rect = window.view->rowRect(row);
+            return window.view->viewport()->grab().toImage().pixelColor(rect.left(), rect.center().y());
+        };
+        const QColor plain = edge(1);
+        QVERIFY(!near(plain, Theme::blue()));
+        window.view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window.view, Qt::Key_Down);
+        QVERIFY2(near(edge(1), Theme::blue()), qPrintable(edge(1).name()));
+        QVERIFY(!near(edge(0), Theme::blue()));
+        window.after->setFocus(Qt::TabFocusReason);
+        QVERIFY(near(edge(1), plain));
+    }
+
+    // Assistive technology reads the rows as a list's items, named by what the row shows.
+    void accessibleListOfRows() {
+        FocusWindow window(mixedFolder());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window.view);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Contents"));
+        QCOMPARE(list->childCount(), 3);
+        const QStringList names{"docs, 50 B", "c, 40 B, 11/14/23", "d, 10 B"};
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* row = list->child(i);
+            QVERIFY(row && row->isValid());
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QCOMPARE(row->text(QAccessible::Name), names[i]);
+            QCOMPARE(row->parent(), list);
+            QCOMPARE(list->indexOfChild(row), i);
+            QCOMPARE(list->childAt(row->rect().center().x(), row->rect().center().y()), row);
+        }
+        // Its press action selects the entry, as a click does.
+        QAccessibleActionInterface* action = list->child(2)->actionInterface();
+        QVERIFY(action);
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(window.selected, QList<FileNodePtr>{window.view->rowNode(2)});
+
+        // A smaller folder leaves the extra items invalid rather than dangling.
+        QAccessibleInterface* third = list->child(2);
+        window.view->setRoot(folderOfFiles(2));
+        QCOMPARE(list->childCount(), 2);
+        QVERIFY(!third->isValid());
+        QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("f1, 1 B"));
     }
 
     void clickOutsideTheRowsDoesNothing() {

@@ -26,7 +26,6 @@ QFont labelFont() {
 } // namespace
 
 NavigateUpView::NavigateUpView(QWidget* parent) : PlainButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

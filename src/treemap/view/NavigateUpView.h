@@ -18,6 +18,7 @@ public:
 
 protected:
     void paintLabel(QPainter& painter) override;
+    qreal focusRingRadius() const override { return height() / 2.0; }
 };
 
 } // namespace orvane
