@@ -17,6 +17,7 @@
 #include "system/FullDiskAccessChecker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -133,12 +134,13 @@ void ContentView::scheduleFocusOrder() {
 void ContentView::orderFocusChain() {
     QList<QWidget*> chain;
     for (QAction* action : m_toolBar->actions()) {
-        if (QWidget* button = m_toolBar->widgetForAction(action);
-            button && button->focusPolicy() != Qt::NoFocus)
+        if (QWidget* button = m_toolBar->widgetForAction(action))
             chain << button;
     }
     if (m_screenWidget && m_screenFocusOrder)
         chain << m_screenFocusOrder();
+    // A widget that takes no focus has no place in the chain (Qt would not order around it).
+    chain.removeIf([](const QWidget* widget) { return widget->focusPolicy() == Qt::NoFocus; });
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -239,6 +241,9 @@ void ContentView::retireScreen() {
         m_state.disconnect(object);
         m_state.coordinator().disconnect(object);
     }
+    // The keyboard starts again from the content rather than from wherever Qt would pass the focus.
+    if (m_screenWidget->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     // One of its views may be the sender of the signal that led here.
     m_screenWidget->hide();
     m_screenWidget->deleteLater();

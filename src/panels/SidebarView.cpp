@@ -80,13 +80,14 @@ SidebarView::SidebarView(QWidget* parent)
     : QAbstractScrollArea(parent),
       m_folderIcon(Icons::tinted(QStringLiteral("folder.fill"), IconSize, Theme::secondary(), 2.0)),
       m_fileIcon(Icons::tinted(QStringLiteral("doc.fill"), IconSize, Theme::secondary(), 2.0)) {
+    // Before anything that a screen reader hears of: the first interface made for a view stays its own.
+    SidebarAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Reached with Tab; a click selects without moving the focus, like the plain buttons.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Contents"));
-    SidebarAccessible::install();
     relayout();
 }
 

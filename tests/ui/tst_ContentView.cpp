@@ -458,9 +458,15 @@ private Q_SLOTS:
             if (child->name() == "one.bin")
                 window.state.setSelectedNode(child->shared());
         }
+        showWholeToolBar(window);
         QVERIFY(QTest::qWaitForWindowActive(&window.view));
         // The chain is laid once the event loop has made the screen's controls.
         QCoreApplication::processEvents();
+    }
+
+    // Outside a main window the toolbar has no room of its own, and hides the items that do not fit.
+    static void showWholeToolBar(Window& window) {
+        window.view.toolBar()->resize(window.view.toolBar()->sizeHint());
     }
 
     // Tab runs in reading order around the window and Shift+Tab back; each sidebar row is a stop.
@@ -500,6 +506,7 @@ private Q_SLOTS:
         window.services.volumeDetector.volumes = {data, backup};
         window.view.hide();
         window.view.show();
+        showWholeToolBar(window);
         QVERIFY(QTest::qWaitForWindowActive(&window.view));
         QCoreApplication::processEvents();
         window.view.toolBar()

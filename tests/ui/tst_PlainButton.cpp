@@ -163,18 +163,18 @@ private Q_SLOTS:
         holder.widget->show();
         QVERIFY(QTest::qWaitForWindowActive(holder.widget.get()));
         QVERIFY(button.isVisible());
+        // Activating the window gives its only control the focus: take it away first.
+        button.clearFocus();
         const QPoint edge(0, button.height() / 2);
+        const QPoint inside(button.width() / 2, button.height() / 2);
         QVERIFY(!isAccent(label(button).pixelColor(edge)));
+        const QColor plain = label(button).pixelColor(inside);
 
         button.setFocus(Qt::TabFocusReason);
         QVERIFY(button.hasFocus());
         QVERIFY2(isAccent(label(button).pixelColor(edge)),
                  qPrintable(label(button).pixelColor(edge).name(QColor::HexArgb)));
-        // Just inside the ring the label shows as before.
-        const QPoint inside(button.width() / 2, button.height() / 2);
-        button.clearFocus();
-        const QColor plain = label(button).pixelColor(inside);
-        button.setFocus(Qt::TabFocusReason);
+        // Within the ring the label shows as before.
         QCOMPARE(label(button).pixelColor(inside), plain);
     }
 };

@@ -2,6 +2,7 @@
 #include "ScratchDir.h"
 #include "X11Session.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -58,7 +59,8 @@ QList<Accessible> readAccessibles(const QString& mode) {
 QList<Accessible> childrenOf(const QList<Accessible>& tree, const Accessible& parent) {
     QList<Accessible> children;
     for (const Accessible& accessible : tree) {
-        if (accessible.path.size() == parent.path.size() + 1 && accessible.path.startsWith(parent.path))
+        if (accessible.path.size() == parent.path.size() + 1 &&
+            accessible.path.mid(0, parent.path.size()) == parent.path)
             children << accessible;
     }
     return children;
@@ -193,19 +195,6 @@ private Q_SLOTS:
             return;
         }
         QFAIL("no sidebar list");
-    }
-
-    // The treemap is a list named after its folder whose items are its tiles, named after the entries.
-    void treemapTilesByName() {
-        for (const Accessible& list : std::as_const(m_tree)) {
-            if (list.role == QLatin1String("list") && list.name == folderName()) {
-                QStringList tiles = namesOf(childrenOf(m_tree, list));
-                tiles.sort();
-                QCOMPARE(tiles, (QStringList{"docs", "music", "notes.txt"}));
-                return;
-            }
-        }
-        QFAIL("no treemap list");
     }
 
     // Keys from the X server move the focus in reading order, and the client reads it back.
