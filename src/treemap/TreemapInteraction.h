@@ -12,8 +12,9 @@
 
 namespace orvane {
 
-// The pointer rules of the treemap as pure functions: which tile a point hits, what the hover tooltip
-// says and where it goes, what a drag carries. Lengths are device-independent pixels.
+// The pointer and keyboard rules of the treemap as pure functions: which tile a point hits, which tile
+// an arrow key moves to, what the hover tooltip says and where it goes, what a drag carries. Lengths
+// are device-independent pixels.
 namespace TreemapInteraction {
 
 // A point within this distance of a tile's edge falls through to the enclosing tile.
@@ -25,6 +26,18 @@ constexpr qsizetype TooltipNameKeptCharacters = 14;
 // Index of the last tile in `blocks` whose rectangle, shrunk by 2 on every side, contains `point`:
 // in pre-order that is the deepest tile under the point. Empty when none does.
 std::optional<qsizetype> hitTest(const QList<TreemapRect>& blocks, const QPointF& point);
+
+// Whether the tile shows anything (TreemapStyle::isShown): only such tiles are reached by keyboard.
+bool isShown(const TreemapRect& block);
+
+enum class Direction { Left, Right, Up, Down };
+
+// Where an arrow key in `direction` moves from blocks[from]: to a shown tile of the same depth lying
+// beyond that side of it (it may start up to NeighbourTolerance inside). Tiles that overlap it across
+// the direction come first; among those, and otherwise, the one with the smallest gap wins, then the
+// one whose centre is best aligned with its centre, then the earlier one. Empty when there is none.
+constexpr double NeighbourTolerance = 0.5;
+std::optional<qsizetype> neighbour(const QList<TreemapRect>& blocks, qsizetype from, Direction direction);
 
 QString tooltipName(const QString& name);
 // Centre of the tooltip for the pointer at `pointer` in a view `viewWidth` wide; the bottom edge and

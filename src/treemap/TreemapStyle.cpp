@@ -24,6 +24,10 @@ QRectF innerRect(const QRectF& rect, bool topLevel) {
     return rect.adjusted(by, by, -by, -by);
 }
 
+bool isShown(const QRectF& rect, bool topLevel) {
+    return isDrawn(rect) && !innerRect(rect, topLevel).isEmpty();
+}
+
 bool hasHeader(bool topLevel, bool isFolder, double innerHeight) {
     return topLevel && isFolder && innerHeight > MinHeaderInnerHeight;
 }

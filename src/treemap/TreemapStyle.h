@@ -38,6 +38,9 @@ constexpr double MinSizeTextRoom = 25.0;
 // Whether a tile is drawn at all: tiles MinDrawnSide wide or high, or less, are not.
 bool isDrawn(const QRectF& rect);
 
+// Whether a tile shows anything: it is drawn and its inset interior is not empty.
+bool isShown(const QRectF& rect, bool topLevel);
+
 // Inset of the tile's shape from its rectangle, and the shape's corner radius.
 double inset(bool topLevel);
 double cornerRadius(bool topLevel);

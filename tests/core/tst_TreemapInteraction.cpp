@@ -26,6 +26,22 @@ const QList<TreemapRect>& sampleBlocks() {
     return blocks;
 }
 
+// Keyboard layout, in pre-order:
+//   A (0, 0, 200 x 100) holding A1 and A2 side by side; B (200, 0, 100 x 50) over C (200, 50,
+//   100 x 50) holding a low C1; D (0, 100, 300 x 60) holding D1 at its left; E 1 wide (not shown);
+//   F (301, 0, 99 x 160) right of everything.
+const QList<TreemapRect>& keyboardBlocks() {
+    static const QList<TreemapRect> blocks{
+        tile({0, 0, 200, 100}, 0),  tile({3, 31, 97, 66}, 1),    tile({100, 31, 97, 66}, 1),
+        tile({200, 0, 100, 50}, 0), tile({200, 50, 100, 50}, 0), tile({203, 81, 94, 16}, 1),
+        tile({0, 100, 300, 60}, 0), tile({3, 131, 50, 26}, 1),   tile({300, 0, 1, 160}, 0),
+        tile({301, 0, 99, 160}, 0),
+    };
+    return blocks;
+}
+
+enum KeyboardTile { A, A1, A2, B, C, C1, D, D1, E, F, None = -1 };
+
 } // namespace
 
 class tst_TreemapInteraction : public QObject {
@@ -54,6 +70,59 @@ private Q_SLOTS:
     }
 
     void hitTestOnEmptyList() { QVERIFY(!TreemapInteraction::hitTest({}, QPointF(5, 5))); }
+
+    void neighbour_data() {
+        using Direction = TreemapInteraction::Direction;
+        QTest::addColumn<int>("from");
+        QTest::addColumn<Direction>("direction");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("two beside it equally aligned: the earlier") << int(A) << Direction::Right << int(B);
+        QTest::newRow("down to the next row") << int(A) << Direction::Down << int(D);
+        QTest::newRow("at the edge: nothing") << int(A) << Direction::Up << int(None);
+        QTest::newRow("up: the touching one best aligned") << int(D) << Direction::Up << int(A);
+        QTest::newRow("down: the adjacent one") << int(B) << Direction::Down << int(C);
+        QTest::newRow("left, partly overlapping") << int(C) << Direction::Left << int(A);
+        QTest::newRow("over a tile too thin to show") << int(B) << Direction::Right << int(F);
+        QTest::newRow("left: the best aligned of equal gaps") << int(F) << Direction::Left << int(C);
+        QTest::newRow("nested: the sibling") << int(A1) << Direction::Right << int(A2);
+        QTest::newRow("nested: into another folder") << int(A2) << Direction::Right << int(C1);
+        QTest::newRow("nested: none of its level that way") << int(A1) << Direction::Left << int(None);
+        QTest::newRow("nested: a tile started above is not above") << int(C1) << Direction::Up << int(None);
+        QTest::newRow("nested: none overlapping, the nearest") << int(A2) << Direction::Down << int(D1);
+    }
+
+    void neighbour() {
+        QFETCH(int, from);
+        QFETCH(TreemapInteraction::Direction, direction);
+        QFETCH(int, expected);
+        QCOMPARE(TreemapInteraction::neighbour(keyboardBlocks(), from, direction).value_or(-1),
+                 qsizetype(expected));
+    }
+
+    void neighbourOfNoTile() {
+        QVERIFY(!TreemapInteraction::neighbour(keyboardBlocks(), -1, TreemapInteraction::Direction::Right));
+        QVERIFY(!TreemapInteraction::neighbour({}, 0, TreemapInteraction::Direction::Right));
+    }
+
+    // A tile shows nothing when it is 1.5 or less across, or its interior, inset by 2.5 at the top
+    // level and 1.5 below it, is empty.
+    void isShown_data() {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("top level, 5 wide") << QRectF(0, 0, 5, 100) << 0 << false;
+        QTest::newRow("top level, 5.5 wide") << QRectF(0, 0, 5.5, 100) << 0 << true;
+        QTest::newRow("nested, 3 high") << QRectF(0, 0, 100, 3) << 1 << false;
+        QTest::newRow("nested, 3.5 high") << QRectF(0, 0, 100, 3.5) << 1 << true;
+        QTest::newRow("nested, 1.5 wide") << QRectF(0, 0, 1.5, 100) << 2 << false;
+    }
+
+    void isShown() {
+        QFETCH(QRectF, rect);
+        QFETCH(int, depth);
+        QFETCH(bool, shown);
+        QCOMPARE(TreemapInteraction::isShown(tile(rect, depth)), shown);
+    }
 
     void tooltipName_data() {
         QTest::addColumn<QString>("name");

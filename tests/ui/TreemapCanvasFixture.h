@@ -100,7 +100,7 @@ inline bool nearlyEqual(QRgb a, QRgb b) {
 }
 
 // Pixels of the canvas as shown (its cached layers) that differ from one full drawing pass for the
-// same hover and selection, outside the tooltip, which lies on top. A clipped redraw may round an
+// same hover, selection and focus, outside the tooltip, which lies on top. A clipped redraw may round an
 // antialiased edge one step differently, so nearly equal pixels count as equal.
 inline qsizetype differingFromFullPass(TreemapCanvasView& view) {
     const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -112,6 +112,8 @@ inline qsizetype differingFromFullPass(TreemapCanvasView& view) {
     const std::optional<QUuid> hovered =
         view.hoveredBlock() ? std::optional<QUuid>(view.hoveredBlock()->id) : std::nullopt;
     TreemapPainter().draw(painter, view.blocks(), view.nodeLookup(), {hovered, view.selectedNodeID()});
+    if (view.hasFocus())
+        TreemapPainter::drawFocusRing(painter, view.size(), view.palette().color(QPalette::Highlight));
     painter.end();
 
     const qreal ratio = shown.devicePixelRatio();

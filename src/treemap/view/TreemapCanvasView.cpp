@@ -1,14 +1,17 @@
 #include "TreemapCanvasView.h"
 
 #include "NavigateUpView.h"
+#include "TreemapAccessible.h"
 #include "TreemapContextMenu.h"
 #include "TreemapDragPreview.h"
 #include "model/FileNode.h"
-#include "treemap/TreemapInteraction.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,11 +24,28 @@ namespace {
 
 constexpr int NavigateUpMargin = 10;
 
+std::optional<TreemapInteraction::Direction> arrowDirection(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return TreemapInteraction::Direction::Left;
+    case Qt::Key_Right:
+        return TreemapInteraction::Direction::Right;
+    case Qt::Key_Up:
+        return TreemapInteraction::Direction::Up;
+    case Qt::Key_Down:
+        return TreemapInteraction::Direction::Down;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 TreemapCanvasView::TreemapCanvasView(QWidget* parent)
     : QWidget(parent), m_navigateUp(new NavigateUpView(this)), m_tooltip(new TreemapTooltip(this)) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    TreemapAccessible::install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_prerender.setSingleShot(true);
     m_prerender.setInterval(0);
@@ -38,6 +58,10 @@ TreemapCanvasView::TreemapCanvasView(QWidget* parent)
 TreemapCanvasView::~TreemapCanvasView() = default;
 
 void TreemapCanvasView::setRoot(const FileNodePtr& root) {
+    if (root != m_root) {
+        m_rootChanged = true;
+        ++m_tilesGeneration;
+    }
     m_root = root;
     m_navigateUp->setText(root ? root->displayName() : QString());
     placeNavigateUp();
@@ -57,6 +81,7 @@ void TreemapCanvasView::keepLabelsClear() {
 
 void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks, const QSizeF& layoutSize) {
     m_blocks = blocks;
+    setShownTiles();
     m_layoutSize = layoutSize.toSize();
     // On its way to the new size (a side panel moving) the canvas goes on showing the picture it has,
     // stretched, and draws the new tiles once it gets there: drawing them all takes longer than a frame.
@@ -66,24 +91,97 @@ void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks, const QSizeF
         m_standIn = m_layers.lastFrame();
     m_layers.setBlocks(blocks);
     update();
-    // Under a pointer at rest the tiles changed: once the change that brought them is complete (a
-    // navigation clears the application's hover after the new root is announced), the tile now under
-    // the pointer is hovered and reported, so that the tooltip and the application never keep naming
-    // a tile that is gone.
-    if (m_mouseLocation && !m_rehoverPending) {
+    // Under a pointer at rest, or under the keyboard, the tiles changed: once the change that brought
+    // them is complete (a navigation clears the application's hover after the new root is announced),
+    // the tile now under the pointer, or the keyboard's tile, is hovered and reported, so that the
+    // tooltip and the application never keep naming a tile that is gone.
+    if ((m_mouseLocation || m_keyboardHovers) && !m_rehoverPending) {
         m_rehoverPending = true;
         QMetaObject::invokeMethod(this, &TreemapCanvasView::rehover, Qt::QueuedConnection);
     }
 }
 
+void TreemapCanvasView::setShownTiles() {
+    m_shownTiles.clear();
+    m_shownTileIndex.clear();
+    for (qsizetype i = 0; i < m_blocks.size(); ++i) {
+        if (TreemapInteraction::isShown(m_blocks[i])) {
+            m_shownTileIndex.insert(m_blocks[i].id, m_shownTiles.size());
+            m_shownTiles << i;
+        }
+    }
+    ++m_tilesGeneration;
+}
+
 void TreemapCanvasView::rehover() {
     m_rehoverPending = false;
-    if (!m_mouseLocation)
+    if (m_keyboardHovers)
+        m_hoveredBlock = keyboardTileAfterChange();
+    else if (m_mouseLocation)
+        m_hoveredBlock = hitTest(*m_mouseLocation);
+    else
         return;
-    m_hoveredBlock = hitTest(*m_mouseLocation);
+    m_rootChanged = false;
     highlightChanged();
     placeTooltip();
     Q_EMIT onHover(hoveredNode());
+    if (m_keyboardHovers)
+        announceCurrentTile();
+}
+
+std::optional<TreemapRect> TreemapCanvasView::keyboardTileAfterChange() const {
+    if (m_hoveredBlock && !m_rootChanged) {
+        if (const qsizetype index = shownTileIndex(m_hoveredBlock->id); index >= 0)
+            return shownTile(index);
+    }
+    if (m_shownTiles.isEmpty())
+        return std::nullopt;
+    return shownTile(0);
+}
+
+void TreemapCanvasView::hoverByKeyboard(const TreemapRect& block) {
+    m_keyboardHovers = true;
+    m_keyboardEngaged = true;
+    m_rootChanged = false;
+    const bool changed = !m_hoveredBlock || m_hoveredBlock->id != block.id;
+    m_hoveredBlock = block;
+    if (changed) {
+        highlightChanged();
+        Q_EMIT onHover(hoveredNode());
+    }
+    placeTooltip();
+    announceCurrentTile();
+}
+
+void TreemapCanvasView::dropKeyboardHover() {
+    m_keyboardHovers = false;
+    if (m_mouseLocation)
+        rehover();
+    else
+        clearHover();
+}
+
+void TreemapCanvasView::moveKeyboardTile(TreemapInteraction::Direction direction) {
+    const qsizetype current = m_hoveredBlock ? shownTileIndex(m_hoveredBlock->id) : -1;
+    if (current < 0) {
+        if (!m_shownTiles.isEmpty())
+            hoverByKeyboard(shownTile(0));
+        return;
+    }
+    if (const std::optional<qsizetype> next =
+            TreemapInteraction::neighbour(m_blocks, m_shownTiles[current], direction))
+        hoverByKeyboard(m_blocks[*next]);
+}
+
+void TreemapCanvasView::announceCurrentTile() {
+    if (!hasFocus() || !m_hoveredBlock)
+        return;
+    const qsizetype index = shownTileIndex(m_hoveredBlock->id);
+    if (index < 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(int(index));
+    QAccessible::updateAccessibility(&event);
 }
 
 void TreemapCanvasView::setNodeLookup(NodeLookup lookup) {
@@ -131,13 +229,19 @@ QRectF TreemapCanvasView::tooltipRect() const {
     return tooltip() ? tooltip()->box : QRectF();
 }
 
+std::optional<QPointF> TreemapCanvasView::tooltipAnchor() const {
+    if (!m_keyboardHovers)
+        return m_mouseLocation;
+    return m_hoveredBlock ? std::optional<QPointF>(m_hoveredBlock->rect.center()) : std::nullopt;
+}
+
 void TreemapCanvasView::placeTooltip() {
-    if (!m_hoveredBlock || !m_mouseLocation) {
+    const std::optional<QPointF> anchor = tooltipAnchor();
+    if (!m_hoveredBlock || !anchor) {
         m_tooltip->showContent(std::nullopt);
         return;
     }
-    m_tooltip->showContent(
-        TreemapTooltip::content(*m_hoveredBlock, hoveredNode().get(), *m_mouseLocation, width()));
+    m_tooltip->showContent(TreemapTooltip::content(*m_hoveredBlock, hoveredNode().get(), *anchor, width()));
 }
 
 TreemapLayers::Highlight TreemapCanvasView::currentHighlight() const {
@@ -161,6 +265,11 @@ void TreemapCanvasView::paintEvent(QPaintEvent*) {
     if (tiles == size()) {
         m_standIn = QImage();
         painter.drawImage(QPointF(0, 0), m_layers.frame(currentHighlight(), tiles, devicePixelRatioF()));
+        // The other focus state's base is drawn once the event loop is idle, so that the first change
+        // between some and no focus (the pointer entering the treemap, the first hover after a
+        // drill-down) finds it ready.
+        if (m_layers.lacksABase())
+            m_prerender.start();
     } else {
         // On the way to the size the tiles were laid out for: the picture shown before, else those
         // tiles, stretched to the canvas.
@@ -168,13 +277,9 @@ void TreemapCanvasView::paintEvent(QPaintEvent*) {
         painter.drawImage(QRectF(rect()), m_standIn.isNull()
                                               ? m_layers.frame(currentHighlight(), tiles, devicePixelRatioF())
                                               : m_standIn);
-        return;
     }
-    // The other focus state's base is drawn once the event loop is idle, so that the first change
-    // between some and no focus (the pointer entering the treemap, the first hover after a drill-down)
-    // finds it ready.
-    if (m_layers.lacksABase())
-        m_prerender.start();
+    if (hasFocus())
+        TreemapPainter::drawFocusRing(painter, size(), palette().color(QPalette::Highlight));
 }
 
 void TreemapCanvasView::resizeEvent(QResizeEvent* event) {
@@ -183,6 +288,11 @@ void TreemapCanvasView::resizeEvent(QResizeEvent* event) {
 }
 
 void TreemapCanvasView::hover(const QPointF& location) {
+    // A pointer at rest under a keyboard hover leaves it alone: moves without movement come when
+    // widgets appear or vanish under it.
+    if (m_keyboardHovers && m_mouseLocation == location)
+        return;
+    m_keyboardHovers = false;
     m_mouseLocation = location;
     const std::optional<TreemapRect> hit = hitTest(location);
     if (hit && (!m_hoveredBlock || m_hoveredBlock->id != hit->id)) {
@@ -208,8 +318,7 @@ void TreemapCanvasView::clearHover() {
     Q_EMIT onHover({});
 }
 
-void TreemapCanvasView::click(const QPointF& location, Qt::KeyboardModifiers modifiers) {
-    const std::optional<TreemapRect> hit = hitTest(location);
+void TreemapCanvasView::click(const std::optional<TreemapRect>& hit, Qt::KeyboardModifiers modifiers) {
     if (!hit)
         return;
     const FileNodePtr node = lookup(hit->nodeID);
@@ -246,12 +355,86 @@ void TreemapCanvasView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     m_pressLocation.reset();
-    click(event->position(), event->modifiers());
+    click(hitTest(event->position()), event->modifiers());
 }
 
 void TreemapCanvasView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    // With the user at the keyboard, the hovered tile stays as the keyboard's.
+    if (m_keyboardEngaged && hasFocus() && m_hoveredBlock) {
+        m_mouseLocation.reset();
+        m_keyboardHovers = true;
+        placeTooltip();
+        return;
+    }
     clearHover();
+}
+
+void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
+    constexpr Qt::KeyboardModifiers shortcutModifiers =
+        Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const std::optional<TreemapInteraction::Direction> direction = arrowDirection(event->key());
+    if (direction && !(event->modifiers() & shortcutModifiers)) {
+        moveKeyboardTile(*direction);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The keyboard keeps its tile: after a drill-down it is the new folder's first.
+        if (m_hoveredBlock)
+            hoverByKeyboard(*m_hoveredBlock);
+        click(m_hoveredBlock, event->modifiers());
+        return;
+    case Qt::Key_Backspace:
+        if (!m_canNavigateUp)
+            break;
+        m_keyboardHovers = true;
+        m_keyboardEngaged = true;
+        Q_EMIT onNavigateUp();
+        return;
+    case Qt::Key_Menu:
+        requestContextMenuAtCurrentTile();
+        return;
+    case Qt::Key_F10:
+        if (event->modifiers() != Qt::ShiftModifier)
+            break;
+        requestContextMenuAtCurrentTile();
+        return;
+    case Qt::Key_Delete:
+        if (const FileNodePtr node = hoveredNode())
+            Q_EMIT onCollect(node);
+        return;
+    default:
+        break;
+    }
+    // Not handled: the key goes on to the window (Escape goes up there).
+    QWidget::keyPressEvent(event);
+}
+
+void TreemapCanvasView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update(); // the focus ring
+    // Focus given back with the window or after a menu leaves the keyboard as it was; focus that
+    // comes on its own with the window at start-up shows no tile until a key is pressed.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_keyboardEngaged = true;
+    if (!m_keyboardEngaged)
+        return;
+    if (m_hoveredBlock)
+        announceCurrentTile();
+    else if (!m_shownTiles.isEmpty())
+        hoverByKeyboard(shownTile(0));
+}
+
+void TreemapCanvasView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    m_keyboardEngaged = false;
+    if (m_keyboardHovers)
+        dropKeyboardHover();
 }
 
 std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
@@ -263,10 +446,33 @@ std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
     return menu;
 }
 
-void TreemapCanvasView::contextMenuEvent(QContextMenuEvent* event) {
+void TreemapCanvasView::openContextMenu(const QPoint& globalPosition) {
     const std::unique_ptr<QMenu> menu = makeContextMenu();
     if (!menu->isEmpty())
-        menu->exec(event->globalPos());
+        menu->exec(globalPosition);
+}
+
+void TreemapCanvasView::requestContextMenuAtCurrentTile() {
+    // The Menu key can come twice, as the key and as the context menu event some platforms make of
+    // it: together they open one menu, once both have arrived.
+    if (m_contextMenuRequested)
+        return;
+    m_contextMenuRequested = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_contextMenuRequested = false;
+            if (m_hoveredBlock)
+                openContextMenu(mapToGlobal(m_hoveredBlock->rect.center().toPoint()));
+        },
+        Qt::QueuedConnection);
+}
+
+void TreemapCanvasView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        requestContextMenuAtCurrentTile();
+    else
+        openContextMenu(event->globalPos());
 }
 
 std::unique_ptr<QMimeData> TreemapCanvasView::makeDragData() const {

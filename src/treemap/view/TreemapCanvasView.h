@@ -3,8 +3,10 @@
 #include "TreemapLayers.h"
 #include "TreemapTooltip.h"
 #include "model/FileNodePtr.h"
+#include "treemap/TreemapInteraction.h"
 #include "treemap/TreemapRect.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -22,9 +24,15 @@ namespace orvane {
 
 class NavigateUpView;
 
-// Draws the laid-out tiles of the folder being shown and turns pointer input into requests: hover,
-// drill-down, navigate up, collect, copy path, reveal, and a drag of the hovered node's identifier.
-// Every request leaves through its on* signals; hover and selection come back in as inputs.
+// Draws the laid-out tiles of the folder being shown and turns pointer and keyboard input into
+// requests: hover, drill-down, navigate up, collect, copy path, reveal, and a drag of the hovered
+// node's identifier. Every request leaves through its on* signals; hover and selection come back in as
+// inputs.
+//
+// Pointer and keyboard share the one hovered tile, and whichever moved last places it. With focus the
+// keyboard has a current tile, the hovered one: the arrow keys move it to the nearest tile of its
+// level that way, Return and Enter act as a click on it, Backspace goes up, the Menu key and Shift+F10
+// open its context menu at it, and Delete collects it.
 class TreemapCanvasView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TreemapCanvasView)
@@ -49,7 +57,18 @@ public:
     const std::optional<QUuid>& selectedNodeID() const { return m_selectedNodeID; }
     void setSelectedNodeID(const std::optional<QUuid>& id);
 
+    // The tiles that show anything, in list order: what the keyboard moves over and what assistive
+    // technology is told about.
+    qsizetype shownTileCount() const { return m_shownTiles.size(); }
+    const TreemapRect& shownTile(qsizetype index) const { return m_blocks[m_shownTiles[index]]; }
+    // The position of the tile `id` among the shown tiles, or -1.
+    qsizetype shownTileIndex(const QUuid& id) const { return m_shownTileIndex.value(id, -1); }
+    // Changes whenever the shown tiles or the folder they belong to change.
+    quint64 tilesGeneration() const { return m_tilesGeneration; }
+
     const std::optional<TreemapRect>& hoveredBlock() const { return m_hoveredBlock; }
+    // Whether the keyboard placed the hovered tile last (rather than the pointer).
+    bool keyboardHovers() const { return m_keyboardHovers; }
     const std::optional<QPointF>& mouseLocation() const { return m_mouseLocation; }
     std::optional<TreemapRect> hitTest(const QPointF& point) const;
 
@@ -84,6 +103,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     FileNodePtr lookup(const QUuid& id) const;
@@ -97,10 +119,25 @@ private:
     void keepLabelsClear();
     void placeTooltip();
 
+    void setShownTiles();
     void hover(const QPointF& location);
     void clearHover();
     void rehover();
-    void click(const QPointF& location, Qt::KeyboardModifiers modifiers);
+    // Makes `block` the hovered tile as the keyboard's current tile and tells assistive technology.
+    void hoverByKeyboard(const TreemapRect& block);
+    // The keyboard's tile after new tiles: the same one while the folder is the same and it is still
+    // shown, else the first shown tile.
+    std::optional<TreemapRect> keyboardTileAfterChange() const;
+    // Gives the hover back to the pointer when it rests on the canvas, else clears it.
+    void dropKeyboardHover();
+    void moveKeyboardTile(TreemapInteraction::Direction direction);
+    void announceCurrentTile();
+    // Where the tooltip is anchored: the pointer, or the centre of the keyboard's tile.
+    std::optional<QPointF> tooltipAnchor() const;
+    void click(const std::optional<TreemapRect>& hit, Qt::KeyboardModifiers modifiers);
+    void openContextMenu(const QPoint& globalPosition);
+    // The context menu of the hovered tile, at the tile, once the events at hand are handled.
+    void requestContextMenuAtCurrentTile();
     void startDrag();
 
     NavigateUpView* m_navigateUp;
@@ -110,6 +147,9 @@ private:
 
     FileNodePtr m_root;
     QList<TreemapRect> m_blocks;
+    QList<qsizetype> m_shownTiles;            // indices into m_blocks
+    QHash<QUuid, qsizetype> m_shownTileIndex; // tile id -> index into m_shownTiles
+    quint64 m_tilesGeneration = 0;
     QSize m_layoutSize;
     QImage m_standIn; // the picture shown while the canvas is on its way to m_layoutSize
     NodeLookup m_lookup;
@@ -120,6 +160,12 @@ private:
     std::optional<QPointF> m_mouseLocation;
     std::optional<QPointF> m_pressLocation; // set from a left press until its release or a drag
     bool m_rehoverPending = false;
+    bool m_keyboardHovers = false;
+    // Set while the user works the canvas by keyboard: focus came by Tab, click or a key. It outlasts
+    // a menu or another window taking focus for a while.
+    bool m_keyboardEngaged = false;
+    bool m_rootChanged = false; // since the keyboard's tile was last placed
+    bool m_contextMenuRequested = false;
 };
 
 } // namespace orvane

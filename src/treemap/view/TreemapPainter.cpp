@@ -18,8 +18,6 @@ namespace orvane {
 
 namespace {
 
-constexpr double BackgroundRadius = 8;
-
 // A rectangle with its two top corners rounded and its bottom corners square.
 QPainterPath topRoundedRect(const QRectF& rect, double radius) {
     const double r = std::clamp(radius, 0.0, std::min(rect.width() / 2, rect.height()));
@@ -50,6 +48,15 @@ void TreemapPainter::drawBackground(QPainter& painter, const QSizeF& size) {
     shape.addRoundedRect(QRectF(QPointF(0, 0), size), BackgroundRadius, BackgroundRadius);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shape, gradient);
+}
+
+void TreemapPainter::drawFocusRing(QPainter& painter, const QSizeF& size, const QColor& color) {
+    const double middle = FocusRingWidth / 2; // the line is centred on its path
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, FocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), size).adjusted(middle, middle, -middle, -middle),
+                            BackgroundRadius - middle, BackgroundRadius - middle);
 }
 
 void TreemapPainter::draw(QPainter& painter, const QList<TreemapRect>& blocks, const NodeLookup& lookup,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QColor;
 class QPainter;
 
 namespace orvane {
@@ -33,8 +34,14 @@ public:
 
     TreemapPainter();
 
+    static constexpr double BackgroundRadius = 8;
+    static constexpr double FocusRingWidth = 2;
+
     // The background: a diagonal gradient in a rounded rectangle filling `size`.
     static void drawBackground(QPainter& painter, const QSizeF& size);
+    // The keyboard focus ring in `color`: a line FocusRingWidth wide just inside the background's edge,
+    // clear of the tiles' shapes (inset further).
+    static void drawFocusRing(QPainter& painter, const QSizeF& size, const QColor& color);
     // Name labels keep clear of `obstacle` (the control laid over the tiles), a null rectangle for none.
     void setLabelObstacle(const QRectF& obstacle) { m_labelObstacle = obstacle; }
     const QRectF& labelObstacle() const { return m_labelObstacle; }
