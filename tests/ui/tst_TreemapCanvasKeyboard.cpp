@@ -192,10 +192,17 @@ private Q_SLOTS:
         QVERIFY(!m_view->tooltipRect().isEmpty());
     }
 
-    // Focus that comes with the window on its own shows no tile until a key is pressed.
-    void focusWithTheWindowWaitsForAKey() {
+    // Focus by a click or with the window on its own shows no tile until a key is pressed.
+    void focusWithoutTabWaitsForAKey_data() {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::newRow("click") << Qt::MouseFocusReason;
+        QTest::newRow("window") << Qt::ActiveWindowFocusReason;
+    }
+
+    void focusWithoutTabWaitsForAKey() {
+        QFETCH(Qt::FocusReason, reason);
         m_view->clearFocus();
-        m_view->setFocus(Qt::ActiveWindowFocusReason);
+        m_view->setFocus(reason);
         QVERIFY(m_view->hasFocus());
         QVERIFY(!m_view->hoveredBlock());
         press(*m_view, Qt::Key_Down);
@@ -218,12 +225,22 @@ private Q_SLOTS:
     }
 
     void pointerLeavingKeepsTheKeyboardTile() {
+        moveTo(*m_view, {700, 100});
         tabInto();
-        moveTo(*m_view, {500, 100});
+        press(*m_view, Qt::Key_Left);
         leave(*m_view);
         QCOMPARE(hovered(), QByteArray("movie.mkv"));
         QVERIFY(!m_view->mouseLocation());
         QVERIFY(!m_view->tooltipRect().isEmpty());
+    }
+
+    // With focus too, the pointer's own hover goes when the pointer leaves.
+    void pointerLeavingTakesItsHover() {
+        tabInto();
+        moveTo(*m_view, {500, 100});
+        leave(*m_view);
+        QVERIFY(!m_view->hoveredBlock());
+        QVERIFY(m_view->tooltipRect().isEmpty());
     }
 
     void losingFocusDropsTheKeyboardTile() {
@@ -286,23 +303,24 @@ private Q_SLOTS:
     void contextMenuAtTheTile_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("tile"); // reached from the first tile with Right
         QTest::addColumn<QStringList>("items");
         const QStringList file{"Collect for Deletion", "", "Copy Path", "Show in File Manager"};
         QTest::newRow("Menu key on a file")
             << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << QByteArray("movie.mkv") << file;
         QTest::newRow("Shift+F10 on a folder")
-            << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << QByteArray()
+            << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << QByteArray("docs")
             << QStringList{"Collect for Deletion", "Drill Down", "", "Copy Path", "Show in File Manager"};
     }
 
     void contextMenuAtTheTile() {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, tile);
         QFETCH(QStringList, items);
-        startAt(start);
-        leave(*m_view); // the menu opens at the tile, wherever the pointer is
+        tabInto();
+        while (hovered() != tile)
+            QVERIFY(press(*m_view, Qt::Key_Right) && hovered() != "ghost");
         QList<QStringList> menus;
         QPoint menuAt;
         QTimer closer;
@@ -326,8 +344,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(menus.size(), 1);
         QCOMPARE(menus[0], items);
-        const QRectF tile = m_fixture.block(start.isEmpty() ? "docs" : start).rect;
-        QCOMPARE(menuAt, m_view->mapToGlobal(tile.center().toPoint()));
+        QCOMPARE(menuAt, m_view->mapToGlobal(centreOf(m_fixture, tile).toPoint()));
     }
 
     void focusRingInTheAccentColour() {

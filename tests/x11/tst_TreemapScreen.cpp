@@ -1,10 +1,13 @@
 #include "ScratchDir.h"
 #include "X11Session.h"
+#include "style/Theme.h"
 
 #include <QTest>
 
+#include <memory>
+
 // The real executable on a small folder: hover a folder tile, click it, go back with Escape, open the
-// context menu, with a screenshot of each step kept as an artefact.
+// context menu; and the same by keyboard. A screenshot of each step is kept as an artefact.
 
 using namespace orvane::test;
 
@@ -27,6 +30,13 @@ std::optional<QPoint> findCanvas(const QImage& image) {
     return std::nullopt;
 }
 
+// Where the tiles are compared: the canvas reaches from its corner to 6 pixels before the area's
+// right and bottom edges, and the region stays well inside it, clear of the focus ring along its
+// edges that a click brings.
+QRect tilesRegion(const QPoint& canvas) {
+    return {canvas + QPoint(4, 4), QSize(300, 200)};
+}
+
 QString artifacts() {
     return QStringLiteral(ORVANE_ARTIFACT_DIR);
 }
@@ -36,23 +46,38 @@ QString artifacts() {
 class tst_TreemapScreen : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
-    void hoverClickEscapeAndMenu() {
-        ScratchDir scratch;
-        QVERIFY(x11::fillWithMedia(scratch));
+    std::unique_ptr<ScratchDir> m_scratch;
+    std::unique_ptr<x11::LaunchedApp> m_orvane;
 
-        x11::LaunchedApp orvane(QStringLiteral(ORVANE_EXECUTABLE), {QFile::decodeName(scratch.path())});
+    // Starts the application on a folder of media and waits until its window shows the treemap:
+    // sets `window`, `screen` (that first capture) and `canvas` (the canvas's corner in it).
+    void start(QByteArray& window, QImage& screen, std::optional<QPoint>& canvas) {
+        m_scratch = std::make_unique<ScratchDir>();
+        QVERIFY(x11::fillWithMedia(*m_scratch));
+        m_orvane = std::make_unique<x11::LaunchedApp>(QStringLiteral(ORVANE_EXECUTABLE),
+                                                      QStringList{QFile::decodeName(m_scratch->path())});
+        QVERIFY2(m_orvane->waitUntil([&] { return !(window = x11::windows().value(0)).isEmpty(); }, 30),
+                 qPrintable(m_orvane->report()));
+        QVERIFY2(m_orvane->waitUntil(
+                     [&] { return (canvas = findCanvas(screen = x11::capture(window))).has_value(); }, 60),
+                 qPrintable(m_orvane->report()));
+    }
+
+private Q_SLOTS:
+    void cleanup() {
+        m_orvane.reset();
+        m_scratch.reset();
+    }
+
+    void hoverClickEscapeAndMenu() {
         QByteArray window;
-        QVERIFY2(orvane.waitUntil([&] { return !(window = x11::windows().value(0)).isEmpty(); }, 30),
-                 qPrintable(orvane.report()));
         QImage screen;
         std::optional<QPoint> canvas;
-        QVERIFY2(orvane.waitUntil(
-                     [&] { return (canvas = findCanvas(screen = x11::capture(window))).has_value(); }, 60),
-                 qPrintable(orvane.report()));
-        // The canvas reaches from its corner to 6 pixels before the area's right and bottom edges; the
-        // tiles' region compared below stays well inside it.
-        const QRect tiles(*canvas, QSize(300, 200));
+        start(window, screen, canvas);
+        if (QTest::currentTestFailed())
+            return;
+        x11::LaunchedApp& orvane = *m_orvane;
+        const QRect tiles = tilesRegion(*canvas);
         const QRect onScreen = x11::geometry(window);
 
         // The largest entry, Videos, is laid out at the canvas's top-left corner: its header strip
@@ -99,6 +124,84 @@ private Q_SLOTS:
                      10),
                  "the menu was not drawn");
         QVERIFY(x11::keep(withMenu, artifacts(), QStringLiteral("treemap-menu.png")));
+        QVERIFY(x11::xdotool({"key", "Escape"}));
+        QVERIFY(orvane.waitUntil([&] { return x11::windows().size() == windowsBefore; }, 10));
+    }
+
+    // A click gives the canvas focus and a ring in the accent colour; the arrow keys then show and
+    // move the current tile, Return drills down, Backspace comes back and the Menu key opens one menu.
+    void keyboard() {
+        QByteArray window;
+        QImage screen;
+        std::optional<QPoint> canvas;
+        start(window, screen, canvas);
+        if (QTest::currentTestFailed())
+            return;
+        x11::LaunchedApp& orvane = *m_orvane;
+        const QRect tiles = tilesRegion(*canvas);
+        const QRect onScreen = x11::geometry(window);
+        const QPoint onTheRing = *canvas + QPoint(0, 100);
+        const auto ringShown = [&](const QImage& image) {
+            const QColor shown = image.pixelColor(onTheRing);
+            const QColor accent = orvane::Theme::blue();
+            return qAbs(shown.red() - accent.red()) <= 8 && qAbs(shown.green() - accent.green()) <= 8 &&
+                   qAbs(shown.blue() - accent.blue()) <= 8;
+        };
+        QVERIFY(!ringShown(screen));
+
+        // Without a window manager the window gets the keyboard only when asked. A middle click gives
+        // focus without drilling down; the pointer then leaves the window, and its hover with it.
+        QVERIFY(x11::xdotool({"windowfocus", "--sync", QString::fromLatin1(window)}));
+        QVERIFY(x11::movePointer(onScreen.topLeft() + *canvas + QPoint(40, 12)));
+        QVERIFY(x11::xdotool({"click", "2"}));
+        QVERIFY(x11::movePointer(QPoint(1590, 1190)));
+        QImage focused;
+        QVERIFY2(orvane.waitUntil(
+                     [&] {
+                         focused = x11::capture(window);
+                         return ringShown(focused) && x11::differingPixels(focused, tiles, screen) < 200;
+                     },
+                     10),
+                 "no focus ring, or a tile still hovered");
+
+        // The first key shows the first tile, the largest folder across the top; Down moves on to a
+        // tile below it and Up comes back.
+        QVERIFY(x11::xdotool({"key", "Right"}));
+        QImage first;
+        QVERIFY2(
+            orvane.waitUntil(
+                [&] { return x11::differingPixels(first = x11::capture(window), tiles, focused) > 500; }, 10),
+            "no current tile");
+        QVERIFY(x11::keep(first, artifacts(), QStringLiteral("treemap-keyboard-focus.png")));
+        QVERIFY(x11::xdotool({"key", "Down"}));
+        QVERIFY2(orvane.waitUntil(
+                     [&] { return x11::differingPixels(x11::capture(window), tiles, first) > 500; }, 10),
+                 "Down did not move the hover");
+        QVERIFY(x11::xdotool({"key", "Up"}));
+        QVERIFY2(orvane.waitUntil(
+                     [&] { return x11::differingPixels(x11::capture(window), tiles, first) < 200; }, 10),
+                 "Up did not come back");
+
+        QVERIFY(x11::xdotool({"key", "Return"}));
+        QImage drilled;
+        QVERIFY2(
+            orvane.waitUntil(
+                [&] { return x11::differingPixels(drilled = x11::capture(window), tiles, first) > 5000; },
+                10),
+            "Return did not drill into the folder");
+        QVERIFY(x11::keep(drilled, artifacts(), QStringLiteral("treemap-keyboard-drilled.png")));
+        QVERIFY(x11::xdotool({"key", "BackSpace"}));
+        // Back at the top the current tile is the first again.
+        QVERIFY2(orvane.waitUntil(
+                     [&] { return x11::differingPixels(x11::capture(window), tiles, first) < 200; }, 10),
+                 "Backspace did not return to the top level");
+
+        const qsizetype windowsBefore = x11::windows().size();
+        QVERIFY(x11::xdotool({"key", "Menu"}));
+        QVERIFY2(orvane.waitUntil([&] { return x11::windows().size() > windowsBefore; }, 10),
+                 "no context menu");
+        QTest::qWait(500);
+        QCOMPARE(x11::windows().size(), windowsBefore + 1);
         QVERIFY(x11::xdotool({"key", "Escape"}));
         QVERIFY(orvane.waitUntil([&] { return x11::windows().size() == windowsBefore; }, 10));
     }

@@ -360,11 +360,9 @@ void TreemapCanvasView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TreemapCanvasView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    // With the user at the keyboard, the hovered tile stays as the keyboard's.
-    if (m_keyboardEngaged && hasFocus() && m_hoveredBlock) {
+    // The keyboard's tile stays when the pointer goes; the pointer's own hover goes with it.
+    if (m_keyboardHovers) {
         m_mouseLocation.reset();
-        m_keyboardHovers = true;
-        placeTooltip();
         return;
     }
     clearHover();
@@ -415,10 +413,21 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
 void TreemapCanvasView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update(); // the focus ring
-    // Focus given back with the window or after a menu leaves the keyboard as it was; focus that
-    // comes on its own with the window at start-up shows no tile until a key is pressed.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    // Focus by Tab or a shortcut shows a current tile at once. Focus given back with the window or
+    // after a menu leaves the keyboard as it was; focus by a click, by the program or with the
+    // window at start-up shows no tile until a key is pressed.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
         m_keyboardEngaged = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break;
+    default:
+        m_keyboardEngaged = false;
+    }
     if (!m_keyboardEngaged)
         return;
     if (m_hoveredBlock)

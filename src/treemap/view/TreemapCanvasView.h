@@ -161,8 +161,8 @@ private:
     std::optional<QPointF> m_pressLocation; // set from a left press until its release or a drag
     bool m_rehoverPending = false;
     bool m_keyboardHovers = false;
-    // Set while the user works the canvas by keyboard: focus came by Tab, click or a key. It outlasts
-    // a menu or another window taking focus for a while.
+    // Set while the user works the canvas by keyboard: focus came by Tab or a key was pressed. It
+    // outlasts a menu or another window taking focus for a while.
     bool m_keyboardEngaged = false;
     bool m_rootChanged = false; // since the keyboard's tile was last placed
     bool m_contextMenuRequested = false;
