@@ -6,6 +6,7 @@
 #include "style/PlainButton.h"
 #include "style/Theme.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,9 @@ CollectorChip::CollectorChip(QWidget* parent)
     m_remove->setIcon(Icons::tintedIcon(QStringLiteral("xmark"), Theme::primary(), RemoveIconSize));
     m_remove->setIconSize(QSize(RemoveIconSize, RemoveIconSize));
     connect(m_remove, &PlainButton::clicked, this, [this] { Q_EMIT onRemove(m_id); });
+    // The button is too small to hold a ring that can be seen: the focus rings the whole chip.
+    m_remove->setDrawsFocusRing(false);
+    m_remove->installEventFilter(this);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
@@ -67,6 +71,15 @@ void CollectorChip::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.fillPath(path, Theme::quaternaryFill());
+    if (m_remove->hasFocus())
+        PlainButton::drawFocusRing(painter, capsule, capsule.height() / 2);
+}
+
+bool CollectorChip::eventFilter(QObject* watched, QEvent* event) {
+    // Watches the remove button: its focus is drawn by the chip.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace orvane

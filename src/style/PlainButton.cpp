@@ -71,7 +71,7 @@ void PlainButton::drawFocusRing(QPainter& painter, const QRectF& area, qreal cor
 void PlainButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawLabel(painter, rect(), isDown(), [this](QPainter& label) { paintLabel(label); });
-    if (hasFocus())
+    if (hasFocus() && m_drawsFocusRing)
         drawFocusRing(painter, rect(), focusRingRadius());
 }
 

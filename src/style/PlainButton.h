@@ -33,6 +33,10 @@ public:
     // FocusRingWidth wide. For focusable parts that are no widget of their own too.
     static void drawFocusRing(QPainter& painter, const QRectF& area, qreal cornerRadius);
 
+    // Whether the button draws its own focus ring (it does unless told otherwise). A holder that rings
+    // more than the button, such as a chip around its small remove button, draws the ring instead.
+    void setDrawsFocusRing(bool draws) { m_drawsFocusRing = draws; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -42,6 +46,9 @@ protected:
     virtual void paintLabel(QPainter& painter);
     // The corner radius of the focus ring, which follows the widget's edge.
     virtual qreal focusRingRadius() const;
+
+private:
+    bool m_drawsFocusRing = true;
 };
 
 } // namespace orvane

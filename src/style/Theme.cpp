@@ -1,16 +1,16 @@
 #include "Theme.h"
 
 #include "Colors.h"
+#include "FocusRingStyle.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QStyleFactory>
 
 namespace orvane::Theme {
 
 void applyDarkAppearance(QApplication& application) {
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new FocusRingStyle);
     QPalette palette;
     const QColor window = windowBackground();
     const QColor base = controlBackground();

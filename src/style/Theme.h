@@ -11,7 +11,7 @@ namespace orvane {
 // materials and the text styles. Lengths are device-independent pixels.
 namespace Theme {
 
-// Fusion style with one dark palette, whatever the desktop's theme is.
+// Fusion style (with the accent focus ring) and one dark palette, whatever the desktop's theme is.
 void applyDarkAppearance(QApplication& application);
 
 // Foreground styles: white at 0.85 / 0.55 / 0.25 / 0.10.

@@ -25,6 +25,7 @@ namespace {
 struct Holder {
     std::unique_ptr<QWidget> widget;
     PlainButton* button = nullptr;
+    QWidget* ring = nullptr; // what draws the button's focus ring around itself: the button, or a chip
 };
 
 Holder make(const QString& which) {
@@ -39,6 +40,7 @@ Holder make(const QString& which) {
     } else if (which == QLatin1String("chip's remove")) {
         auto chip = std::make_unique<CollectorChip>();
         holder.button = chip->removeButton();
+        holder.ring = chip.get();
         holder.widget = std::move(chip);
     } else if (which == QLatin1String("navigate-up")) {
         auto canvas = std::make_unique<TreemapCanvasView>();
@@ -58,11 +60,13 @@ Holder make(const QString& which) {
     }
     if (holder.button)
         holder.button->resize(holder.button->sizeHint());
+    if (!holder.ring)
+        holder.ring = holder.button;
     return holder;
 }
 
 // The button alone, over nothing: what it draws itself.
-QImage label(PlainButton& button) {
+QImage label(QWidget& button) {
     QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -152,8 +156,8 @@ private Q_SLOTS:
 
     void focusRing_data() { plainStyle_data(); }
 
-    // Tab reaches every plain button, which then draws the ring in the accent colour along its edge;
-    // a click does not move the focus.
+    // Tab reaches every plain button, which then shows the ring in the accent colour along its edge (a
+    // chip's remove button along the chip's).
     void focusRing() {
         QFETCH(QString, which);
         const Holder holder = make(which);
@@ -165,17 +169,18 @@ private Q_SLOTS:
         QVERIFY(button.isVisible());
         // Activating the window gives its only control the focus: take it away first.
         button.clearFocus();
-        const QPoint edge(0, button.height() / 2);
-        const QPoint inside(button.width() / 2, button.height() / 2);
-        QVERIFY(!isAccent(label(button).pixelColor(edge)));
-        const QColor plain = label(button).pixelColor(inside);
+        QWidget& ring = *holder.ring;
+        const QPoint edge(0, ring.height() / 2);
+        const QPoint inside(ring.width() / 2, ring.height() / 2);
+        QVERIFY(!isAccent(label(ring).pixelColor(edge)));
+        const QColor plain = label(ring).pixelColor(inside);
 
         button.setFocus(Qt::TabFocusReason);
         QVERIFY(button.hasFocus());
-        QVERIFY2(isAccent(label(button).pixelColor(edge)),
-                 qPrintable(label(button).pixelColor(edge).name(QColor::HexArgb)));
+        QVERIFY2(isAccent(label(ring).pixelColor(edge)),
+                 qPrintable(label(ring).pixelColor(edge).name(QColor::HexArgb)));
         // Within the ring the label shows as before.
-        QCOMPARE(label(button).pixelColor(inside), plain);
+        QCOMPARE(label(ring).pixelColor(inside), plain);
     }
 };
 
