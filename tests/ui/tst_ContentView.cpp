@@ -476,16 +476,22 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         const QString root = window.state.scanRoot()->displayName();
-        QStringList order{"Back", "Scan Folder", "Rescan", "Toggle Sidebar", "Toggle Detail",
-                          root,   "a",           "row b",  "row one.bin",    "up from a"};
-        // The treemap is a stop once it takes the focus from the keyboard.
-        if (window.view.screenWidget()->findChild<TreemapCanvasView*>()->focusPolicy() & Qt::TabFocus)
-            order << "treemap";
-        order << "Show in File Manager"
-              << "Remove x.bin"
-              << "Clear"
-              << "Move to Trash"
-              << "Home";
+        const QStringList order{"Back",
+                                "Scan Folder",
+                                "Rescan",
+                                "Toggle Sidebar",
+                                "Toggle Detail",
+                                root,
+                                "a",
+                                "row b",
+                                "row one.bin",
+                                "up from a",
+                                "treemap",
+                                "Show in File Manager",
+                                "Remove x.bin",
+                                "Clear",
+                                "Move to Trash",
+                                "Home"};
         window.view.toolBar()
             ->widgetForAction(window.toolBarItem(QStringLiteral("Home")))
             ->setFocus(Qt::TabFocusReason);

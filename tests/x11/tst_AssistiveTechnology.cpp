@@ -197,6 +197,22 @@ private Q_SLOTS:
         QFAIL("no sidebar list");
     }
 
+    // The treemap is a list whose items are the tiles it shows, the folder's entries among them.
+    void treemapTilesByName() {
+        for (const Accessible& list : std::as_const(m_tree)) {
+            if (list.role == QLatin1String("list") && list.name == QLatin1String("Treemap")) {
+                const QList<Accessible> tiles = childrenOf(m_tree, list);
+                const QStringList names = namesOf(tiles);
+                for (const char* entry : {"docs", "music", "notes.txt"})
+                    QVERIFY2(names.contains(QLatin1String(entry)), qPrintable(names.join(u'|')));
+                for (const Accessible& tile : tiles)
+                    QCOMPARE(tile.role, QStringLiteral("list item"));
+                return;
+            }
+        }
+        QFAIL("no treemap list");
+    }
+
     // Keys from the X server move the focus in reading order, and the client reads it back.
     void keysMoveTheFocusAsRead() {
         const auto press = [&](const QStringList& keys) {
