@@ -230,6 +230,11 @@ private Q_SLOTS:
         QVERIFY(press({"Up", "Return"}));
         QTRY_VERIFY_WITH_TIMEOUT(focusedObject().startsWith(QStringLiteral("list item: report.pdf, ")),
                                  20'000);
+        // Then the navigate-up control, named by the folder it leaves, and the treemap on its first tile.
+        QVERIFY(press({"Tab"}));
+        QTRY_COMPARE_WITH_TIMEOUT(focusedObject(), QStringLiteral("push button: docs"), 20'000);
+        QVERIFY(press({"Tab"}));
+        QTRY_COMPARE_WITH_TIMEOUT(focusedObject(), QStringLiteral("list item: report.pdf"), 20'000);
     }
 };
 

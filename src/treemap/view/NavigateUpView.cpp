@@ -26,6 +26,8 @@ QFont labelFont() {
 } // namespace
 
 NavigateUpView::NavigateUpView(QWidget* parent) : PlainButton(parent) {
+    // Its name is the folder's, as shown; what it does is said apart.
+    setAccessibleDescription(QStringLiteral("Go up one level"));
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
