@@ -7,7 +7,13 @@
 //                        the first treemap frame: how long the window stopped answering at worst
 //   adoptToFirstFrameMs  from the built tree reaching the main thread to the end of the first frame
 //   buildingShownMs      how long "Building tree..." was the progress shown while the main thread ran
+//   longestStallCpuMs    the main thread's processor time within the longest stall: far below the
+//                        stall, the thread was waiting for a core (a loaded machine), not working
+//   longestStallPhase    when it happened: "walk", "building" (the tree built beside the main thread)
+//                        or "adopt" (from the tree's arrival to the first frame)
+// With STALL_BENCH_GAPS=MS set, every gap of at least MS milliseconds goes to standard error.
 // Usage: stall-bench PATH
+#include "BenchSupport.h"
 #include "FakeSystemServices.h"
 #include "TreemapScreen.h"
 #include "app/MainContentView.h"
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 using namespace orvane;
@@ -75,7 +82,6 @@ int main(int argc, char* argv[]) {
     test::FakeSystemServices services;
     AppState state(services.trash);
     ScanCoordinator& coordinator = state.coordinator();
-    QObject::connect(&coordinator, &ScanCoordinator::scanResultChanged, &state, &AppState::onScanComplete);
     MainContentView view(state, services.fileManager, services.clipboard);
     if (!bench::showTreemapScreen(view, QSize(1600, 1000)))
         return 1;
@@ -84,27 +90,55 @@ int main(int argc, char* argv[]) {
         if (coordinator.scanResult())
             frame.adopted = Clock::now();
     });
+    // After the time stamp: the adoption includes what the application does with the new tree.
+    QObject::connect(&coordinator, &ScanCoordinator::scanResultChanged, &state, &AppState::onScanComplete);
 
     QEventLoop loop;
-    double longestStall = 0;
+    const double reportedGap = qEnvironmentVariableIsSet("STALL_BENCH_GAPS")
+                                   ? qEnvironmentVariable("STALL_BENCH_GAPS").toDouble()
+                                   : std::numeric_limits<double>::infinity();
+    struct Gap {
+        double ms = 0;
+        double cpuMs = 0;
+        const char* phase = "walk";
+    };
+    Gap longest;
     double buildingShown = 0;
     Clock::time_point lastTick = Clock::now();
+    double lastTickCpu = bench::Stopwatch::cpuNowMs();
+    const auto phase = [&] {
+        if (frame.adopted)
+            return "adopt";
+        const bool isBuilding =
+            coordinator.scanProgress() && coordinator.scanProgress()->currentPath == "Building tree...";
+        return isBuilding ? "building" : "walk";
+    };
+    // Ends the gap since the last tick at `now`, in the phase the gap ends in.
+    const auto endGap = [&](Clock::time_point now) {
+        const Gap gap{msBetween(lastTick, now), bench::Stopwatch::cpuNowMs() - lastTickCpu, phase()};
+        if (gap.ms >= reportedGap)
+            std::fprintf(stderr, "gap %.1f ms (cpu %.1f ms) in %s\n", gap.ms, gap.cpuMs, gap.phase);
+        if (gap.ms > longest.ms)
+            longest = gap;
+        return gap.ms;
+    };
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     ticks.setInterval(10);
     QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
         const Clock::time_point now = Clock::now();
-        const double gap = msBetween(lastTick, now);
-        longestStall = std::max(longestStall, gap);
+        const double gap = endGap(now);
         if (coordinator.scanProgress() && coordinator.scanProgress()->currentPath == "Building tree..." &&
             !coordinator.scanResult())
             buildingShown += gap;
         lastTick = now;
+        lastTickCpu = bench::Stopwatch::cpuNowMs();
         if (frame.painted || (!coordinator.isScanning() && !coordinator.scanResult()))
             loop.quit();
     });
     ticks.start();
     lastTick = Clock::now();
+    lastTickCpu = bench::Stopwatch::cpuNowMs();
     state.scan(QByteArray(argv[1]));
     loop.exec();
     if (!frame.painted || !state.currentRoot()) {
@@ -112,11 +146,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     // The gap that holds the first frame ends with it.
-    longestStall = std::max(longestStall, msBetween(lastTick, *frame.painted));
+    endGap(*frame.painted);
     std::printf("{\"items\": %lld, \"nodes\": %lld, \"longestStallMs\": %.1f, \"adoptToFirstFrameMs\": %.1f, "
-                "\"buildingShownMs\": %.1f}\n",
+                "\"buildingShownMs\": %.1f, \"longestStallCpuMs\": %.1f, \"longestStallPhase\": \"%s\"}\n",
                 static_cast<long long>(coordinator.scanProgress()->scannedCount),
-                static_cast<long long>(state.currentRoot()->tree().nodeCount()), longestStall,
-                msBetween(*frame.adopted, *frame.painted), buildingShown);
+                static_cast<long long>(state.currentRoot()->tree().nodeCount()), longest.ms,
+                msBetween(*frame.adopted, *frame.painted), buildingShown, longest.cpuMs, longest.phase);
     return 0;
 }
