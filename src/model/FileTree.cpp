@@ -6,6 +6,9 @@
 #include "RecordDisposer.h"
 #include "SizeNote.h"
 #include "TransferNode.h"
+#include "TreeDisposer.h"
+
+#include <QThread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,6 +34,9 @@ constexpr std::size_t HugePage = 2 * 1024 * 1024;
 // Trees whose arrays take less are not worth a thread to fault them in: they grow as they are filled,
 // while the records they replace go back to the system.
 constexpr std::size_t PrefaultThreshold = 64 * 1024 * 1024;
+// Trees whose arrays take less are freed where their last handle goes: unmapping them takes less than
+// handing them over.
+constexpr std::size_t DisposeAsideThreshold = 16 * 1024 * 1024;
 // How many records ahead of the one being converted are fetched into the cache.
 constexpr std::size_t PrefetchDistance = 4;
 
@@ -106,6 +112,21 @@ FileTree::~FileTree() {
     munmap(m_storage, m_storageBytes);
 }
 
+void FileTree::dispose(FileTree* tree) {
+    if (tree->m_storageBytes < DisposeAsideThreshold) {
+        delete tree;
+        return;
+    }
+    // The notifier belongs to the thread that made it (the main thread), the rest goes anywhere.
+    if (FileTreeNotifier* notifier = tree->m_notifier.release()) {
+        if (notifier->thread() == QThread::currentThread())
+            delete notifier;
+        else
+            notifier->deleteLater();
+    }
+    TreeDisposer::dispose([tree] { delete tree; });
+}
+
 FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, std::vector<SizeNote> notes) {
     // Counted a child list at a time: only records with children of their own are visited again.
     Sizes sizes{1, std::min(root.name.size(), MaxNameLength)};
@@ -123,7 +144,7 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, std::v
         }
     }
 
-    std::shared_ptr<FileTree> tree(new FileTree(sizes));
+    std::shared_ptr<FileTree> tree(new FileTree(sizes), &FileTree::dispose);
     std::optional<Prefault> prefault;
     if (tree->m_storageBytes >= PrefaultThreshold) {
         const std::size_t nodes = std::size_t(sizes.nodes);

@@ -59,6 +59,8 @@ private:
     friend class FileNode;
     struct Sizes;
     explicit FileTree(const Sizes& sizes);
+    // What a tree's last handle does: frees a big tree away from the thread that dropped the handle.
+    static void dispose(FileTree* tree);
     void notifyChanged(const FileNode* node);
     // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths.
     void settle(std::vector<SizeNote>&& notes, const std::vector<quint32>& nodeOfTag);

@@ -54,10 +54,11 @@ struct ScanCoordinator::Walker {
     const quint64 generation;
     std::atomic<bool> cancelled = false;
     std::mutex mutex;
-    // Sent and not yet taken, the tree built after the walk, and whether the stream is finished;
-    // guarded by `mutex`. The tree comes after every event.
+    // Sent and not yet taken, the tree built after the walk with its adoption, and whether the stream
+    // is finished; guarded by `mutex`. The tree comes after every event.
     std::deque<ScanEvent> events;
     FileNodePtr built;
+    Adoption adoption;
     bool finished = false;
     std::thread thread;
 };
@@ -83,13 +84,16 @@ public:
 
     // Builds the walked tree, unless the scan was given up meanwhile (then the tree goes here, off the
     // main thread), hands it over after the events, and finishes the stream.
-    void close(const std::function<void(FileNode&)>& finisher) {
+    void close(const Finisher& finisher) {
         if (m_hasTree && !isCancelled()) {
             FileNodePtr tree = buildTree(std::move(m_tree), std::move(m_notes));
-            if (finisher)
-                finisher(*tree);
-            if (!isCancelled())
-                append([&] { m_walker.built = std::move(tree); });
+            Adoption adoption = finisher ? finisher(*tree) : Adoption();
+            if (!isCancelled()) {
+                append([&] {
+                    m_walker.built = std::move(tree);
+                    m_walker.adoption = std::move(adoption);
+                });
+            }
         }
         append([&] { m_walker.finished = true; });
     }
@@ -224,6 +228,7 @@ void ScanCoordinator::drain(quint64 generation) {
     while (Walker* source = walker(generation)) {
         std::optional<ScanEvent> event;
         FileNodePtr built;
+        Adoption adoption;
         {
             const std::lock_guard lock(source->mutex);
             if (!source->events.empty()) {
@@ -231,6 +236,7 @@ void ScanCoordinator::drain(quint64 generation) {
                 source->events.pop_front();
             } else if (source->built) {
                 built = std::move(source->built);
+                adoption = std::move(source->adoption);
             } else if (!source->finished) {
                 return;
             }
@@ -241,8 +247,9 @@ void ScanCoordinator::drain(quint64 generation) {
             continue;
         }
         if (built) {
+            // A superseded scan's tree is dropped here; a big one is freed away from this thread.
             if (generation == m_generation)
-                adopt(std::move(built));
+                adopt(std::move(built), adoption);
             continue;
         }
         // The stream is finished: the walker is returning, so the join is immediate.
@@ -285,13 +292,15 @@ void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {
     announce(std::visit(Overloaded{progress, completed, error, cancelled}, event.value));
 }
 
-void ScanCoordinator::adopt(FileNodePtr tree) {
+void ScanCoordinator::adopt(FileNodePtr tree, const Adoption& adoption) {
+    if (adoption)
+        adoption();
     announce(assign(m_scanResult, std::move(tree), ResultChange) |
              assign(m_scanDuration, std::optional(m_pendingDuration), DurationChange) |
              assign(m_isScanning, false, ScanningChange));
 }
 
-void ScanCoordinator::setTreeFinisher(std::function<void(FileNode& root)> finisher) {
+void ScanCoordinator::setTreeFinisher(Finisher finisher) {
     m_finisher = std::move(finisher);
 }
 

@@ -69,9 +69,14 @@ public:
 
     // Drops the published tree without touching anything else (used when going back home).
     void clearScanResult();
+    // What the main thread does with a finisher's results when it publishes the finished tree, before
+    // anyone hears of the tree; may be empty.
+    using Adoption = std::function<void()>;
     // Work done on every finished tree before it is published, on the thread that builds it (not the
-    // main thread): it may touch that tree only. Set before the first scan.
-    void setTreeFinisher(std::function<void(FileNode& root)> finisher);
+    // main thread): it may touch that tree only. Its adoption is dropped with a tree that is not
+    // published. Set before the first scan.
+    using Finisher = std::function<Adoption(FileNode& root)>;
+    void setTreeFinisher(Finisher finisher);
 
     // The finished walker's tree as the application uses it: converted, parents linked, hard links
     // settled by the walker's `notes`, sorted.
@@ -98,8 +103,8 @@ private:
     void drain(quint64 generation);
     Walker* walker(quint64 generation) const;
     void handleEvent(ScanEvent&& event, double elapsed);
-    // Publishes the current scan's built tree.
-    void adopt(FileNodePtr tree);
+    // Publishes the current scan's built tree, after running its adoption.
+    void adopt(FileNodePtr tree, const Adoption& adoption);
 
     // Cancels the current scan's walker; whatever it still sends is dropped.
     void supersede();
@@ -116,7 +121,7 @@ private:
 
     const Clock m_clock;
     const Walk m_walk;
-    std::function<void(FileNode& root)> m_finisher;
+    Finisher m_finisher;
     std::vector<std::unique_ptr<Walker>> m_walkers;
     // The scan whose events apply; 0 when none runs (the scan task is absent).
     quint64 m_generation = 0;

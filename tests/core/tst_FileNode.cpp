@@ -3,6 +3,9 @@
 #include "model/FileTreeNotifier.h"
 #include "model/TransferNode.h"
 
+#include "HeldDisposer.h"
+#include "TestTree.h"
+
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -260,6 +263,29 @@ private Q_SLOTS:
         root->setAssignedColor(QColor::fromHsvF(0.25, 0.5, 0.5));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(0).at(0).value<const FileNode*>(), root.get());
+    }
+
+    void treeIsFreedAsideWhenBig_data() {
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<bool>("isBig");
+        QTest::newRow("small: freed at once") << 3 << false;
+        // Some 200,000 nodes: more than 16 MiB of arrays.
+        QTest::newRow("big: freed on the disposer's thread") << 200 << true;
+    }
+
+    // Giving back a big tree's memory takes longer than a frame: the thread that drops its last handle
+    // (the main thread, when a new scan replaces the tree on screen) leaves that to the disposer.
+    void treeIsFreedAsideWhenBig() {
+        QFETCH(int, folders);
+        QFETCH(bool, isBig);
+        FileNodePtr tree = test::buildTree(test::wideFolderRecord("wide", folders, 1000));
+        const FileNode* nodes = tree->tree().root();
+        QVERIFY(test::isMapped(nodes));
+        test::HeldDisposer disposer;
+        tree.reset();
+        QCOMPARE(test::isMapped(nodes), isBig);
+        QVERIFY(disposer.release());
+        QVERIFY(!test::isMapped(nodes));
     }
 };
 

@@ -1,10 +1,13 @@
 #include "model/FileNode.h"
+#include "model/FileTree.h"
 #include "scan/ScanContinuation.h"
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
+#include "HeldDisposer.h"
 #include "RawEntries.h"
 #include "ScratchDir.h"
+#include "TestTree.h"
 #include "Unprivileged.h"
 
 #include <QCoreApplication>
@@ -101,6 +104,7 @@ private Q_SLOTS:
     void destructionJoinsWalker();
     void treeIsBuiltBesideTheMainThread_data();
     void treeIsBuiltBesideTheMainThread();
+    void supersededTreeIsFreedAside();
     void stoppedScanStopsItsWalker_data();
     void stoppedScanStopsItsWalker();
 };
@@ -383,12 +387,13 @@ void tst_ScanCoordinator::treeIsBuiltBesideTheMainThread() {
     std::atomic<int> finishing = 0;
     std::atomic<bool> released = false;
     ScanCoordinator coordinator;
-    coordinator.setTreeFinisher([&](FileNode&) {
+    coordinator.setTreeFinisher([&](FileNode&) -> ScanCoordinator::Adoption {
         if (finishing++ > 0)
-            return;
+            return {};
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!released && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return {};
     });
     QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
     coordinator.scan(dir.filePath("first"));
@@ -406,6 +411,39 @@ void tst_ScanCoordinator::treeIsBuiltBesideTheMainThread() {
     QCOMPARE(coordinator.scanResult()->path(), dir.filePath(isSuperseded ? "second" : "first"));
     QCOMPARE(coordinator.scanResult()->size(), quint64(isSuperseded ? 2 : 3));
     QCOMPARE(coordinator.scanDuration().has_value(), true);
+}
+
+void tst_ScanCoordinator::supersededTreeIsFreedAside() {
+    // The first scan's big tree is built and handed over before the main thread takes anything from
+    // the stream; a scan started then replaces it, and the main thread drops that tree while draining.
+    std::atomic<int> walks = 0;
+    ScanCoordinator coordinator([] { return 0.0; },
+                                [&](const QByteArray& path, const QLocale&, ScanContinuation& continuation) {
+                                    TransferNode root =
+                                        test::wideFolderRecord({}, walks++ == 0 ? 200 : 1, 1000);
+                                    root.path = path;
+                                    continuation.send({ScanEvent::Completed{std::move(root), 1, 0, {}}});
+                                    continuation.finish();
+                                });
+    std::atomic<const FileNode*> firstNodes = nullptr;
+    coordinator.setTreeFinisher([&](FileNode& root) -> ScanCoordinator::Adoption {
+        const FileNode* none = nullptr;
+        firstNodes.compare_exchange_strong(none, root.tree().root());
+        return {};
+    });
+    const int baseline = threadCount();
+    coordinator.scan("/first");
+    QVERIFY(waitForThreadCount(baseline));
+    QVERIFY(firstNodes.load());
+
+    test::HeldDisposer disposer;
+    QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+    coordinator.scan("/second");
+    QVERIFY(result.wait(ScanTimeoutMs));
+    QCOMPARE(coordinator.scanResult()->path(), QByteArray("/second"));
+    QVERIFY(test::isMapped(firstNodes));
+    QVERIFY(disposer.release());
+    QVERIFY(!test::isMapped(firstNodes));
 }
 
 QTEST_GUILESS_MAIN(tst_ScanCoordinator)

@@ -32,6 +32,18 @@ inline TransferNode consolidatedRecord(int count, quint64 size) {
     return node;
 }
 
+// A folder of `folders` folders of `filesEach` one-byte files: many nodes, made fast.
+inline TransferNode wideFolderRecord(const QByteArray& name, int folders, int filesEach) {
+    std::vector<TransferNode> children;
+    for (int folder = 0; folder < folders; ++folder) {
+        std::vector<TransferNode> files;
+        for (int file = 0; file < filesEach; ++file)
+            files.push_back(fileRecord("f" + QByteArray::number(file), 1));
+        children.push_back(folderRecord("d" + QByteArray::number(folder), std::move(files)));
+    }
+    return folderRecord(name, std::move(children));
+}
+
 // Converts, links parents and sorts children largest first, as the scan coordinator does.
 inline FileNodePtr buildTree(TransferNode root, const QByteArray& rootPath = "/t") {
     root.path = rootPath;

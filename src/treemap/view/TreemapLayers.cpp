@@ -29,27 +29,28 @@ bool TreemapLayers::setLabelObstacle(const QRectF& obstacle) {
 }
 
 void TreemapLayers::drop() {
-    m_base[0] = QImage();
-    m_base[1] = QImage();
+    m_hasBase[0] = false;
+    m_hasBase[1] = false;
     m_frame = QImage();
 }
 
-QImage TreemapLayers::newLayer() const {
-    QImage layer(QSize(int(std::ceil(m_size.width() * m_ratio)), int(std::ceil(m_size.height() * m_ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
+void TreemapLayers::prepareLayer(QImage& layer) const {
+    const QSize pixels(int(std::ceil(m_size.width() * m_ratio)), int(std::ceil(m_size.height() * m_ratio)));
+    if (layer.size() != pixels || !layer.isDetached())
+        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(m_ratio);
     layer.fill(Qt::transparent);
-    return layer;
 }
 
-QImage TreemapLayers::renderBase(bool anyFocus) const {
-    QImage layer = newLayer();
+void TreemapLayers::renderBase(bool anyFocus) {
+    QImage& layer = m_base[anyFocus ? 1 : 0];
+    prepareLayer(layer);
     QPainter painter(&layer);
     TreemapPainter::drawBackground(painter, m_size);
     // Any focus without a highlighted tile: an identifier that no tile has dims every tile.
     const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
     m_painter.draw(painter, m_blocks, m_lookup, highlight);
-    return layer;
+    m_hasBase[anyFocus ? 1 : 0] = true;
 }
 
 QList<QRect> TreemapLayers::highlightRects(const Highlight& highlight, const QRect& bounds) const {
@@ -76,10 +77,9 @@ const QImage& TreemapLayers::frame(const Highlight& highlight, const QSize& size
     const QRect bounds(QPoint(0, 0), m_size);
     QList<QRect> regions = highlightRects(highlight, bounds);
     if (m_frame.isNull() || highlight.anyFocus() != m_frameHighlight.anyFocus()) {
-        QImage& base = m_base[highlight.anyFocus() ? 1 : 0];
-        if (base.isNull())
-            base = renderBase(highlight.anyFocus());
-        m_frame = base;
+        if (!m_hasBase[highlight.anyFocus() ? 1 : 0])
+            renderBase(highlight.anyFocus());
+        m_frame = m_base[highlight.anyFocus() ? 1 : 0];
     } else {
         regions += highlightRects(m_frameHighlight, bounds);
     }
@@ -109,15 +109,15 @@ QRegion TreemapLayers::changedRegion(const Highlight& now, const QRect& bounds) 
 }
 
 bool TreemapLayers::lacksABase() const {
-    return m_base[0].isNull() != m_base[1].isNull();
+    return m_hasBase[0] != m_hasBase[1];
 }
 
 void TreemapLayers::completeBases(const QSize& size, qreal ratio) {
     if (!lacksABase() || size != m_size || ratio != m_ratio)
         return;
     for (const bool anyFocus : {false, true})
-        if (m_base[anyFocus ? 1 : 0].isNull())
-            m_base[anyFocus ? 1 : 0] = renderBase(anyFocus);
+        if (!m_hasBase[anyFocus ? 1 : 0])
+            renderBase(anyFocus);
 }
 
 } // namespace orvane

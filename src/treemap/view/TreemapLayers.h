@@ -42,8 +42,11 @@ public:
 
 private:
     void drop();
-    QImage newLayer() const;
-    QImage renderBase(bool anyFocus) const;
+    // Makes `layer` a transparent image of the view's size in pixels, in the memory it has when that
+    // fits and nothing shares it: new memory costs a page fault every 4 KiB, tens of milliseconds
+    // for a layer of the whole view.
+    void prepareLayer(QImage& layer) const;
+    void renderBase(bool anyFocus);
     // The rectangles, in whole pixels within `bounds`, of the tiles `highlight` highlights.
     QList<QRect> highlightRects(const Highlight& highlight, const QRect& bounds) const;
 
@@ -54,7 +57,8 @@ private:
 
     QSize m_size;
     qreal m_ratio = 0;
-    QImage m_base[2]; // by anyFocus
+    QImage m_base[2]; // by anyFocus; kept when dropped, for their memory
+    bool m_hasBase[2] = {false, false};
     QImage m_frame;
     Highlight m_frameHighlight; // what m_frame shows, when there is one
 };
