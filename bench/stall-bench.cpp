@@ -6,6 +6,8 @@
 //   longestStallMs       the longest gap between two ticks, from the start of the scan to the end of
 //                        the first treemap frame: how long the window stopped answering at worst
 //   adoptToFirstFrameMs  from the built tree reaching the main thread to the end of the first frame
+//   adoptToFirstFrameCpuMs  the main thread's processor time in that span: its own work, which a
+//                        loaded machine stretches in wall-clock time
 //   buildingShownMs      how long "Building tree..." was the progress shown while the main thread ran
 //   longestStallCpuMs    the main thread's processor time within the longest stall: far below the
 //                        stall, the thread was waiting for a core (a loaded machine), not working
@@ -53,12 +55,15 @@ public:
 
     std::optional<Clock::time_point> adopted;
     std::optional<Clock::time_point> painted;
+    double adoptedCpuMs = 0;
+    double paintedCpuMs = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &m_canvas || event->type() != QEvent::Paint || !adopted || painted)
             return false;
         static_cast<QObject&>(m_canvas).event(event);
         painted = Clock::now();
+        paintedCpuMs = bench::Stopwatch::cpuNowMs();
         return true;
     }
 
@@ -85,10 +90,14 @@ int main(int argc, char* argv[]) {
     MainContentView view(state, services.fileManager, services.clipboard);
     if (!bench::showTreemapScreen(view, QSize(1600, 1000)))
         return 1;
+    // What showing the screen left to do (drawing ahead once it is painted) is done before the scan.
+    QTest::qWait(200);
     FirstFrame frame(*view.canvas());
     QObject::connect(&coordinator, &ScanCoordinator::scanResultChanged, &frame, [&] {
-        if (coordinator.scanResult())
+        if (coordinator.scanResult()) {
             frame.adopted = Clock::now();
+            frame.adoptedCpuMs = bench::Stopwatch::cpuNowMs();
+        }
     });
     // After the time stamp: the adoption includes what the application does with the new tree.
     QObject::connect(&coordinator, &ScanCoordinator::scanResultChanged, &state, &AppState::onScanComplete);
@@ -148,9 +157,11 @@ int main(int argc, char* argv[]) {
     // The gap that holds the first frame ends with it.
     endGap(*frame.painted);
     std::printf("{\"items\": %lld, \"nodes\": %lld, \"longestStallMs\": %.1f, \"adoptToFirstFrameMs\": %.1f, "
-                "\"buildingShownMs\": %.1f, \"longestStallCpuMs\": %.1f, \"longestStallPhase\": \"%s\"}\n",
+                "\"buildingShownMs\": %.1f, \"longestStallCpuMs\": %.1f, \"longestStallPhase\": \"%s\", "
+                "\"adoptToFirstFrameCpuMs\": %.1f}\n",
                 static_cast<long long>(coordinator.scanProgress()->scannedCount),
                 static_cast<long long>(state.currentRoot()->tree().nodeCount()), longest.ms,
-                msBetween(*frame.adopted, *frame.painted), buildingShown, longest.cpuMs, longest.phase);
+                msBetween(*frame.adopted, *frame.painted), buildingShown, longest.cpuMs, longest.phase,
+                frame.paintedCpuMs - frame.adoptedCpuMs);
     return 0;
 }
