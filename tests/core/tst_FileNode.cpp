@@ -283,9 +283,12 @@ private Q_SLOTS:
         QVERIFY(test::isMapped(nodes));
         test::HeldDisposer disposer;
         tree.reset();
+        // Freed at once, or once the disposer gets to it (a small tree's pages may be mapped again
+        // for anything meanwhile).
         QCOMPARE(test::isMapped(nodes), isBig);
         QVERIFY(disposer.release());
-        QVERIFY(!test::isMapped(nodes));
+        if (isBig)
+            QVERIFY(!test::isMapped(nodes));
     }
 };
 

@@ -433,8 +433,12 @@ void tst_ScanCoordinator::supersededTreeIsFreedAside() {
     });
     const int baseline = threadCount();
     coordinator.scan("/first");
-    QVERIFY(waitForThreadCount(baseline));
+    // Finished, then handed over as the walker's thread ends (threads of earlier tests may end too).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ScanTimeoutMs);
+    while (!firstNodes && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QVERIFY(firstNodes.load());
+    QVERIFY(waitForThreadCount(baseline));
 
     test::HeldDisposer disposer;
     QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
