@@ -78,6 +78,14 @@ inline Fixture makeFixture() {
     return fixture;
 }
 
+// Gives `view` the fixture's tree and tiles at 800 x 300; the fixture must outlive the view.
+inline void loadFixture(TreemapCanvasView& view, const Fixture& fixture) {
+    view.resize(800, 300);
+    view.setRoot(fixture.root);
+    view.setNodeLookup([&fixture](const QUuid& id) { return fixture.lookup.value(id); });
+    view.setBlocks(fixture.blocks);
+}
+
 inline void moveTo(QWidget& widget, const QPointF& point) {
     QMouseEvent event(QEvent::MouseMove, point, widget.mapToGlobal(point), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);

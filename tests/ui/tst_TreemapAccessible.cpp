@@ -44,10 +44,7 @@ private Q_SLOTS:
     void init() {
         m_fixture = makeFixture();
         m_view = std::make_unique<TreemapCanvasView>();
-        m_view->resize(800, 300);
-        m_view->setRoot(m_fixture.root);
-        m_view->setNodeLookup([this](const QUuid& id) { return m_fixture.lookup.value(id); });
-        m_view->setBlocks(m_fixture.blocks);
+        loadFixture(*m_view, m_fixture);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
     }

@@ -25,10 +25,7 @@ private Q_SLOTS:
         QFETCH(QPointF, pointer);
         const Fixture fixture = makeFixture();
         TreemapCanvasView view;
-        view.resize(800, 300);
-        view.setRoot(fixture.root);
-        view.setNodeLookup([&](const QUuid& id) { return fixture.lookup.value(id); });
-        view.setBlocks(fixture.blocks);
+        loadFixture(view, fixture);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.devicePixelRatioF(), 2.0);

@@ -72,10 +72,7 @@ private Q_SLOTS:
         m_fixture = makeFixture();
         m_requests.clear();
         m_view = std::make_unique<TreemapCanvasView>();
-        m_view->resize(800, 300);
-        m_view->setRoot(m_fixture.root);
-        m_view->setNodeLookup([this](const QUuid& id) { return m_fixture.lookup.value(id); });
-        m_view->setBlocks(m_fixture.blocks);
+        loadFixture(*m_view, m_fixture);
         const auto record = [this](const char* what) {
             return [this, what](const FileNodePtr& node) {
                 m_requests << QStringLiteral("%1 %2").arg(QLatin1String(what), node->displayName());
