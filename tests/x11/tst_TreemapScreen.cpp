@@ -49,18 +49,31 @@ class tst_TreemapScreen : public QObject {
     std::unique_ptr<ScratchDir> m_scratch;
     std::unique_ptr<x11::LaunchedApp> m_orvane;
 
-    // Starts the application on a folder of media and waits until its window shows the treemap:
-    // sets `window`, `screen` (that first capture) and `canvas` (the canvas's corner in it).
-    void start(QByteArray& window, QImage& screen, std::optional<QPoint>& canvas) {
+    // What the window showed once the treemap came up.
+    struct Shown {
+        QByteArray window;
+        QImage screen;  // that first capture
+        QPoint canvas;  // the canvas's corner in it
+        QRect tiles;    // where tiles are compared
+        QRect onScreen; // the window on the screen
+    };
+    Shown m_shown;
+
+    // Starts the application on a folder of media and waits until its window shows the treemap.
+    void start() {
         m_scratch = std::make_unique<ScratchDir>();
         QVERIFY(x11::fillWithMedia(*m_scratch));
         m_orvane = std::make_unique<x11::LaunchedApp>(QStringLiteral(ORVANE_EXECUTABLE),
                                                       QStringList{QFile::decodeName(m_scratch->path())});
+        QByteArray window;
         QVERIFY2(m_orvane->waitUntil([&] { return !(window = x11::windows().value(0)).isEmpty(); }, 30),
                  qPrintable(m_orvane->report()));
+        QImage screen;
+        std::optional<QPoint> canvas;
         QVERIFY2(m_orvane->waitUntil(
                      [&] { return (canvas = findCanvas(screen = x11::capture(window))).has_value(); }, 60),
                  qPrintable(m_orvane->report()));
+        m_shown = {window, screen, *canvas, tilesRegion(*canvas), x11::geometry(window)};
     }
 
 private Q_SLOTS:
@@ -70,19 +83,15 @@ private Q_SLOTS:
     }
 
     void hoverClickEscapeAndMenu() {
-        QByteArray window;
-        QImage screen;
-        std::optional<QPoint> canvas;
-        start(window, screen, canvas);
+        start();
         if (QTest::currentTestFailed())
             return;
         x11::LaunchedApp& orvane = *m_orvane;
-        const QRect tiles = tilesRegion(*canvas);
-        const QRect onScreen = x11::geometry(window);
+        const auto& [window, screen, canvas, tiles, onScreen] = m_shown;
 
         // The largest entry, Videos, is laid out at the canvas's top-left corner: its header strip
         // lies 12 pixels down.
-        const QPoint header = onScreen.topLeft() + *canvas + QPoint(40, 12);
+        const QPoint header = onScreen.topLeft() + canvas + QPoint(40, 12);
         QVERIFY(x11::movePointer(header));
         QImage hovered;
         QVERIFY2(
@@ -131,16 +140,12 @@ private Q_SLOTS:
     // A click gives the canvas focus and a ring in the accent colour; the arrow keys then show and
     // move the current tile, Return drills down, Backspace comes back and the Menu key opens one menu.
     void keyboard() {
-        QByteArray window;
-        QImage screen;
-        std::optional<QPoint> canvas;
-        start(window, screen, canvas);
+        start();
         if (QTest::currentTestFailed())
             return;
         x11::LaunchedApp& orvane = *m_orvane;
-        const QRect tiles = tilesRegion(*canvas);
-        const QRect onScreen = x11::geometry(window);
-        const QPoint onTheRing = *canvas + QPoint(0, 100);
+        const auto& [window, screen, canvas, tiles, onScreen] = m_shown;
+        const QPoint onTheRing = canvas + QPoint(0, 100);
         const auto ringShown = [&](const QImage& image) {
             const QColor shown = image.pixelColor(onTheRing);
             const QColor accent = orvane::Theme::blue();
@@ -152,7 +157,7 @@ private Q_SLOTS:
         // Without a window manager the window gets the keyboard only when asked. A middle click gives
         // focus without drilling down; the pointer then leaves the window, and its hover with it.
         QVERIFY(x11::xdotool({"windowfocus", "--sync", QString::fromLatin1(window)}));
-        QVERIFY(x11::movePointer(onScreen.topLeft() + *canvas + QPoint(40, 12)));
+        QVERIFY(x11::movePointer(onScreen.topLeft() + canvas + QPoint(40, 12)));
         QVERIFY(x11::xdotool({"click", "2"}));
         QVERIFY(x11::movePointer(QPoint(1590, 1190)));
         QImage focused;
