@@ -10,6 +10,23 @@
 
 namespace orvane {
 
+namespace {
+
+// Under a sanitizer its own allocator holds the memory; glibc's trim would walk arenas that were never
+// set up, from several threads at once.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool AllocatorIsGlibc = false;
+#else
+constexpr bool AllocatorIsGlibc = true;
+#endif
+
+void returnFreedMemory() {
+    if constexpr (AllocatorIsGlibc)
+        malloc_trim(0);
+}
+
+} // namespace
+
 struct RecordDisposer::Handover {
     explicit Handover(std::size_t recordsPerRelease) : recordsPerRelease(recordsPerRelease) {}
 
@@ -17,7 +34,7 @@ struct RecordDisposer::Handover {
         // What the walk freed on its way (its working records and buffers) goes first, before the
         // tree takes any memory.
         if (recordsPerRelease != 0)
-            malloc_trim(0);
+            returnFreedMemory();
         Batch batch;
         for (;;) {
             {
@@ -36,7 +53,7 @@ struct RecordDisposer::Handover {
             recordsSinceRelease += records;
             if (recordsPerRelease != 0 && recordsSinceRelease >= recordsPerRelease) {
                 recordsSinceRelease = 0;
-                malloc_trim(0);
+                returnFreedMemory();
             }
         }
     }
