@@ -85,6 +85,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     ScanEvent::Completed& completed = *continuation.completed();
+    rusage walked{};
+    getrusage(RUSAGE_SELF, &walked);
 
     const auto start = std::chrono::steady_clock::now();
     const FileNodePtr root =
@@ -97,10 +99,11 @@ int main(int argc, char* argv[]) {
     std::printf(
         "{\"items\": %lld, \"nodes\": %lld, \"totalBytes\": %llu, \"walkSeconds\": %.6f, "
         "\"convertSeconds\": %.6f, \"peakRssBytes\": %lld, \"walkCpuSeconds\": %.6f, \"walker\": \"%s\", "
-        "\"threads\": %d}\n",
+        "\"threads\": %d, \"walkPeakRssBytes\": %lld}\n",
         static_cast<long long>(completed.itemCount), static_cast<long long>(root->tree().nodeCount()),
         static_cast<unsigned long long>(root->size()), completed.duration, convertSeconds,
         static_cast<long long>(usage.ru_maxrss) * 1024, walkCpuSeconds,
-        threads == 0 ? "sequential" : "parallel", std::max(threads, 1));
+        threads == 0 ? "sequential" : "parallel", std::max(threads, 1),
+        static_cast<long long>(walked.ru_maxrss) * 1024);
     return 0;
 }
