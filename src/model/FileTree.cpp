@@ -4,22 +4,19 @@
 #include "FileTreeNotifier.h"
 #include "NodeIdGenerator.h"
 #include "RecordDisposer.h"
-#include "SizeNote.h"
+#include "SizeNoteList.h"
 #include "TransferNode.h"
 #include "TreeDisposer.h"
 
 #include <QThread>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -31,56 +28,11 @@ constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 // Longer names are cut; no file system here allows names longer than 255 bytes.
 constexpr qsizetype MaxNameLength = 0xffff;
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
-// Trees whose arrays take less are not worth a thread to fault them in: they grow as they are filled,
-// while the records they replace go back to the system.
-constexpr std::size_t PrefaultThreshold = 64 * 1024 * 1024;
 // Trees whose arrays take less are freed where their last handle goes: unmapping them takes less than
 // handing them over.
 constexpr std::size_t DisposeAsideThreshold = 16 * 1024 * 1024;
 // How many records ahead of the one being converted are fetched into the cache.
 constexpr std::size_t PrefetchDistance = 4;
-
-// Faults the pages of a new tree's arrays in on a thread of its own, front to back, a step ahead of
-// the conversion that fills them in the same order: the kernel's zeroing of fresh pages, a third of
-// a big conversion's time, then runs beside the conversion instead of inside it. Populating never
-// changes the contents, so the two may meet on the same page.
-class Prefault final {
-public:
-    struct Region {
-        char* begin;
-        std::size_t bytes;
-    };
-
-    explicit Prefault(std::vector<Region> regions) {
-        try {
-            m_thread = std::thread([regions = std::move(regions)] { populate(regions); });
-        } catch (const std::system_error&) {
-            // Without the thread the conversion faults the pages in itself.
-        }
-    }
-    ~Prefault() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    Prefault(const Prefault&) = delete;
-    Prefault& operator=(const Prefault&) = delete;
-
-private:
-    static void populate(const std::vector<Region>& regions) {
-        constexpr std::size_t Steps = 32;
-        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-        for (std::size_t step = 0; step < Steps; ++step) {
-            for (const Region& region : regions) {
-                const auto from = std::uintptr_t(region.begin + region.bytes * step / Steps) & ~(page - 1);
-                const auto to = std::uintptr_t(region.begin + region.bytes * (step + 1) / Steps);
-                if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0)
-                    return;
-            }
-        }
-    }
-
-    std::thread m_thread;
-};
 
 } // namespace
 
@@ -127,7 +79,7 @@ void FileTree::dispose(FileTree* tree) {
     TreeDisposer::dispose([tree] { delete tree; });
 }
 
-FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, std::vector<SizeNote> notes) {
+FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, SizeNoteList notes) {
     // Counted a child list at a time: only records with children of their own are visited again.
     Sizes sizes{1, std::min(root.name.size(), MaxNameLength)};
     {
@@ -145,14 +97,6 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, std::v
     }
 
     std::shared_ptr<FileTree> tree(new FileTree(sizes), &FileTree::dispose);
-    std::optional<Prefault> prefault;
-    if (tree->m_storageBytes >= PrefaultThreshold) {
-        const std::size_t nodes = std::size_t(sizes.nodes);
-        prefault.emplace(std::vector<Prefault::Region>{
-            {reinterpret_cast<char*>(tree->m_nodes), nodes * sizeof(FileNode)},
-            {reinterpret_cast<char*>(tree->m_childSlots), nodes * sizeof(FileNode*)},
-            {tree->m_names, std::size_t(sizes.nameBytes)}});
-    }
     tree->m_rootPath = std::move(root.path);
     NodeIdGenerator ids;
     char* nameCursor = tree->m_names;
@@ -160,12 +104,12 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, std::v
     qsizetype nextSlot = 0;
     qsizetype directories = 0;
     bool isSortedBySize = true;
-    const bool linkParents = parentLinks == ParentLinks::Linked || !notes.empty();
+    const bool linkParents = parentLinks == ParentLinks::Linked || !notes.isEmpty();
     // The node made from each tagged record, by tag.
     quint32 lastTag = 0;
-    for (const SizeNote& note : notes)
+    for (const SizeNote& note : notes.notes())
         lastTag = std::max(lastTag, note.record);
-    std::vector<quint32> nodeOfTag(notes.empty() ? 0 : std::size_t(lastTag) + 1, NoNode);
+    std::vector<quint32> nodeOfTag(notes.isEmpty() ? 0 : std::size_t(lastTag) + 1, NoNode);
     qint64 files = 0;
 
     // Makes the node at `place` from `source` and hands `source`'s children to the caller; the record
@@ -218,11 +162,9 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, std::v
         std::size_t next = 0;
         FileNode* parent = nullptr;
     };
-    // A tree faulted in ahead takes its memory at once: returning the records' memory as they go would
-    // not lower the peak, only slow the conversion down. A smaller tree grows as it is filled.
-    RecordDisposer disposer(std::size_t(sizes.nodes), prefault
-                                                          ? RecordDisposer::FreedMemory::KeptForLater
-                                                          : RecordDisposer::FreedMemory::ReturnedAsItGoes);
+    // The tree's pages are faulted in as it is filled, while the records' memory goes back: the two
+    // are never held in full at once.
+    RecordDisposer disposer(std::size_t(sizes.nodes));
     std::vector<Level> levels;
     FileNode* rootNode = tree->m_nodes;
     levels.push_back({fill(rootNode, nullptr, root), 0, rootNode});
@@ -251,22 +193,25 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, std::v
     tree->m_directoryCount = directories;
     tree->m_fileCount = files;
     tree->m_areParentsLinked = linkParents;
-    if (!notes.empty())
+    if (!notes.isEmpty())
         tree->settle(std::move(notes), nodeOfTag);
     return FileNodePtr(tree, rootNode);
 }
 
-void FileTree::settle(std::vector<SizeNote>&& notes, const std::vector<quint32>& nodeOfTag) {
+void FileTree::settle(SizeNoteList&& list, const std::vector<quint32>& nodeOfTag) {
+    std::deque<SizeNote>& notes = list.notes();
     const auto nodeOf = [&](const SizeNote& note) { return &m_nodes[nodeOfTag[note.record]]; };
     const auto pathOf = [&](const SizeNote& note) {
         const FileNode* node = nodeOf(note);
-        return note.foldedName.isEmpty() ? node->path()
-                                         : FilePath::join(node->parent()->path(), note.foldedName);
+        return note.foldedName == 0 ? node->path()
+                                    : FilePath::join(node->parent()->path(), list.foldedName(note));
     };
     std::erase_if(notes, [&](const SizeNote& note) { return nodeOfTag.at(note.record) == NoNode; });
     // The links of one file's data next to each other.
     std::sort(notes.begin(), notes.end(),
               [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
+    // Nearly every note is explained where most files are hard-linked: no growing by copies.
+    m_explained.reserve(notes.size());
     std::vector<FileNode*> changedFolders;
     for (auto group = notes.begin(); group != notes.end();) {
         const auto end = group->inode == 0 ? std::next(group)
@@ -286,7 +231,7 @@ void FileTree::settle(std::vector<SizeNote>&& notes, const std::vector<quint32>&
         }
         for (auto link = group; link != end; ++link) {
             FileNode* node = nodeOf(*link);
-            const bool isFolded = !link->foldedName.isEmpty();
+            const bool isFolded = link->foldedName != 0;
             if (link != carrier && link->counted != 0) {
                 // Its size leaves the node and every folder above it.
                 for (FileNode* above = node; above; above = above->m_parent)
@@ -299,10 +244,11 @@ void FileTree::settle(std::vector<SizeNote>&& notes, const std::vector<quint32>&
                 m_explained.push_back(
                     {quint32(node - m_nodes), nodeOfTag[carrier->record], 0, carrier->foldedName});
             else if (link->counted < link->length)
-                m_explained.push_back({quint32(node - m_nodes), NoNode, link->length, {}});
+                m_explained.push_back({quint32(node - m_nodes), NoNode, link->length, 0});
         }
         group = end;
     }
+    m_foldedNames = list.takeFoldedNames();
     std::sort(m_explained.begin(), m_explained.end(),
               [](const Explained& a, const Explained& b) { return a.node < b.node; });
     // Sorted again from the walker's order, so that equal sizes still keep it.
@@ -328,9 +274,11 @@ std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) c
     if (found->countedAt == NoNode)
         return SizeReason{found->length, {}};
     const FileNode& carrier = m_nodes[found->countedAt];
-    return SizeReason{std::nullopt, found->foldedName.isEmpty()
-                                        ? carrier.path()
-                                        : FilePath::join(carrier.parent()->path(), found->foldedName)};
+    return SizeReason{std::nullopt,
+                      found->foldedName == 0
+                          ? carrier.path()
+                          : FilePath::join(carrier.parent()->path(),
+                                           SizeNoteList::foldedName(m_foldedNames, found->foldedName))};
 }
 
 FileTreeNotifier* FileTree::notifier() {

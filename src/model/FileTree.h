@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileNode.h"
-#include "SizeNote.h"
+#include "SizeNoteList.h"
 
 #include <QByteArray>
 
@@ -26,7 +26,7 @@ public:
     // the same data keeps its size at one link only, the one whose path sorts first in byte order:
     // the others' sizes leave their folders, and child lists they change are sorted again.
     static FileNodePtr build(TransferNode&& root, ParentLinks parentLinks = ParentLinks::Unset,
-                             std::vector<SizeNote> notes = {});
+                             SizeNoteList notes = {});
 
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;
@@ -63,14 +63,16 @@ private:
     static void dispose(FileTree* tree);
     void notifyChanged(const FileNode* node);
     // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths.
-    void settle(std::vector<SizeNote>&& notes, const std::vector<quint32>& nodeOfTag);
+    void settle(SizeNoteList&& notes, const std::vector<quint32>& nodeOfTag);
 
     // A file whose size needs explaining, by its position in the node array.
     struct Explained {
         quint32 node = 0;
         quint32 countedAt = NoNode; // the node carrying its size, or NoNode
         quint64 length = 0;
-        QByteArray foldedName; // when the node carrying its size stands for the folded files
+        // When the node carrying its size stands for the folded files: 1 + where the name of the
+        // carrying file starts in m_foldedNames.
+        quint32 foldedName = 0;
     };
     static constexpr quint32 NoNode = 0xffffffff;
 
@@ -84,6 +86,7 @@ private:
     qsizetype m_directoryCount = 0;
     qint64 m_fileCount = 0;
     std::vector<Explained> m_explained; // ordered by node
+    QByteArray m_foldedNames;
     QByteArray m_rootPath;
     std::unique_ptr<FileTreeNotifier> m_notifier;
     // Every child list is largest first (as the walker delivers them), so sorting the whole tree has

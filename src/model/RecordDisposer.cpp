@@ -33,8 +33,7 @@ struct RecordDisposer::Handover {
     void run() {
         // What the walk freed on its way (its working records and buffers) goes first, before the
         // tree takes any memory.
-        if (recordsPerRelease != 0)
-            returnFreedMemory();
+        returnFreedMemory();
         Batch batch;
         for (;;) {
             {
@@ -51,7 +50,7 @@ struct RecordDisposer::Handover {
             // The allocator keeps freed memory for later use; given back now, the pages of consumed
             // records make room for the tree being built instead of adding to it.
             recordsSinceRelease += records;
-            if (recordsPerRelease != 0 && recordsSinceRelease >= recordsPerRelease) {
+            if (recordsSinceRelease >= recordsPerRelease) {
                 recordsSinceRelease = 0;
                 returnFreedMemory();
             }
@@ -62,16 +61,13 @@ struct RecordDisposer::Handover {
     std::condition_variable changed;
     Batch handedOver;    // guarded by mutex
     bool isOver = false; // guarded by mutex
-    // 0: memory is kept for later.
     const std::size_t recordsPerRelease;
     std::size_t recordsSinceRelease = 0; // the thread's own
 };
 
-RecordDisposer::RecordDisposer(std::size_t expectedRecords, FreedMemory freedMemory) {
+RecordDisposer::RecordDisposer(std::size_t expectedRecords) {
     auto handover =
-        std::make_shared<Handover>(freedMemory == FreedMemory::ReturnedAsItGoes
-                                       ? std::max<std::size_t>(expectedRecords / Releases, BatchRecords)
-                                       : 0);
+        std::make_shared<Handover>(std::max<std::size_t>(expectedRecords / Releases, BatchRecords));
     try {
         std::thread([handover] { handover->run(); }).detach();
         m_handover = std::move(handover);

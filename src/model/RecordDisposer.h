@@ -11,10 +11,9 @@ namespace orvane {
 // for the freeing and the memory goes back as the tree grows. The thread finishes on its own.
 class RecordDisposer final {
 public:
-    enum class FreedMemory { KeptForLater, ReturnedAsItGoes };
-    // `expectedRecords`: about how many records will be handed over in all. Returning memory pays when
-    // what replaces the records is built up as they are consumed; it interrupts the other threads.
-    RecordDisposer(std::size_t expectedRecords, FreedMemory freedMemory);
+    // `expectedRecords`: about how many records will be handed over in all. Their memory goes back to
+    // the system as they are freed, so that what replaces them can grow into it.
+    explicit RecordDisposer(std::size_t expectedRecords);
     ~RecordDisposer();
     RecordDisposer(const RecordDisposer&) = delete;
     RecordDisposer& operator=(const RecordDisposer&) = delete;

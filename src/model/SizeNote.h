@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QtGlobal>
 
 namespace orvane {
 
@@ -13,7 +13,11 @@ struct SizeNote {
     quint64 inode = 0;   // 0 unless the file has more than one link
     // The tag of the file's record, or of its folder's "other files" record when it was folded.
     quint32 record = 0;
-    QByteArray foldedName; // the name of a folded file, which has no record of its own
+    // A folded file, which has no record of its own: 1 + where its name starts in its list's names.
+    quint32 foldedName = 0;
 };
+
+// A tree of hard-linked backups has a note for every file.
+static_assert(sizeof(SizeNote) <= 32, "SizeNote has grown");
 
 } // namespace orvane

@@ -48,7 +48,7 @@ void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 cou
     }
     if (isNoted) {
         const bool isFolded = tag == m_consolidatedTag;
-        m_notes.push_back({length, counted, linkedInode, tag, isFolded ? name.toByteArray() : QByteArray()});
+        m_notes.add({length, counted, linkedInode, tag}, isFolded ? name : QByteArrayView());
     }
 }
 
@@ -104,10 +104,11 @@ TransferNode DirectoryContents::finish(QByteArrayView name, bool isRestricted, d
         consolidated.foldedFiles = quint32(std::min<qint64>(m_otherFilesCount, UINT32_MAX));
         consolidated.tag = m_consolidatedTag;
     } else if (m_consolidatedTag) {
-        std::erase_if(m_notes, [&](const SizeNote& note) { return note.record == m_consolidatedTag; });
+        std::erase_if(m_notes.notes(),
+                      [&](const SizeNote& note) { return note.record == m_consolidatedTag; });
     }
     // Tags count from 1 within this directory until the scan's notes take them.
-    const quint32 offset = notes && !m_notes.empty() ? notes->add(std::move(m_notes), m_tags) : 0;
+    const quint32 offset = notes && !m_notes.isEmpty() ? notes->add(std::move(m_notes), m_tags) : 0;
     for (TransferNode& child : children) {
         if (!child.isDirectory && child.tag)
             child.tag = notes ? child.tag + offset : 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/SizeNote.h"
+#include "model/SizeNoteList.h"
 #include "model/TransferNode.h"
 
 #include <QByteArray>
@@ -52,7 +52,7 @@ private:
     void writeNames();
 
     std::vector<TransferNode> m_children;
-    std::vector<SizeNote> m_notes; // tags count from 1 within the directory
+    SizeNoteList m_notes; // tags count from 1 within the directory
     quint32 m_tags = 0;
     quint32 m_consolidatedTag = 0;
     std::vector<PendingName> m_pendingNames;

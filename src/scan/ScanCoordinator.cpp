@@ -5,7 +5,7 @@
 #include "ScanEvent.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/SizeNote.h"
+#include "model/SizeNoteList.h"
 #include "model/TransferNode.h"
 
 #include <QLocale>
@@ -118,7 +118,7 @@ private:
     ScanCoordinator* const m_coordinator;
     Walker& m_walker;
     TransferNode m_tree;
-    std::vector<SizeNote> m_notes;
+    SizeNoteList m_notes;
     bool m_hasTree = false;
 };
 
@@ -207,7 +207,7 @@ void ScanCoordinator::clearScanResult() {
     announce(assign(m_scanResult, FileNodePtr(), ResultChange));
 }
 
-FileNodePtr ScanCoordinator::buildTree(TransferNode&& root, std::vector<SizeNote> notes) {
+FileNodePtr ScanCoordinator::buildTree(TransferNode&& root, SizeNoteList notes) {
     // Converted with its parent links in one pass; linking the whole tree again then has nothing to do.
     FileNodePtr tree = FileTree::build(std::move(root), FileTree::ParentLinks::Linked, std::move(notes));
     tree->setParentReferences();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/FileNodePtr.h"
-#include "model/SizeNote.h"
+#include "model/SizeNoteList.h"
 
 #include <QByteArray>
 #include <QList>
@@ -80,7 +80,7 @@ public:
 
     // The finished walker's tree as the application uses it: converted, parents linked, hard links
     // settled by the walker's `notes`, sorted.
-    static FileNodePtr buildTree(TransferNode&& root, std::vector<SizeNote> notes = {});
+    static FileNodePtr buildTree(TransferNode&& root, SizeNoteList notes = {});
 
 Q_SIGNALS:
     void isScanningChanged(bool isScanning);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/SizeNote.h"
+#include "model/SizeNoteList.h"
 #include "model/TransferNode.h"
 
 #include <QByteArray>
@@ -26,7 +26,7 @@ struct ScanEvent {
         TransferNode root;
         double duration = 0;
         qint64 itemCount = 0;
-        std::vector<SizeNote> notes;
+        SizeNoteList notes;
     };
     // One problem met on the way; the walk goes on unless it is the last event.
     struct Error {

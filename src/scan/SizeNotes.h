@@ -1,9 +1,8 @@
 #pragma once
 
-#include "model/SizeNote.h"
+#include "model/SizeNoteList.h"
 
 #include <mutex>
-#include <vector>
 
 namespace orvane {
 
@@ -12,13 +11,13 @@ class SizeNotes final {
 public:
     // Takes one directory's notes, whose tags (theirs and its records') count from 1 to `tagCount`,
     // and returns what to add to those tags to make them unique.
-    quint32 add(std::vector<SizeNote>&& notes, quint32 tagCount);
-    std::vector<SizeNote> take();
+    quint32 add(SizeNoteList&& notes, quint32 tagCount);
+    SizeNoteList take();
 
 private:
     std::mutex m_mutex;
-    std::vector<SizeNote> m_notes; // guarded by m_mutex
-    quint32 m_tags = 0;            // guarded by m_mutex
+    SizeNoteList m_notes; // guarded by m_mutex
+    quint32 m_tags = 0;   // guarded by m_mutex
 };
 
 } // namespace orvane

@@ -132,10 +132,11 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
              (QByteArrayList{"sparse 8 tag 2", "2 other files 7 folding 2 tag 3", "plain 6"}));
 
     QByteArrayList seen;
-    for (const SizeNote& note : notes.take())
+    const SizeNoteList taken = notes.take();
+    for (const SizeNote& note : taken.notes())
         seen << QByteArray::number(note.record) + ": " + QByteArray::number(note.counted) + " of " +
                     QByteArray::number(note.length) + " inode " + QByteArray::number(note.inode) + ' ' +
-                    note.foldedName;
+                    taken.foldedName(note).toByteArray();
     QCOMPARE(seen, (QByteArrayList{"1: 5 of 5 inode 77 ", "2: 8 of 1000 inode 0 ",
                                    "3: 7 of 7 inode 88 folded", "3: 0 of 50 inode 0 folded-sparse"}));
 
@@ -147,7 +148,7 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     empty.addFile("hole", 4096, 0, 1);
     const TransferNode emptyRecord = std::move(empty).finish("z", false, 1, QLocale::c(), &none);
     QCOMPARE(emptyRecord.children.size(), std::size_t(50));
-    QVERIFY(none.take().empty());
+    QVERIFY(none.take().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DirectoryContents)

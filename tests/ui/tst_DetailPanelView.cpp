@@ -309,8 +309,7 @@ private Q_SLOTS:
         top.push_back(fileRecord("plain", 50));
         TransferNode root = folderRecord("t", std::move(top));
         root.path = "/t";
-        const std::vector<SizeNote> notes{
-            {1 << 20, 4096, 0, 1, {}}, {100, 100, 7, 2, {}}, {100, 100, 7, 3, {}}};
+        const SizeNoteList notes{{1 << 20, 4096, 0, 1}, {100, 100, 7, 2}, {100, 100, 7, 3}};
         const FileNodePtr tree = ScanCoordinator::buildTree(std::move(root), notes);
         QCOMPARE(tree->size(), quint64(4096 + 100 + 50));
 
