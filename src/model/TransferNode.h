@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FileNodePtr.h"
+#include "OptionalSeconds.h"
 
 #include <QByteArray>
 
-#include <optional>
 #include <vector>
 
 namespace orvane {
@@ -17,7 +17,7 @@ struct TransferNode {
     QByteArray path;
     std::vector<TransferNode> children;
     quint64 size = 0;
-    std::optional<double> lastModified;
+    OptionalSeconds lastModified;
     bool isDirectory = false;
     bool isRestricted = false;
     bool isConsolidated = false;
@@ -42,6 +42,6 @@ struct TransferNode {
 };
 
 // Fields largest first, so that the flags and the tag share one word.
-static_assert(sizeof(TransferNode) <= 112, "TransferNode has grown");
+static_assert(sizeof(TransferNode) <= 104, "TransferNode has grown");
 
 } // namespace orvane
