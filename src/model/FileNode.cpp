@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace orvane {
@@ -66,12 +67,16 @@ std::optional<double> FileNode::lastModified() const {
     return m_hasLastModified ? std::optional<double>(m_lastModified) : std::nullopt;
 }
 
-void FileNode::setAssignedColor(const std::optional<QColor>& color) {
-    if (assignedColor() == color)
+void FileNode::setHasAssignedColor(bool hasColor) {
+    if (m_hasAssignedColor == hasColor)
         return;
-    m_hasAssignedColor = color.has_value();
-    m_assignedColor = color.value_or(QColor());
+    m_hasAssignedColor = hasColor;
     notifyChanged();
+}
+
+QColor FileNode::colorOf(double hue, double saturation, double brightness) {
+    // In [0, 1]: a hue a hair below 0 comes out as 1.0, which QColor takes as 0.
+    return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
 }
 
 void FileNode::setAssignedHue(double hue) {

@@ -43,16 +43,22 @@ public:
     bool isRestricted() const { return m_isRestricted; }
     std::optional<double> lastModified() const;
 
+    // Made from the three components below once the colour is assigned, when it is asked for.
     std::optional<QColor> assignedColor() const {
-        return m_hasAssignedColor ? std::optional<QColor>(m_assignedColor) : std::nullopt;
+        return m_hasAssignedColor
+                   ? std::optional<QColor>(colorOf(m_assignedHue, m_assignedSaturation, m_assignedBrightness))
+                   : std::nullopt;
     }
     double assignedHue() const { return m_assignedHue; }
     double assignedSaturation() const { return m_assignedSaturation; }
     double assignedBrightness() const { return m_assignedBrightness; }
-    void setAssignedColor(const std::optional<QColor>& color);
+    void setHasAssignedColor(bool hasColor);
     void setAssignedHue(double hue);
     void setAssignedSaturation(double saturation);
     void setAssignedBrightness(double brightness);
+    // The opaque colour of a hue in turns, saturation and brightness. A hue outside [0, 1) (a file hue
+    // just below 0 is one) is wrapped into it for the colour only.
+    static QColor colorOf(double hue, double saturation, double brightness);
 
     // The files in the subtree: a consolidated node counts the files it stands for, any other
     // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts
@@ -89,7 +95,6 @@ private:
     double m_assignedHue = 0;
     double m_assignedSaturation = 0;
     double m_assignedBrightness = 0.55;
-    QColor m_assignedColor;   // meaningful only with m_hasAssignedColor
     quint32 m_childCount = 0; // a consolidated node: the files it stands for
     quint16 m_nameLength = 0;
     bool m_isDirectory : 1 = false;
@@ -101,7 +106,7 @@ private:
 
 // A million-node tree holds a million of these: a node that grows costs every big scan. Where the
 // bytes go: 16 identifier, 8 each tree, parent, child list and name, 8 size, 8 time, 3 x 8 colour
-// components, 16 colour, 4 child count, 2 name length, 1 flags.
-static_assert(sizeof(FileNode) <= 112, "FileNode has grown");
+// components, 4 child count, 2 name length, 1 flags.
+static_assert(sizeof(FileNode) <= 96, "FileNode has grown");
 
 } // namespace orvane

@@ -31,7 +31,7 @@ void paint(FileNode& node, double hue, double saturation, double brightness) {
     node.setAssignedHue(hue);
     node.setAssignedSaturation(saturation);
     node.setAssignedBrightness(brightness);
-    node.setAssignedColor(color(hue, saturation, brightness));
+    node.setHasAssignedColor(true);
 }
 
 // Saturation is drawn before brightness.
@@ -75,11 +75,6 @@ template <typename Random>
 void assignTree(FileNode& node, double hueStart, double hueRange, int depth, Random& random);
 
 } // namespace
-
-QColor color(double hue, double saturation, double brightness) {
-    // In [0, 1]: a hue a hair below 0 comes out as 1.0, which QColor takes as 0.
-    return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
-}
 
 void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth) {
     ShadeRandom random;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QColor>
-
 #include <functional>
 
 namespace orvane {
@@ -23,10 +21,6 @@ using RandomSource = std::function<double(double low, double high)>;
 void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth);
 // The same with the file shades drawn from `random`.
 void assignHueRange(FileNode& node, double hueStart, double hueRange, int depth, const RandomSource& random);
-
-// The opaque colour of a hue in turns, saturation and brightness. A hue outside [0, 1) (a file hue just
-// below 0 is one) is wrapped into it for the colour only.
-QColor color(double hue, double saturation, double brightness);
 
 } // namespace ColorAssigner
 

@@ -228,8 +228,8 @@ private Q_SLOTS:
             QVERIFY(qAbs(file->assignedSaturation() - saturation) < Tolerance);
             QVERIFY(qAbs(file->assignedBrightness() - brightness) < Tolerance);
             QCOMPARE(file->assignedColor(),
-                     std::optional(ColorAssigner::color(file->assignedHue(), file->assignedSaturation(),
-                                                        file->assignedBrightness())));
+                     std::optional(FileNode::colorOf(file->assignedHue(), file->assignedSaturation(),
+                                                     file->assignedBrightness())));
         }
     }
 
@@ -325,7 +325,7 @@ private Q_SLOTS:
     void colourWrapsHuesForDrawingOnly() {
         QFETCH(double, hue);
         QFETCH(float, drawnHue);
-        const QColor color = ColorAssigner::color(hue, 0.5, 0.9);
+        const QColor color = FileNode::colorOf(hue, 0.5, 0.9);
         QCOMPARE(color, QColor::fromHsvF(drawnHue, 0.5f, 0.9f));
         QCOMPARE(color.alphaF(), 1.0f);
     }

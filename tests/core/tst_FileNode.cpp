@@ -259,8 +259,8 @@ private Q_SLOTS:
         root->setAssignedHue(0);
         QCOMPARE(spy.count(), 0);
         root->setAssignedHue(0.25);
-        root->setAssignedColor(QColor::fromHsvF(0.25, 0.5, 0.5));
-        root->setAssignedColor(QColor::fromHsvF(0.25, 0.5, 0.5));
+        root->setHasAssignedColor(true);
+        root->setHasAssignedColor(true);
         QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.at(0).at(0).value<const FileNode*>(), root.get());
     }

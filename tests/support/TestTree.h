@@ -53,4 +53,12 @@ inline FileNodePtr buildTree(TransferNode root, const QByteArray& rootPath = "/t
     return tree;
 }
 
+// Gives `node` the colour `color` (an HSV one) as the colour assignment would: by its components.
+inline void assignColor(FileNode& node, const QColor& color) {
+    node.setAssignedHue(color.hsvHueF());
+    node.setAssignedSaturation(color.hsvSaturationF());
+    node.setAssignedBrightness(color.valueF());
+    node.setHasAssignedColor(true);
+}
+
 } // namespace orvane::test

@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QColor>("assigned");
         QTest::addColumn<QColor>("expected");
-        const QColor green(40, 200, 90);
+        const QColor green = QColor::fromHsvF(0.4f, 0.8f, 0.78f);
         QTest::newRow("assigned") << QByteArray("big") << green << green;
         QTest::newRow("folder without colour") << QByteArray("docs") << QColor() << Theme::blue();
         QTest::newRow("file without colour") << QByteArray("big") << QColor() << Theme::grey();
@@ -254,7 +254,7 @@ private Q_SLOTS:
         Panel panel(root, node);
         // Set while shown: the panel follows a colour change of its node.
         if (assigned.isValid())
-            node->setAssignedColor(assigned);
+            assignColor(*node, assigned);
         QCOMPARE(panel.part<ShareBar>("shareBar")->color(), expected);
         QVERIFY(allPixelsOf(panel.part<QLabel>("kindIcon")->pixmap().toImage(), expected));
     }

@@ -193,7 +193,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QColor>("assigned");
         QTest::addColumn<QColor>("expected");
-        const QColor green(40, 200, 90);
+        const QColor green = QColor::fromHsvF(0.4f, 0.8f, 0.78f);
         QTest::newRow("assigned") << QByteArray("c") << green << green;
         QTest::newRow("folder without colour") << QByteArray("docs") << QColor() << Theme::blue();
         QTest::newRow("file without colour") << QByteArray("d") << QColor() << Theme::grey();
@@ -208,7 +208,7 @@ private Q_SLOTS:
         const FileNodePtr node = child(root, name);
         // Set after the view took the root: a colour change redraws the row.
         if (assigned.isValid())
-            node->setAssignedColor(assigned);
+            assignColor(*node, assigned);
         qsizetype row = 0;
         while (panel.view.rowNode(row) != node)
             ++row;
