@@ -1,12 +1,12 @@
-// Measures what a converted tree costs: node size, bytes per node with names, the walker's record
-// and the node lookup, and the time of the conversion steps on a synthetic tree. Usage: model-bench [nodes]
+// Measures what a converted tree costs: node size, bytes per node with names, the walker's record,
+// the time of the conversion steps and of finding every node by its identifier, on a synthetic tree.
+// Usage: model-bench [nodes]
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/TransferNode.h"
 #include "state/NodeLookup.h"
 
 #include <QCoreApplication>
-#include <QUuid>
 
 #include <sys/resource.h>
 
@@ -60,15 +60,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const qsizetype nodes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1'000'000;
 
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100'000; ++i)
-        (void)QUuid::createUuid();
-    const double systemUuidPerMillion = secondsSince(start) * 10;
-
     TransferNode transfer = syntheticTree(nodes);
     const long rssBefore = peakRssKiB();
 
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     FileNodePtr root = std::move(transfer).toFileNode();
     const double convert = secondsSince(start);
     start = std::chrono::steady_clock::now();
@@ -77,9 +72,12 @@ int main(int argc, char* argv[]) {
     start = std::chrono::steady_clock::now();
     root->sortBySize();
     const double sort = secondsSince(start);
-    start = std::chrono::steady_clock::now();
     const NodeLookup lookup(root.get());
-    const double index = secondsSince(start);
+    qsizetype found = 0;
+    start = std::chrono::steady_clock::now();
+    for (qsizetype i = 0; i < root->tree().nodeCount(); ++i)
+        found += lookup.find(root->tree().root()[i].id()) ? 1 : 0;
+    const double findAll = secondsSince(start);
 
     qsizetype nameBytes = 0;
     std::vector<const FileNode*> pending{root.get()};
@@ -95,9 +93,8 @@ int main(int argc, char* argv[]) {
     std::printf("sizeof(FileNode) = %zu bytes; with its child slot and name: %.1f bytes per node\n",
                 sizeof(FileNode), perNode);
     std::printf("sizeof(TransferNode) = %zu bytes, before its name and path\n", sizeof(TransferNode));
-    std::printf("node lookup: %.1f bytes per node, built in %.3f s\n",
-                double(lookup.memoryBytes()) / double(nodes), index);
-    std::printf("QUuid::createUuid: %.3f s per million\n", systemUuidPerMillion);
+    std::printf("node lookup: %lld of %lld nodes found by identifier in %.3f s\n",
+                static_cast<long long>(found), static_cast<long long>(nodes), findAll);
     std::printf("%lld nodes: toFileNode %.3f s, setParentReferences %.3f s, sortBySize %.3f s\n",
                 static_cast<long long>(nodes), convert, link, sort);
     std::printf("peak RSS before conversion %ld KiB, after %ld KiB\n", rssBefore, peakRssKiB());

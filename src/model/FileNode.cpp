@@ -67,6 +67,10 @@ std::optional<double> FileNode::lastModified() const {
     return m_hasLastModified ? std::optional<double>(m_lastModified) : std::nullopt;
 }
 
+QUuid FileNode::id() const {
+    return m_tree->idOf(*this);
+}
+
 void FileNode::setHasAssignedColor(bool hasColor) {
     if (m_hasAssignedColor == hasColor)
         return;
@@ -134,6 +138,8 @@ void FileNode::setParentReferences() {
             }
         }
     });
+    if (this == m_tree->root())
+        m_tree->m_areParentsLinked = true;
 }
 
 void FileNode::sortBySize() {

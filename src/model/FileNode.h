@@ -21,7 +21,8 @@ public:
     FileNode(const FileNode&) = delete;
     FileNode& operator=(const FileNode&) = delete;
 
-    const QUuid& id() const { return m_id; }
+    // Unique among the nodes of every tree: made from the tree's identifier and the node's place.
+    QUuid id() const;
     // The name as the file system gave it (raw bytes; "N other files" for the consolidated node).
     QByteArrayView nameView() const { return {m_name, m_nameLength}; }
     QByteArray name() const { return nameView().toByteArray(); }
@@ -85,7 +86,6 @@ private:
     void notifyChanged();
 
     // Largest first, so that nothing is lost to padding; the flags share one byte.
-    QUuid m_id;
     FileTree* m_tree = nullptr;
     FileNode* m_parent = nullptr;
     FileNode** m_children = nullptr;
@@ -105,8 +105,8 @@ private:
 };
 
 // A million-node tree holds a million of these: a node that grows costs every big scan. Where the
-// bytes go: 16 identifier, 8 each tree, parent, child list and name, 8 size, 8 time, 3 x 8 colour
-// components, 4 child count, 2 name length, 1 flags.
-static_assert(sizeof(FileNode) <= 96, "FileNode has grown");
+// bytes go: 8 each tree, parent, child list and name, 8 size, 8 time, 3 x 8 colour components, 4 child
+// count, 2 name length, 1 flags.
+static_assert(sizeof(FileNode) <= 80, "FileNode has grown");
 
 } // namespace orvane

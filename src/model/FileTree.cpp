@@ -2,7 +2,6 @@
 
 #include "FilePath.h"
 #include "FileTreeNotifier.h"
-#include "NodeIdGenerator.h"
 #include "RecordDisposer.h"
 #include "SizeNoteList.h"
 #include "TransferNode.h"
@@ -98,7 +97,6 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, SizeNo
 
     std::shared_ptr<FileTree> tree(new FileTree(sizes), &FileTree::dispose);
     tree->m_rootPath = std::move(root.path);
-    NodeIdGenerator ids;
     char* nameCursor = tree->m_names;
     qsizetype nextNode = 1;
     qsizetype nextSlot = 0;
@@ -117,7 +115,6 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, SizeNo
     const auto fill = [&](FileNode* place, FileNode* parent,
                           TransferNode& source) -> std::vector<TransferNode> {
         FileNode& target = *new (place) FileNode();
-        target.m_id = ids.next();
         target.m_tree = tree.get();
         if (linkParents)
             target.m_parent = parent;
@@ -279,6 +276,26 @@ std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) c
                           ? carrier.path()
                           : FilePath::join(carrier.parent()->path(),
                                            SizeNoteList::foldedName(m_foldedNames, found->foldedName))};
+}
+
+QUuid FileTree::idOf(const FileNode& node) const {
+    const auto place = quint32(&node - m_nodes);
+    QUuid id = m_id;
+    id.data4[4] = uchar(place >> 24);
+    id.data4[5] = uchar(place >> 16);
+    id.data4[6] = uchar(place >> 8);
+    id.data4[7] = uchar(place);
+    return id;
+}
+
+FileNode* FileTree::nodeOf(const QUuid& id) const {
+    const bool isThisTree = id.data1 == m_id.data1 && id.data2 == m_id.data2 && id.data3 == m_id.data3 &&
+                            std::equal(id.data4, id.data4 + 4, m_id.data4);
+    if (!isThisTree)
+        return nullptr;
+    const quint32 place = quint32(id.data4[4]) << 24 | quint32(id.data4[5]) << 16 |
+                          quint32(id.data4[6]) << 8 | quint32(id.data4[7]);
+    return place < quint64(m_nodeCount) ? m_nodes + place : nullptr;
 }
 
 FileTreeNotifier* FileTree::notifier() {

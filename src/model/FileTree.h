@@ -4,6 +4,7 @@
 #include "SizeNoteList.h"
 
 #include <QByteArray>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -47,6 +48,13 @@ public:
     std::optional<SizeReason> sizeReason(const FileNode& node) const;
     const QByteArray& rootPath() const { return m_rootPath; }
 
+    // A node's identifier: the tree's own random one with the node's place in its last four bytes.
+    QUuid idOf(const FileNode& node) const;
+    // The node of this tree with identifier `id`, or nullptr.
+    FileNode* nodeOf(const QUuid& id) const;
+    // Whether every node's parent is set.
+    bool areParentsLinked() const { return m_areParentsLinked; }
+
     // Whether the whole tree has its colours (set by whoever assigned them, before publishing it).
     bool areColoursAssigned() const { return m_areColoursAssigned; }
     void setColoursAssigned() { m_areColoursAssigned = true; }
@@ -88,6 +96,7 @@ private:
     std::vector<Explained> m_explained; // ordered by node
     QByteArray m_foldedNames;
     QByteArray m_rootPath;
+    QUuid m_id = QUuid::createUuid();
     std::unique_ptr<FileTreeNotifier> m_notifier;
     // Every child list is largest first (as the walker delivers them), so sorting the whole tree has
     // nothing to do.

@@ -54,11 +54,10 @@ struct ScanCoordinator::Walker {
     const quint64 generation;
     std::atomic<bool> cancelled = false;
     std::mutex mutex;
-    // Sent and not yet taken, the tree built after the walk with its adoption, and whether the stream
-    // is finished; guarded by `mutex`. The tree comes after every event.
+    // Sent and not yet taken, the tree built after the walk, and whether the stream is finished;
+    // guarded by `mutex`. The tree comes after every event.
     std::deque<ScanEvent> events;
     FileNodePtr built;
-    Adoption adoption;
     bool finished = false;
     std::thread thread;
 };
@@ -87,13 +86,10 @@ public:
     void close(const Finisher& finisher) {
         if (m_hasTree && !isCancelled()) {
             FileNodePtr tree = buildTree(std::move(m_tree), std::move(m_notes));
-            Adoption adoption = finisher ? finisher(*tree) : Adoption();
-            if (!isCancelled()) {
-                append([&] {
-                    m_walker.built = std::move(tree);
-                    m_walker.adoption = std::move(adoption);
-                });
-            }
+            if (finisher)
+                finisher(*tree);
+            if (!isCancelled())
+                append([&] { m_walker.built = std::move(tree); });
         }
         append([&] { m_walker.finished = true; });
     }
@@ -228,7 +224,6 @@ void ScanCoordinator::drain(quint64 generation) {
     while (Walker* source = walker(generation)) {
         std::optional<ScanEvent> event;
         FileNodePtr built;
-        Adoption adoption;
         {
             const std::lock_guard lock(source->mutex);
             if (!source->events.empty()) {
@@ -236,7 +231,6 @@ void ScanCoordinator::drain(quint64 generation) {
                 source->events.pop_front();
             } else if (source->built) {
                 built = std::move(source->built);
-                adoption = std::move(source->adoption);
             } else if (!source->finished) {
                 return;
             }
@@ -249,7 +243,7 @@ void ScanCoordinator::drain(quint64 generation) {
         if (built) {
             // A superseded scan's tree is dropped here; a big one is freed away from this thread.
             if (generation == m_generation)
-                adopt(std::move(built), adoption);
+                adopt(std::move(built));
             continue;
         }
         // The stream is finished: the walker is returning, so the join is immediate.
@@ -292,9 +286,7 @@ void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {
     announce(std::visit(Overloaded{progress, completed, error, cancelled}, event.value));
 }
 
-void ScanCoordinator::adopt(FileNodePtr tree, const Adoption& adoption) {
-    if (adoption)
-        adoption();
+void ScanCoordinator::adopt(FileNodePtr tree) {
     announce(assign(m_scanResult, std::move(tree), ResultChange) |
              assign(m_scanDuration, std::optional(m_pendingDuration), DurationChange) |
              assign(m_isScanning, false, ScanningChange));

@@ -69,13 +69,9 @@ public:
 
     // Drops the published tree without touching anything else (used when going back home).
     void clearScanResult();
-    // What the main thread does with a finisher's results when it publishes the finished tree, before
-    // anyone hears of the tree; may be empty.
-    using Adoption = std::function<void()>;
     // Work done on every finished tree before it is published, on the thread that builds it (not the
-    // main thread): it may touch that tree only. Its adoption is dropped with a tree that is not
-    // published. Set before the first scan.
-    using Finisher = std::function<Adoption(FileNode& root)>;
+    // main thread): it may touch that tree only. Set before the first scan.
+    using Finisher = std::function<void(FileNode& root)>;
     void setTreeFinisher(Finisher finisher);
 
     // The finished walker's tree as the application uses it: converted, parents linked, hard links
@@ -103,8 +99,8 @@ private:
     void drain(quint64 generation);
     Walker* walker(quint64 generation) const;
     void handleEvent(ScanEvent&& event, double elapsed);
-    // Publishes the current scan's built tree, after running its adoption.
-    void adopt(FileNodePtr tree, const Adoption& adoption);
+    // Publishes the current scan's built tree.
+    void adopt(FileNodePtr tree);
 
     // Cancels the current scan's walker; whatever it still sends is dropped.
     void supersede();

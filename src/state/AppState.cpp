@@ -34,13 +34,11 @@ bool isStandardUuidText(QStringView text) {
 
 AppState::AppState(TrashService& trash, QObject* parent)
     : QObject(parent), m_trash(trash), m_coordinator(new ScanCoordinator(this)) {
-    // Every finished tree is coloured and indexed where it is built, before the main thread sees it:
-    // indexing a million nodes takes longer than a frame.
-    m_coordinator->setTreeFinisher([this](FileNode& root) -> ScanCoordinator::Adoption {
+    // Every finished tree is coloured where it is built, before the main thread sees it: colouring a
+    // million nodes takes longer than a frame.
+    m_coordinator->setTreeFinisher([](FileNode& root) {
         ColorAssigner::assignHueRange(root, 0.0, 360.0, 0);
         root.tree().setColoursAssigned();
-        auto built = std::make_shared<BuiltLookup>(BuiltLookup{root.shared(), NodeLookup(&root)});
-        return [this, built] { m_builtLookup = std::move(*built); };
     });
 }
 
@@ -135,7 +133,7 @@ void AppState::onScanComplete() {
     // observers find every node.
     if (!root->tree().areColoursAssigned())
         ColorAssigner::assignHueRange(*root, 0.0, 360.0, 0);
-    takeNodeLookup(root);
+    rebuildNodeLookup(root);
     setLastScanDuration(m_coordinator->scanDuration());
     setNavigation({root});
 }
@@ -170,16 +168,6 @@ void AppState::goHome() {
 void AppState::rebuildNodeLookup(const FileNodePtr& from) {
     m_nodeLookup = NodeLookup(from.get());
     m_lookupTree = from;
-}
-
-void AppState::takeNodeLookup(const FileNodePtr& root) {
-    BuiltLookup built = std::exchange(m_builtLookup, BuiltLookup());
-    if (built.root.lock() != root) {
-        rebuildNodeLookup(root);
-        return;
-    }
-    m_nodeLookup = std::move(built.lookup);
-    m_lookupTree = root;
 }
 
 const QList<CollectorItem>& AppState::collectorItems() const {

@@ -89,8 +89,6 @@ private:
     void clearHoverAndSelection();
     void setLastScanDuration(std::optional<double> duration);
     void setCollectorItems(QList<CollectorItem> items);
-    // Makes the lookup index `root`'s tree: the one built with it when there is one, else a new one.
-    void takeNodeLookup(const FileNodePtr& root);
 
     TrashService& m_trash;
     ScanCoordinator* const m_coordinator;
@@ -101,12 +99,6 @@ private:
     QList<CollectorItem> m_collectorItems;
     NodeLookup m_nodeLookup;
     FileNodePtr m_lookupTree; // keeps the tree of m_nodeLookup alive
-    // The lookup of the tree being published, built beside the main thread with the tree.
-    struct BuiltLookup {
-        std::weak_ptr<FileNode> root;
-        NodeLookup lookup;
-    };
-    BuiltLookup m_builtLookup;
     std::optional<double> m_lastScanDuration;
     bool m_showSidebar = true;
     bool m_showDetailPanel = true;

@@ -64,6 +64,10 @@ private Q_SLOTS:
         }
         for (int i = 0; i < 1000; ++i)
             QVERIFY(!lookup.find(QUuid::createUuid()));
+        // A tree of the same shape has nodes at the same places, under identifiers of its own.
+        const FileNodePtr twin = sampleTree(folders, files);
+        for (FileNode* node : subtree(twin.get()))
+            QVERIFY(!lookup.find(node->id()));
     }
 
     void emptyLookup() {

@@ -387,13 +387,12 @@ void tst_ScanCoordinator::treeIsBuiltBesideTheMainThread() {
     std::atomic<int> finishing = 0;
     std::atomic<bool> released = false;
     ScanCoordinator coordinator;
-    coordinator.setTreeFinisher([&](FileNode&) -> ScanCoordinator::Adoption {
+    coordinator.setTreeFinisher([&](FileNode&) {
         if (finishing++ > 0)
-            return {};
+            return;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!released && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return {};
     });
     QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
     coordinator.scan(dir.filePath("first"));
@@ -426,10 +425,9 @@ void tst_ScanCoordinator::supersededTreeIsFreedAside() {
                                     continuation.finish();
                                 });
     std::atomic<const FileNode*> firstNodes = nullptr;
-    coordinator.setTreeFinisher([&](FileNode& root) -> ScanCoordinator::Adoption {
+    coordinator.setTreeFinisher([&](FileNode& root) {
         const FileNode* none = nullptr;
         firstNodes.compare_exchange_strong(none, root.tree().root());
-        return {};
     });
     const int baseline = threadCount();
     coordinator.scan("/first");
