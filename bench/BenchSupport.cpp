@@ -17,7 +17,7 @@ TransferNode generateTree(qsizetype nodes) {
         const double u = 1.0 - random.generateDouble();
         return quint64(std::min(4096.0 / std::pow(u, 1 / 1.6), 1.0e10));
     };
-    TransferNode root("home", "/home", true, 0);
+    TransferNode root("home", true, 0);
     qsizetype made = 1;
     std::deque<TransferNode*> pending{&root};
     // The first three levels branch widely, as a home folder does; deeper folders fan out less.
@@ -29,11 +29,11 @@ TransferNode generateTree(qsizetype nodes) {
         folder.children.reserve(std::size_t(files + subfolders));
         for (int i = 0; i < files && made < nodes; ++i, ++made) {
             const QByteArray name = "file-" + QByteArray::number(made) + ".dat";
-            folder.children.emplace_back(name, QByteArray(), false, fileSize());
+            folder.children.emplace_back(name, false, fileSize());
         }
         for (int i = 0; i < subfolders && made < nodes; ++i, ++made) {
             const QByteArray name = "folder-" + QByteArray::number(made);
-            folder.children.emplace_back(name, QByteArray(), true, 0);
+            folder.children.emplace_back(name, true, 0);
             pending.push_back(&folder.children.back());
         }
     }
@@ -55,7 +55,6 @@ TransferNode generateTree(qsizetype nodes) {
         }
         **folder = std::move(contents).finish((*folder)->name, false, Modified, QLocale::c());
     }
-    root.path = "/home";
     return root;
 }
 

@@ -11,7 +11,8 @@ namespace orvane::bench {
 
 // A home-folder-like tree of `nodes` nodes: folders hold a few to 50 files and a varying number of
 // subfolders, file sizes have a heavy tail; its records are shaped as the walker hands them over.
-// Always the same tree for the same count.
+// Always the same tree for the same count; its root is at GeneratedRoot.
+inline constexpr char GeneratedRoot[] = "/home";
 TransferNode generateTree(qsizetype nodes);
 
 // Wall-clock and this thread's processor time: on a machine shared with other work the wall clock

@@ -44,16 +44,14 @@ public:
         for (int i = 0; i < files && m_budget > 0; ++i) {
             if (i < 50) {
                 --m_budget;
-                children.emplace_back("file-" + QByteArray::number(m_names++), QByteArray(), false,
-                                      fileSize());
+                children.emplace_back("file-" + QByteArray::number(m_names++), false, fileSize());
             } else {
                 otherFiles += fileSize();
             }
         }
         if (otherFiles > 0 && m_budget > 0) {
             --m_budget;
-            TransferNode consolidated(QByteArray::number(files - 50) + " other files", QByteArray(), false,
-                                      otherFiles);
+            TransferNode consolidated(QByteArray::number(files - 50) + " other files", false, otherFiles);
             consolidated.isConsolidated = true;
             children.push_back(std::move(consolidated));
         }
@@ -64,8 +62,7 @@ public:
             size += child.size;
         std::sort(children.begin(), children.end(),
                   [](const TransferNode& a, const TransferNode& b) { return a.size > b.size; });
-        return TransferNode("dir-" + QByteArray::number(m_names++), QByteArray(), true, size,
-                            std::move(children));
+        return TransferNode("dir-" + QByteArray::number(m_names++), true, size, std::move(children));
     }
 
     TransferNode leaf(int files) {
@@ -159,8 +156,7 @@ int main(int argc, char* argv[]) {
             return generator.balanced(12, 8, 60);
         }
     });
-    rootRecord.path = "/bench";
-    const FileNodePtr root = ScanCoordinator::buildTree(std::move(rootRecord));
+    const FileNodePtr root = ScanCoordinator::buildTree(std::move(rootRecord), "/bench");
     const qsizetype nodeCount = root->tree().nodeCount();
 
     const QRectF area(0, 0, 1600, 1000);

@@ -29,7 +29,7 @@ long peakRssKiB() {
 
 // Folders of 20 files, 10 subfolders each level, until `nodes` nodes exist; names of ~12 bytes.
 TransferNode syntheticTree(qsizetype nodes) {
-    TransferNode root("bench", "/bench", true, 0);
+    TransferNode root("bench", true, 0);
     qsizetype made = 1;
     std::vector<TransferNode*> frontier{&root};
     while (made < nodes) {
@@ -38,11 +38,11 @@ TransferNode syntheticTree(qsizetype nodes) {
             folder->children.reserve(30);
             for (int f = 0; f < 20 && made < nodes; ++f, ++made) {
                 const QByteArray name = "file-" + QByteArray::number(made) + ".dat";
-                folder->children.emplace_back(name, QByteArray(), false, quint64(made % 4096));
+                folder->children.emplace_back(name, false, quint64(made % 4096));
             }
             for (int d = 0; d < 10 && made < nodes; ++d, ++made) {
                 const QByteArray name = "dir-" + QByteArray::number(made);
-                folder->children.emplace_back(name, QByteArray(), true, 0);
+                folder->children.emplace_back(name, true, 0);
             }
         }
         for (TransferNode* folder : frontier)
@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
 
     std::printf("sizeof(FileNode) = %zu bytes; with its child slot and name: %.1f bytes per node\n",
                 sizeof(FileNode), perNode);
-    std::printf("sizeof(TransferNode) = %zu bytes, before its name and path\n", sizeof(TransferNode));
+    std::printf("sizeof(TransferNode) = %zu bytes, before its name\n", sizeof(TransferNode));
     std::printf("node lookup: %lld of %lld nodes found by identifier in %.3f s\n",
                 static_cast<long long>(found), static_cast<long long>(nodes), findAll);
     std::printf("%lld nodes: toFileNode %.3f s, setParentReferences %.3f s, sortBySize %.3f s\n",

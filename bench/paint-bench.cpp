@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
             steps[step].push_back(watch.cpuMs() - stepStart);
             stepStart = watch.cpuMs();
         };
-        root = ScanCoordinator::buildTree(std::move(record));
+        root = ScanCoordinator::buildTree(std::move(record), GeneratedRoot);
         endStep(0);
         ColorAssigner::assignHueRange(*root, 0.0, 360.0, 0);
         endStep(1);

@@ -30,7 +30,7 @@ TransferNode folder(const QByteArray& name, std::vector<TransferNode> children) 
     quint64 size = 0;
     for (const TransferNode& child : children)
         size += child.size;
-    return TransferNode(name, {}, true, size, std::move(children));
+    return TransferNode(name, true, size, std::move(children));
 }
 
 // 20 folders of 50 folders of 1,000 files: 1,001,021 nodes.
@@ -42,15 +42,13 @@ FileNodePtr makeTree() {
             std::vector<TransferNode> files;
             files.reserve(FilesPerSubfolder);
             for (int f = 0; f < FilesPerSubfolder; ++f)
-                files.emplace_back("f" + QByteArray::number(f), QByteArray(), false,
-                                   quint64(1 + (f * 7919) % 100000));
+                files.emplace_back("f" + QByteArray::number(f), false, quint64(1 + (f * 7919) % 100000));
             subs.push_back(folder("s" + QByteArray::number(s), std::move(files)));
         }
         top.push_back(folder("t" + QByteArray::number(t), std::move(subs)));
     }
     TransferNode root = folder("root", std::move(top));
-    root.path = "/bench";
-    FileNodePtr tree = std::move(root).toFileNode();
+    FileNodePtr tree = std::move(root).toFileNode("/bench");
     tree->setParentReferences();
     tree->sortBySize();
     return tree;

@@ -23,7 +23,6 @@ namespace orvane {
 
 namespace {
 
-constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 // Longer names are cut; no file system here allows names longer than 255 bytes.
 constexpr qsizetype MaxNameLength = 0xffff;
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
@@ -78,7 +77,8 @@ void FileTree::dispose(FileTree* tree) {
     TreeDisposer::dispose([tree] { delete tree; });
 }
 
-FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, SizeNoteList notes) {
+FileNodePtr FileTree::build(TransferNode&& root, QByteArray rootPath, ParentLinks parentLinks,
+                            SizeNoteList notes) {
     // Counted a child list at a time: only records with children of their own are visited again.
     Sizes sizes{1, std::min(root.name.size(), MaxNameLength)};
     {
@@ -96,7 +96,7 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, SizeNo
     }
 
     std::shared_ptr<FileTree> tree(new FileTree(sizes), &FileTree::dispose);
-    tree->m_rootPath = std::move(root.path);
+    tree->m_rootPath = std::move(rootPath);
     char* nameCursor = tree->m_names;
     qsizetype nextNode = 1;
     qsizetype nextSlot = 0;
@@ -131,11 +131,7 @@ FileNodePtr FileTree::build(TransferNode&& root, ParentLinks parentLinks, SizeNo
         target.m_isRestricted = source.isRestricted;
         target.m_hasLastModified = source.lastModified.has_value();
         target.m_lastModified = source.lastModified.value_or(0);
-        // The walker's record for a folder's other files is known by its path; a real file or folder
-        // may carry that path too, but then its name is the path's last component.
-        target.m_isConsolidated =
-            source.isConsolidated || (!source.isDirectory && source.path.endsWith(ConsolidatedSuffix) &&
-                                      source.name != ConsolidatedSuffix.sliced(1));
+        target.m_isConsolidated = source.isConsolidated;
         if (target.m_isConsolidated)
             target.m_childCount = source.foldedFiles;
         files += target.filesStoodFor();

@@ -21,13 +21,13 @@ struct TransferNode;
 class FileTree final : public std::enable_shared_from_this<FileTree> {
 public:
     enum class ParentLinks { Unset, Linked };
-    // Converts a walker's tree, consuming it, and returns a handle on the new root. Every node draws a
-    // fresh identifier. Parent links are set in the same pass when asked for, otherwise left unset.
+    // Converts a walker's tree, consuming it, and returns a handle on the new root, whose path is
+    // `rootPath`. Parent links are set in the same pass when asked for, otherwise left unset.
     // With the walker's `notes` (which need the links, and so set them), every group of hard links to
     // the same data keeps its size at one link only, the one whose path sorts first in byte order:
     // the others' sizes leave their folders, and child lists they change are sorted again.
-    static FileNodePtr build(TransferNode&& root, ParentLinks parentLinks = ParentLinks::Unset,
-                             SizeNoteList notes = {});
+    static FileNodePtr build(TransferNode&& root, QByteArray rootPath,
+                             ParentLinks parentLinks = ParentLinks::Unset, SizeNoteList notes = {});
 
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;

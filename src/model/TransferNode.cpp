@@ -4,15 +4,14 @@
 
 namespace orvane {
 
-TransferNode::TransferNode(QByteArray name, QByteArray path, bool isDirectory, quint64 size,
+TransferNode::TransferNode(QByteArray name, bool isDirectory, quint64 size,
                            std::vector<TransferNode> children)
-    : name(std::move(name)), path(std::move(path)), children(std::move(children)), size(size),
-      isDirectory(isDirectory) {}
+    : name(std::move(name)), children(std::move(children)), size(size), isDirectory(isDirectory) {}
 
 TransferNode::TransferNode(const TransferNode& other)
-    : name(other.name), path(other.path), size(other.size), lastModified(other.lastModified),
-      isDirectory(other.isDirectory), isRestricted(other.isRestricted), isConsolidated(other.isConsolidated),
-      tag(other.tag), foldedFiles(other.foldedFiles) {
+    : name(other.name), size(other.size), lastModified(other.lastModified), isDirectory(other.isDirectory),
+      isRestricted(other.isRestricted), isConsolidated(other.isConsolidated), tag(other.tag),
+      foldedFiles(other.foldedFiles) {
     // Copy level by level with an explicit work list instead of recursing.
     std::vector<std::pair<const TransferNode*, TransferNode*>> work{{&other, this}};
     while (!work.empty()) {
@@ -20,8 +19,7 @@ TransferNode::TransferNode(const TransferNode& other)
         work.pop_back();
         target->children.reserve(source->children.size());
         for (const TransferNode& child : source->children) {
-            TransferNode& copy =
-                target->children.emplace_back(child.name, child.path, child.isDirectory, child.size);
+            TransferNode& copy = target->children.emplace_back(child.name, child.isDirectory, child.size);
             copy.isRestricted = child.isRestricted;
             copy.lastModified = child.lastModified;
             copy.isConsolidated = child.isConsolidated;
@@ -52,8 +50,8 @@ TransferNode::~TransferNode() {
     }
 }
 
-FileNodePtr TransferNode::toFileNode() && {
-    return FileTree::build(std::move(*this));
+FileNodePtr TransferNode::toFileNode(QByteArray rootPath) && {
+    return FileTree::build(std::move(*this), std::move(rootPath));
 }
 
 } // namespace orvane

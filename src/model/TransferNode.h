@@ -10,11 +10,10 @@
 namespace orvane {
 
 // The walker's value record of one tree node, moved whole from the walker's thread to the main thread.
-// A record knows its name (raw bytes) and its place below its folder; only the root carries its path,
-// the others' paths are rebuilt from the chain (the walker flags the consolidated record itself).
+// A record knows its name (raw bytes) and its place below its folder; paths are rebuilt from the chain
+// below the scan's root path (the walker flags the consolidated record itself).
 struct TransferNode {
     QByteArray name;
-    QByteArray path;
     std::vector<TransferNode> children;
     quint64 size = 0;
     OptionalSeconds lastModified;
@@ -27,8 +26,7 @@ struct TransferNode {
     quint32 foldedFiles = 0;
 
     TransferNode() = default;
-    TransferNode(QByteArray name, QByteArray path, bool isDirectory, quint64 size,
-                 std::vector<TransferNode> children = {});
+    TransferNode(QByteArray name, bool isDirectory, quint64 size, std::vector<TransferNode> children = {});
     TransferNode(TransferNode&&) noexcept = default;
     TransferNode& operator=(TransferNode&&) noexcept = default;
     TransferNode(const TransferNode& other);
@@ -36,12 +34,13 @@ struct TransferNode {
     // Dismantles the subtree iteratively: a chain thousands of levels deep must not exhaust the stack.
     ~TransferNode();
 
-    // Builds a new FileNode tree from this one, consuming this record's subtree as it goes so that
-    // both trees are never held in full at once. Parent links are not set (see setParentReferences).
-    FileNodePtr toFileNode() &&;
+    // Builds a new FileNode tree from this one, its root at `rootPath`, consuming this record's subtree
+    // as it goes so that both trees are never held in full at once. Parent links are not set (see
+    // setParentReferences).
+    FileNodePtr toFileNode(QByteArray rootPath = {}) &&;
 };
 
 // Fields largest first, so that the flags and the tag share one word.
-static_assert(sizeof(TransferNode) <= 104, "TransferNode has grown");
+static_assert(sizeof(TransferNode) <= 80, "TransferNode has grown");
 
 } // namespace orvane

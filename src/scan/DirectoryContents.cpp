@@ -99,7 +99,7 @@ TransferNode DirectoryContents::finish(QByteArrayView name, bool isRestricted, d
     if (m_otherFilesSize != 0) {
         const QString consolidatedName = locale.toString(m_otherFilesCount) + QStringLiteral(" other files");
         TransferNode& consolidated =
-            children.emplace_back(QFile::encodeName(consolidatedName), QByteArray(), false, m_otherFilesSize);
+            children.emplace_back(QFile::encodeName(consolidatedName), false, m_otherFilesSize);
         consolidated.isConsolidated = true;
         consolidated.foldedFiles = quint32(std::min<qint64>(m_otherFilesCount, UINT32_MAX));
         consolidated.tag = m_consolidatedTag;
@@ -120,7 +120,7 @@ TransferNode DirectoryContents::finish(QByteArrayView name, bool isRestricted, d
         size += child.size;
     std::stable_sort(children.begin(), children.end(),
                      [](const TransferNode& a, const TransferNode& b) { return a.size > b.size; });
-    TransferNode record(name.toByteArray(), QByteArray(), true, size, std::move(children));
+    TransferNode record(name.toByteArray(), true, size, std::move(children));
     record.isRestricted = isRestricted;
     record.lastModified = modified;
     return record;

@@ -120,8 +120,8 @@ std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& e
     TransferNode record =
         std::move(directory).finish(entry.name, isRestricted, entry.status.modified, m_locale, &m_notes);
     if (m_open.empty()) {
-        record.path = m_rootPath;
-        return ScanEvent{ScanEvent::Completed{std::move(record), elapsed(), m_itemCount, m_notes.take()}};
+        return ScanEvent{
+            ScanEvent::Completed{std::move(record), m_rootPath, elapsed(), m_itemCount, m_notes.take()}};
     }
     m_open.back().addDirectory(std::move(record));
     ++m_itemCount;

@@ -199,8 +199,8 @@ ScanEvent ParallelScanPass::run(int threads) {
         return {ScanEvent::Cancelled{}};
     if (!m_rootFinished || !m_root->record)
         return unexpectedEnd();
-    m_root->record->path = m_rootPath;
-    return {ScanEvent::Completed{std::move(*m_root->record), m_duration, m_itemCount.load(), m_notes.take()}};
+    return {ScanEvent::Completed{std::move(*m_root->record), m_rootPath, m_duration, m_itemCount.load(),
+                                 m_notes.take()}};
 }
 
 QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView leaf) const {

@@ -73,6 +73,7 @@ public:
     void send(ScanEvent&& event) override {
         if (auto* completed = std::get_if<ScanEvent::Completed>(&event.value)) {
             m_tree = std::move(completed->root);
+            m_rootPath = completed->rootPath;
             m_notes = std::move(completed->notes);
             m_hasTree = true;
         }
@@ -85,7 +86,7 @@ public:
     // main thread), hands it over after the events, and finishes the stream.
     void close(const Finisher& finisher) {
         if (m_hasTree && !isCancelled()) {
-            FileNodePtr tree = buildTree(std::move(m_tree), std::move(m_notes));
+            FileNodePtr tree = buildTree(std::move(m_tree), std::move(m_rootPath), std::move(m_notes));
             if (finisher)
                 finisher(*tree);
             if (!isCancelled())
@@ -114,6 +115,7 @@ private:
     ScanCoordinator* const m_coordinator;
     Walker& m_walker;
     TransferNode m_tree;
+    QByteArray m_rootPath;
     SizeNoteList m_notes;
     bool m_hasTree = false;
 };
@@ -203,9 +205,10 @@ void ScanCoordinator::clearScanResult() {
     announce(assign(m_scanResult, FileNodePtr(), ResultChange));
 }
 
-FileNodePtr ScanCoordinator::buildTree(TransferNode&& root, SizeNoteList notes) {
+FileNodePtr ScanCoordinator::buildTree(TransferNode&& root, QByteArray rootPath, SizeNoteList notes) {
     // Converted with its parent links in one pass; linking the whole tree again then has nothing to do.
-    FileNodePtr tree = FileTree::build(std::move(root), FileTree::ParentLinks::Linked, std::move(notes));
+    FileNodePtr tree = FileTree::build(std::move(root), std::move(rootPath), FileTree::ParentLinks::Linked,
+                                       std::move(notes));
     tree->setParentReferences();
     tree->sortBySize();
     return tree;

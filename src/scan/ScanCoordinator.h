@@ -76,7 +76,7 @@ public:
 
     // The finished walker's tree as the application uses it: converted, parents linked, hard links
     // settled by the walker's `notes`, sorted.
-    static FileNodePtr buildTree(TransferNode&& root, SizeNoteList notes = {});
+    static FileNodePtr buildTree(TransferNode&& root, QByteArray rootPath, SizeNoteList notes = {});
 
 Q_SIGNALS:
     void isScanningChanged(bool isScanning);

@@ -26,7 +26,7 @@ QByteArrayList describeChildren(const TransferNode& record) {
 }
 
 TransferNode folder(const QByteArray& name, quint64 size) {
-    return TransferNode(name, {}, true, size);
+    return TransferNode(name, true, size);
 }
 
 } // namespace
@@ -55,7 +55,6 @@ void tst_DirectoryContents::shapesTheRecord() {
 
     const TransferNode record = std::move(contents).finish("d", false, 99.5, QLocale(QLocale::English));
     QCOMPARE(record.name, QByteArray("d"));
-    QVERIFY(record.path.isEmpty());
     QCOMPARE(record.size, quint64(9 + 1 + 1 + 1 + 4));
     QCOMPARE(record.lastModified, 99.5);
     QVERIFY(record.isDirectory && !record.isRestricted);

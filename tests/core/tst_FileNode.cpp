@@ -14,8 +14,8 @@ using namespace orvane;
 
 namespace {
 
-TransferNode file(const QByteArray& parent, const QByteArray& name, quint64 size, double modified = 1.5) {
-    TransferNode node(name, parent + '/' + name, false, size);
+TransferNode file(const QByteArray& name, quint64 size, double modified = 1.5) {
+    TransferNode node(name, false, size);
     node.lastModified = modified;
     return node;
 }
@@ -24,7 +24,7 @@ TransferNode folder(const QByteArray& path, std::vector<TransferNode> children) 
     quint64 size = 0;
     for (const TransferNode& child : children)
         size += child.size;
-    TransferNode node(path.mid(path.lastIndexOf('/') + 1), path, true, size, std::move(children));
+    TransferNode node(path.mid(path.lastIndexOf('/') + 1), true, size, std::move(children));
     node.lastModified = 100.25;
     return node;
 }
@@ -32,14 +32,15 @@ TransferNode folder(const QByteArray& path, std::vector<TransferNode> children) 
 // /root: big.bin 10, sub/ (a 5, b 7, link 0), other 5, __consolidated__ 3, empty/, locked/ (restricted)
 TransferNode sampleTree() {
     std::vector<TransferNode> sub;
-    sub.push_back(file("/root/sub", "a", 5));
-    sub.push_back(file("/root/sub", "b", 7));
-    sub.push_back(TransferNode("link", "/root/sub/link", false, 0));
+    sub.push_back(file("a", 5));
+    sub.push_back(file("b", 7));
+    sub.push_back(TransferNode("link", false, 0));
     std::vector<TransferNode> top;
-    top.push_back(file("/root", "other", 5));
+    top.push_back(file("other", 5));
     top.push_back(folder("/root/sub", std::move(sub)));
-    top.push_back(file("/root", "big.bin", 10));
-    top.push_back(TransferNode("3 other files", "/root/__consolidated__", false, 3));
+    top.push_back(file("big.bin", 10));
+    top.push_back(TransferNode("3 other files", false, 3));
+    top.back().isConsolidated = true;
     top.back().foldedFiles = 3;
     top.push_back(folder("/root/empty", {}));
     TransferNode locked = folder("/root/locked", {});
@@ -48,8 +49,8 @@ TransferNode sampleTree() {
     return folder("/root", std::move(top));
 }
 
-FileNodePtr convert(TransferNode tree) {
-    FileNodePtr root = std::move(tree).toFileNode();
+FileNodePtr convert(TransferNode tree, const QByteArray& rootPath) {
+    FileNodePtr root = std::move(tree).toFileNode(rootPath);
     root->setParentReferences();
     root->sortBySize();
     return root;
@@ -69,7 +70,7 @@ class tst_FileNode : public QObject {
 
 private Q_SLOTS:
     void convertsFieldsAndKinds() {
-        FileNodePtr root = convert(sampleTree());
+        FileNodePtr root = convert(sampleTree(), "/root");
         QCOMPARE(root->name(), QByteArray("root"));
         QCOMPARE(root->path(), QByteArray("/root"));
         QCOMPARE(root->size(), quint64(30));
@@ -94,7 +95,7 @@ private Q_SLOTS:
     }
 
     void emptyDirectory() {
-        FileNodePtr root = convert(folder("/e", {}));
+        FileNodePtr root = convert(folder("/e", {}), "/e");
         QVERIFY(root->children().empty());
         QCOMPARE(root->size(), quint64(0));
         QCOMPARE(root->fileCount(), qint64(0));
@@ -102,7 +103,7 @@ private Q_SLOTS:
     }
 
     void countsByKind() {
-        FileNodePtr root = convert(sampleTree());
+        FileNodePtr root = convert(sampleTree(), "/root");
         // files: other, big.bin, the 3 the consolidated node stands for, a, b, link
         QCOMPARE(root->fileCount(), qint64(8));
         // root, sub, empty, locked
@@ -116,13 +117,13 @@ private Q_SLOTS:
 
     void sortIsStableAndLargestFirst() {
         std::vector<TransferNode> children;
-        children.push_back(file("/s", "five", 5));
-        children.push_back(file("/s", "seven", 7));
-        children.push_back(file("/s", "tie-1", 3));
-        children.push_back(file("/s", "ten", 10));
-        children.push_back(file("/s", "tie-2", 3));
-        children.push_back(file("/s", "tie-3", 3));
-        FileNodePtr root = convert(folder("/s", std::move(children)));
+        children.push_back(file("five", 5));
+        children.push_back(file("seven", 7));
+        children.push_back(file("tie-1", 3));
+        children.push_back(file("ten", 10));
+        children.push_back(file("tie-2", 3));
+        children.push_back(file("tie-3", 3));
+        FileNodePtr root = convert(folder("/s", std::move(children)), "/s");
         QList<QByteArray> order;
         for (const FileNode* child : root->children())
             order << child->name();
@@ -130,7 +131,7 @@ private Q_SLOTS:
     }
 
     void sortReachesNestedFolders() {
-        FileNodePtr root = convert(sampleTree());
+        FileNodePtr root = convert(sampleTree(), "/root");
         const FileNode* sub = childNamed(root.get(), "sub");
         QCOMPARE(sub->children()[0]->name(), QByteArray("b"));
         QCOMPARE(sub->children()[2]->name(), QByteArray("link"));
@@ -146,9 +147,9 @@ private Q_SLOTS:
         QFETCH(bool, linkedWhileBuilt);
         FileNodePtr root;
         if (linkedWhileBuilt) {
-            root = FileTree::build(sampleTree(), FileTree::ParentLinks::Linked);
+            root = FileTree::build(sampleTree(), "/root", FileTree::ParentLinks::Linked);
         } else {
-            root = sampleTree().toFileNode();
+            root = sampleTree().toFileNode("/root");
             QVERIFY(!root->children()[0]->parent());
         }
         // Announced links, or none at all when the tree was built linked.
@@ -171,8 +172,8 @@ private Q_SLOTS:
     }
 
     void identifiersAreFreshPerConversion() {
-        FileNodePtr first = convert(sampleTree());
-        FileNodePtr second = convert(sampleTree());
+        FileNodePtr first = convert(sampleTree(), "/root");
+        FileNodePtr second = convert(sampleTree(), "/root");
         QSet<QUuid> ids;
         for (const FileNodePtr& root : {first, second}) {
             std::vector<const FileNode*> pending{root.get()};
@@ -190,15 +191,15 @@ private Q_SLOTS:
     }
 
     void equalityIsIdentity() {
-        FileNodePtr first = convert(folder("/same", {}));
-        FileNodePtr second = convert(folder("/same", {}));
+        FileNodePtr first = convert(folder("/same", {}), "/same");
+        FileNodePtr second = convert(folder("/same", {}), "/same");
         QVERIFY(first != second);
         QCOMPARE(first->shared(), first);
         QVERIFY(first->shared() != second->shared());
     }
 
     void treeOutlivesItsRootThroughAnyNode() {
-        FileNodePtr root = convert(sampleTree());
+        FileNodePtr root = convert(sampleTree(), "/root");
         const FileNode* sub = childNamed(root.get(), "sub");
         FileNodePtr held = const_cast<FileNode*>(childNamed(sub, "b"))->shared();
         std::weak_ptr<FileNode> watch = root;
@@ -212,15 +213,15 @@ private Q_SLOTS:
 
     void deepChainConvertsAndFrees() {
         constexpr int depth = 100'000;
-        TransferNode root("d", "/d", true, 1);
+        TransferNode root("d", true, 1);
         TransferNode* tip = &root;
         for (int level = 0; level < depth; ++level) {
-            tip->children.emplace_back("d", QByteArray(), true, 1);
+            tip->children.emplace_back("d", true, 1);
             tip = &tip->children.back();
         }
-        tip->children.push_back(file("/tip", "leaf", 1));
+        tip->children.push_back(file("leaf", 1));
         TransferNode copy = root; // copying must not recurse either
-        FileNodePtr tree = convert(std::move(root));
+        FileNodePtr tree = convert(std::move(root), "/d");
         QCOMPARE(tree->directoryCount(), qint64(depth + 1));
         QCOMPARE(tree->fileCount(), qint64(1));
         const FileNode* node = tree.get();
@@ -233,24 +234,25 @@ private Q_SLOTS:
     void rawNamesSurvive() {
         const QByteArray name("caf\xe9\n\t name", 12);
         std::vector<TransferNode> children;
-        children.push_back(file("/raw", name, 1));
-        FileNodePtr root = convert(folder("/raw", std::move(children)));
+        children.push_back(file(name, 1));
+        FileNodePtr root = convert(folder("/raw", std::move(children)), "/raw");
         QCOMPARE(root->children()[0]->name(), name);
         QCOMPARE(root->children()[0]->path(), QByteArray("/raw/") + name);
     }
 
     void childrenOfTheFileSystemRoot() {
         std::vector<TransferNode> children;
-        children.push_back(file("", "usr", 1));
-        children.push_back(TransferNode("1 other files", "//__consolidated__", false, 1));
-        TransferNode root("/", "/", true, 2, std::move(children));
-        FileNodePtr tree = convert(std::move(root));
+        children.push_back(file("usr", 1));
+        children.push_back(TransferNode("1 other files", false, 1));
+        children.back().isConsolidated = true;
+        TransferNode root("/", true, 2, std::move(children));
+        FileNodePtr tree = convert(std::move(root), "/");
         QCOMPARE(tree->children()[0]->path(), QByteArray("/usr"));
         QCOMPARE(tree->children()[1]->path(), QByteArray("//__consolidated__"));
     }
 
     void colourChangesNotifyOnlyOnNewValues() {
-        FileNodePtr root = convert(sampleTree());
+        FileNodePtr root = convert(sampleTree(), "/root");
         QSignalSpy spy(root->tree().notifier(), &FileTreeNotifier::nodeChanged);
         QCOMPARE(root->assignedBrightness(), 0.55);
         QCOMPARE(root->assignedSaturation(), 0.0);

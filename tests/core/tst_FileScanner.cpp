@@ -69,10 +69,10 @@ RecordingContinuation scan(const QByteArray& path, qint64 cancelAfter = -1) {
     return continuation;
 }
 
-// Records carry names; only the root carries its path.
+// Records carry names; paths follow from the root's.
 void describe(const TransferNode& node, int depth, bool withTimes, QByteArray& out) {
     out += QByteArray(depth * 2, ' ') + node.name + (node.isDirectory ? "/" : "") +
-           " size=" + QByteArray::number(node.size) + (node.path.isEmpty() ? "" : " path=" + node.path);
+           " size=" + QByteArray::number(node.size);
     if (node.isRestricted)
         out += " restricted";
     if (node.isConsolidated)
@@ -102,8 +102,8 @@ QByteArray describe(const std::vector<ScanEvent>& events) {
         else if (std::holds_alternative<ScanEvent::Cancelled>(event.value))
             out += "cancelled\n";
         else if (const auto* completed = std::get_if<ScanEvent::Completed>(&event.value))
-            out += "completed items=" + QByteArray::number(completed->itemCount) + '\n' +
-                   describe(completed->root);
+            out += "completed items=" + QByteArray::number(completed->itemCount) + " at " +
+                   completed->rootPath + '\n' + describe(completed->root);
     }
     return out;
 }
@@ -205,31 +205,29 @@ private:
             const auto records = std::count_if(siblings.begin(), siblings.end(),
                                                [](const TransferNode& node) { return !node.isDirectory; });
             if (records < 50) {
-                siblings.emplace_back(name, QByteArray(), false, quint64(status->st_size)).lastModified =
-                    modified;
+                siblings.emplace_back(name, false, quint64(status->st_size)).lastModified = modified;
             } else {
                 scan.m_otherSize[parent] += quint64(status->st_size);
                 scan.m_otherCount[parent] += 1;
             }
         } else if (flag == FTW_SL || flag == FTW_SLN) {
-            scan.m_pending[parent].emplace_back(name, QByteArray(), false, 0);
+            scan.m_pending[parent].emplace_back(name, false, 0);
         } else if (flag == FTW_DP) {
             std::vector<TransferNode> children = scan.m_pending.take(path);
             if (scan.m_otherSize.value(path) != 0)
                 children
                     .emplace_back(QLocale::system().toString(scan.m_otherCount.value(path)).toUtf8() +
                                       " other files",
-                                  QByteArray(), false, scan.m_otherSize.value(path))
+                                  false, scan.m_otherSize.value(path))
                     .isConsolidated = true;
             quint64 size = 0;
             for (const TransferNode& child : children)
                 size += child.size;
             std::stable_sort(children.begin(), children.end(),
                              [](const TransferNode& a, const TransferNode& b) { return a.size > b.size; });
-            TransferNode record(name, QByteArray(), true, size, std::move(children));
+            TransferNode record(name, true, size, std::move(children));
             record.lastModified = modified;
             if (path == scan.m_root) {
-                record.path = path;
                 scan.m_result = std::move(record);
             } else {
                 scan.m_pending[parent].push_back(std::move(record));
@@ -337,9 +335,9 @@ void tst_FileScanner::smallTree() {
     QCOMPARE(result.finishes, 1);
     QCOMPARE(result.sentAfterFinish, 0);
     const QByteArray r = dir.path();
-    const QByteArray expected = "completed items=6\n" + FilePath::lastComponent(r) + "/ size=25 path=" + r +
-                                "\n" + "  sub/ size=15\n" + "    a-again size=10\n" + "    b size=5\n" +
-                                "    l size=0\n" + "  a size=10\n" + "  empty/ size=0\n";
+    const QByteArray expected = "completed items=6 at " + r + "\n" + FilePath::lastComponent(r) +
+                                "/ size=25\n" + "  sub/ size=15\n" + "    a-again size=10\n" +
+                                "    b size=5\n" + "    l size=0\n" + "  a size=10\n" + "  empty/ size=0\n";
     QCOMPARE(describe(result.events), expected);
 
     // Files and folders carry their modification time, links none.
@@ -410,7 +408,7 @@ void tst_FileScanner::fiftyRule() {
     QCOMPARE(consolidated->size, extraSize);
     QVERIFY(!consolidated->isDirectory && !consolidated->lastModified);
     // Converted, it stands at its folder's path followed by "/__consolidated__".
-    const FileNodePtr tree = ScanCoordinator::buildTree(TransferNode(root));
+    const FileNodePtr tree = ScanCoordinator::buildTree(TransferNode(root), result.completed()->rootPath);
     const auto children = tree->children();
     const auto converted = std::find_if(children.begin(), children.end(),
                                         [](const FileNode* child) { return child->isConsolidated(); });
@@ -551,10 +549,14 @@ void tst_FileScanner::rootGivenWithTrailingSlash() {
     const RecordingContinuation result = scan(dir.path() + '/');
     QVERIFY(result.completed());
     const TransferNode& root = result.completed()->root;
-    QCOMPARE(root.path, dir.path() + '/');
+    QCOMPARE(result.completed()->rootPath, dir.path() + '/');
     QCOMPARE(root.name, FilePath::lastComponent(dir.path()));
     QCOMPARE(root.children.size(), std::size_t(1));
-    QCOMPARE(ScanCoordinator::buildTree(TransferNode(root))->children().front()->path(), dir.filePath("a"));
+    QCOMPARE(ScanCoordinator::buildTree(TransferNode(root), result.completed()->rootPath)
+                 ->children()
+                 .front()
+                 ->path(),
+             dir.filePath("a"));
 }
 
 void tst_FileScanner::nameThatIsNotUtf8() {
@@ -571,7 +573,8 @@ void tst_FileScanner::nameThatIsNotUtf8() {
     const TransferNode* fileRecord = childNamed(*folderRecord, file);
     QVERIFY(fileRecord);
     QCOMPARE(fileRecord->size, quint64(3));
-    const FileNodePtr tree = ScanCoordinator::buildTree(TransferNode(result.completed()->root));
+    const FileNodePtr tree =
+        ScanCoordinator::buildTree(TransferNode(result.completed()->root), result.completed()->rootPath);
     QCOMPARE(tree->children().front()->children().front()->path(), dir.filePath(folder + '/' + file));
 }
 

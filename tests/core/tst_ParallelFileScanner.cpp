@@ -81,7 +81,6 @@ void describe(const TransferNode& root, QByteArrayList& lines) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
         lines << QByteArray(depth, ' ') + node->name + (node->isDirectory ? "/" : "") +
-                     (node->path.isEmpty() ? "" : " path=" + node->path) +
                      " size=" + QByteArray::number(node->size) + (node->isRestricted ? " restricted" : "") +
                      (node->isConsolidated ? " consolidated" : "") +
                      " mtime=" + (node->lastModified ? QByteArray::number(*node->lastModified, 'f', 9) : "-");
@@ -172,7 +171,8 @@ QByteArrayList settledTree(const SharedContinuation& result, const QByteArray& r
     const ScanEvent::Completed* completed = result.completed();
     if (!completed)
         return {"no tree"};
-    const FileNodePtr tree = ScanCoordinator::buildTree(TransferNode(completed->root), completed->notes);
+    const FileNodePtr tree =
+        ScanCoordinator::buildTree(TransferNode(completed->root), completed->rootPath, completed->notes);
     QByteArrayList lines;
     std::vector<const FileNode*> pending{tree.get()};
     while (!pending.empty()) {

@@ -416,14 +416,13 @@ void tst_ScanCoordinator::supersededTreeIsFreedAside() {
     // The first scan's big tree is built and handed over before the main thread takes anything from
     // the stream; a scan started then replaces it, and the main thread drops that tree while draining.
     std::atomic<int> walks = 0;
-    ScanCoordinator coordinator([] { return 0.0; },
-                                [&](const QByteArray& path, const QLocale&, ScanContinuation& continuation) {
-                                    TransferNode root =
-                                        test::wideFolderRecord({}, walks++ == 0 ? 200 : 1, 1000);
-                                    root.path = path;
-                                    continuation.send({ScanEvent::Completed{std::move(root), 1, 0, {}}});
-                                    continuation.finish();
-                                });
+    ScanCoordinator coordinator(
+        [] { return 0.0; },
+        [&](const QByteArray& path, const QLocale&, ScanContinuation& continuation) {
+            TransferNode root = test::wideFolderRecord({}, walks++ == 0 ? 200 : 1, 1000);
+            continuation.send({ScanEvent::Completed{std::move(root), path, 1, 0, {}}});
+            continuation.finish();
+        });
     std::atomic<const FileNode*> firstNodes = nullptr;
     coordinator.setTreeFinisher([&](FileNode& root) {
         const FileNode* none = nullptr;

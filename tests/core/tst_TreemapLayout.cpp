@@ -139,7 +139,7 @@ private Q_SLOTS:
         empties.push_back(fileRecord("x", 0));
         empties.push_back(fileRecord("y", 0));
         QTest::newRow("folder of empty files gets only its own tile")
-            << tree(folderRecord("root", {TransferNode("d", {}, true, 50, std::move(empties))}))
+            << tree(folderRecord("root", {TransferNode("d", true, 50, std::move(empties))}))
             << QSizeF(100, 100) << QList<QByteArray>{"d"} << QList<QRectF>{QRectF(0, 0, 100, 100)}
             << QList<int>{0};
         QTest::newRow("empty children are left out, the others fill")

@@ -13,7 +13,7 @@ namespace orvane::test {
 // given: the other paths follow from the parent chain.
 
 inline TransferNode fileRecord(const QByteArray& name, quint64 size) {
-    return TransferNode(name, {}, false, size);
+    return TransferNode(name, false, size);
 }
 
 // A folder whose size is the sum of its children's.
@@ -21,12 +21,12 @@ inline TransferNode folderRecord(const QByteArray& name, std::vector<TransferNod
     quint64 size = 0;
     for (const TransferNode& child : children)
         size += child.size;
-    return TransferNode(name, {}, true, size, std::move(children));
+    return TransferNode(name, true, size, std::move(children));
 }
 
 // The node standing for `count` small files of a folder.
 inline TransferNode consolidatedRecord(int count, quint64 size) {
-    TransferNode node(QByteArray::number(count) + " other files", {}, false, size);
+    TransferNode node(QByteArray::number(count) + " other files", false, size);
     node.isConsolidated = true;
     node.foldedFiles = quint32(count);
     return node;
@@ -46,8 +46,7 @@ inline TransferNode wideFolderRecord(const QByteArray& name, int folders, int fi
 
 // Converts, links parents and sorts children largest first, as the scan coordinator does.
 inline FileNodePtr buildTree(TransferNode root, const QByteArray& rootPath = "/t") {
-    root.path = rootPath;
-    FileNodePtr tree = std::move(root).toFileNode();
+    FileNodePtr tree = std::move(root).toFileNode(rootPath);
     tree->setParentReferences();
     tree->sortBySize();
     return tree;

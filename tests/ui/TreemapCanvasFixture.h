@@ -35,15 +35,15 @@ struct Fixture {
 
 inline Fixture makeFixture() {
     std::vector<TransferNode> tiny;
-    tiny.emplace_back("a", "/data/docs/tiny/a", false, 10);
+    tiny.emplace_back("a", false, 10);
     std::vector<TransferNode> docs;
-    docs.emplace_back("report.pdf", "/data/docs/report.pdf", false, 600);
-    docs.emplace_back("tiny", "/data/docs/tiny", true, 10, std::move(tiny));
+    docs.emplace_back("report.pdf", false, 600);
+    docs.emplace_back("tiny", true, 10, std::move(tiny));
     std::vector<TransferNode> top;
-    top.emplace_back("docs", "/data/docs", true, 610, std::move(docs));
-    top.emplace_back("movie.mkv", "/data/movie.mkv", false, 300);
+    top.emplace_back("docs", true, 610, std::move(docs));
+    top.emplace_back("movie.mkv", false, 300);
     Fixture fixture;
-    fixture.root = TransferNode("data", "/data", true, 910, std::move(top)).toFileNode();
+    fixture.root = TransferNode("data", true, 910, std::move(top)).toFileNode("/data");
     fixture.root->setParentReferences();
 
     std::vector<FileNode*> pending{fixture.root.get()};

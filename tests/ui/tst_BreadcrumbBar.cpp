@@ -15,16 +15,13 @@ namespace {
 
 // The folders of the chain /scan/root/level1/level2/..., from the root down: `depth` nodes in all.
 QList<FileNodePtr> chain(int depth) {
-    QByteArray path = "/scan/root";
-    TransferNode root("root", path, true, 1);
+    TransferNode root("root", true, 1);
     TransferNode* tip = &root;
     for (int level = 1; level < depth; ++level) {
-        const QByteArray name = "level" + QByteArray::number(level);
-        path += '/' + name;
-        tip->children.push_back(TransferNode(name, path, true, 1));
+        tip->children.push_back(TransferNode("level" + QByteArray::number(level), true, 1));
         tip = &tip->children.back();
     }
-    FileNodePtr node = std::move(root).toFileNode();
+    FileNodePtr node = std::move(root).toFileNode("/scan/root");
     node->setParentReferences();
     QList<FileNodePtr> nodes;
     for (int level = 0; level < depth; ++level) {

@@ -308,9 +308,8 @@ private Q_SLOTS:
         top.push_back(folderRecord("a", {tagged(fileRecord("link", 100), 3)}));
         top.push_back(fileRecord("plain", 50));
         TransferNode root = folderRecord("t", std::move(top));
-        root.path = "/t";
         const SizeNoteList notes{{1 << 20, 4096, 0, 1}, {100, 100, 7, 2}, {100, 100, 7, 3}};
-        const FileNodePtr tree = ScanCoordinator::buildTree(std::move(root), notes);
+        const FileNodePtr tree = ScanCoordinator::buildTree(std::move(root), "/t", notes);
         QCOMPARE(tree->size(), quint64(4096 + 100 + 50));
 
         Panel panel(tree, find(tree, node));

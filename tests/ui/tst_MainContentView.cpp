@@ -26,16 +26,16 @@ constexpr int Inset = MainContentView::TreemapInset;
 // /data: docs/ (report.pdf 600, notes.txt 200, sub/ (x 100)), movie.mkv 300, empty/
 FileNodePtr makeTree() {
     std::vector<TransferNode> sub;
-    sub.emplace_back("x", "/data/docs/sub/x", false, 100);
+    sub.emplace_back("x", false, 100);
     std::vector<TransferNode> docs;
-    docs.emplace_back("report.pdf", "/data/docs/report.pdf", false, 600);
-    docs.emplace_back("notes.txt", "/data/docs/notes.txt", false, 200);
-    docs.emplace_back("sub", "/data/docs/sub", true, 100, std::move(sub));
+    docs.emplace_back("report.pdf", false, 600);
+    docs.emplace_back("notes.txt", false, 200);
+    docs.emplace_back("sub", true, 100, std::move(sub));
     std::vector<TransferNode> top;
-    top.emplace_back("docs", "/data/docs", true, 900, std::move(docs));
-    top.emplace_back("movie.mkv", "/data/movie.mkv", false, 300);
-    top.emplace_back("empty", "/data/empty", true, 0);
-    FileNodePtr root = TransferNode("data", "/data", true, 1200, std::move(top)).toFileNode();
+    top.emplace_back("docs", true, 900, std::move(docs));
+    top.emplace_back("movie.mkv", false, 300);
+    top.emplace_back("empty", true, 0);
+    FileNodePtr root = TransferNode("data", true, 1200, std::move(top)).toFileNode("/data");
     root->setParentReferences();
     root->sortBySize();
     return root;

@@ -345,9 +345,8 @@ private Q_SLOTS:
         m_view->setCanNavigateUp(true);
         QCOMPARE(m_view->labelObstacle(), QRectF(control->geometry()));
         const QRectF shortName = m_view->labelObstacle();
-        const FileNodePtr longName = TransferNode("a-folder-with-a-much-longer-name",
-                                                  "/data/a-folder-with-a-much-longer-name", true, 0)
-                                         .toFileNode();
+        const FileNodePtr longName = TransferNode("a-folder-with-a-much-longer-name", true, 0)
+                                         .toFileNode("/data/a-folder-with-a-much-longer-name");
         m_view->setRoot(longName); // as a drill-down does
         QVERIFY(m_view->labelObstacle().right() > shortName.right());
         QCOMPARE(m_view->labelObstacle(), QRectF(control->geometry()));

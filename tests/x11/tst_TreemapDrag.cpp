@@ -39,9 +39,9 @@ protected:
 // /data: big.bin 600, small.bin 300 (the tree is laid out left to right, largest first).
 FileNodePtr makeTree() {
     std::vector<TransferNode> top;
-    top.emplace_back("big.bin", "/data/big.bin", false, 600);
-    top.emplace_back("small.bin", "/data/small.bin", false, 300);
-    FileNodePtr root = TransferNode("data", "/data", true, 900, std::move(top)).toFileNode();
+    top.emplace_back("big.bin", false, 600);
+    top.emplace_back("small.bin", false, 300);
+    FileNodePtr root = TransferNode("data", true, 900, std::move(top)).toFileNode("/data");
     root->setParentReferences();
     return root;
 }
@@ -86,7 +86,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         QSignalSpy drills(canvas, &TreemapCanvasView::onDrillDown);
-        QVERIFY(test::x11::dragWithPointer(canvas->mapToGlobal(start), target->mapToGlobal(QPoint(100, 150))));
+        QVERIFY(
+            test::x11::dragWithPointer(canvas->mapToGlobal(start), target->mapToGlobal(QPoint(100, 150))));
         QTRY_COMPARE(target->dropped.size(), 1);
 
         QString expected;
