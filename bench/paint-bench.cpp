@@ -7,6 +7,7 @@
 //   hoverRepaintMs the pointer moving from one tile onto another and the repaint that follows;
 //   rects          tiles in the layout.
 // Usage: paint-bench [nodes]
+#include "BenchApplication.h"
 #include "BenchSupport.h"
 #include "FakeSystemServices.h"
 #include "TreemapScreen.h"
@@ -15,8 +16,6 @@
 #include "model/FileTree.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "style/Icons.h"
-#include "style/Theme.h"
 #include "treemap/ColorAssigner.h"
 #include "treemap/view/TreemapCanvasView.h"
 
@@ -43,11 +42,7 @@ void moveTo(QWidget& widget, const QPointF& point) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Theme::applyDarkAppearance(application);
-    Icons::installTheme();
+    bench::BenchApplication application(argc, argv);
     const qsizetype nodes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1'000'000;
 
     test::FakeSystemServices services;

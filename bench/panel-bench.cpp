@@ -4,12 +4,11 @@
 // root (which counts the tree's files and folders once), the first hover of each top-level folder
 // (which counts that folder once) and the median of later hovers, then the figures as JSON.
 // Usage: panel-bench (runs offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "BenchApplication.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
-#include "style/Icons.h"
-#include "style/Theme.h"
 
 #include <QApplication>
 
@@ -63,11 +62,7 @@ template <typename Work> double millisecondsOf(Work work) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Theme::applyDarkAppearance(application);
-    Icons::installTheme();
+    bench::BenchApplication application(argc, argv);
 
     const FileNodePtr root = makeTree();
     SidebarView sidebar;

@@ -15,6 +15,7 @@
 //                        or "adopt" (from the tree's arrival to the first frame)
 // With STALL_BENCH_GAPS=MS set, every gap of at least MS milliseconds goes to standard error.
 // Usage: stall-bench PATH
+#include "BenchApplication.h"
 #include "BenchSupport.h"
 #include "FakeSystemServices.h"
 #include "TreemapScreen.h"
@@ -23,8 +24,6 @@
 #include "model/FileTree.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "style/Icons.h"
-#include "style/Theme.h"
 #include "treemap/view/TreemapCanvasView.h"
 
 #include <QApplication>
@@ -74,15 +73,11 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    bench::BenchApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: stall-bench PATH\n");
         return 2;
     }
-    Theme::applyDarkAppearance(application);
-    Icons::installTheme();
 
     test::FakeSystemServices services;
     AppState state(services.trash);

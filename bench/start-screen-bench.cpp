@@ -1,13 +1,12 @@
 // Measures what the start screen costs while it sits there animating: the process's CPU time over
 // wall time (percent of one core) and the background's frames per second, for a window of 1200 x 800.
-// Usage: start-screen-bench [seconds]   (run with QT_QPA_PLATFORM=offscreen or under a display)
+// Usage: start-screen-bench [seconds]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "BenchApplication.h"
 #include "app/ContentView.h"
 #include "app/FileDialogFolderChooser.h"
 #include "app/TesselBackgroundView.h"
 #include "panels/DiskSelectorView.h"
 #include "state/AppState.h"
-#include "style/Icons.h"
-#include "style/Theme.h"
 #include "system/linux/LinuxSystemServices.h"
 
 #include <QApplication>
@@ -41,9 +40,7 @@ public:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    Theme::applyDarkAppearance(application);
-    Icons::installTheme();
+    bench::BenchApplication application(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
 
     LinuxSystemServices platform;

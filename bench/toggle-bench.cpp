@@ -14,6 +14,7 @@
 //   relayoutFrameMs       what a frame would cost if the tiles were laid out and drawn for every frame's
 //                         size (a layout and a full paint at a size on the way), for comparison.
 // Usage: toggle-bench [nodes] [rounds]
+#include "BenchApplication.h"
 #include "BenchSupport.h"
 #include "FakeSystemServices.h"
 #include "TreemapScreen.h"
@@ -22,8 +23,6 @@
 #include "model/FileTree.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "style/Icons.h"
-#include "style/Theme.h"
 #include "treemap/ColorAssigner.h"
 #include "treemap/TreemapLayout.h"
 #include "treemap/view/TreemapCanvasView.h"
@@ -47,9 +46,9 @@ double nowMs() {
 }
 
 // Times every frame the window paints while recording: when it starts and how long it takes.
-class FrameClock final : public QApplication {
+class FrameClock final : public bench::BenchApplication {
 public:
-    using QApplication::QApplication;
+    using BenchApplication::BenchApplication;
 
     QWidget* window = nullptr;
     std::function<bool()> moving; // whether a frame starting now shows a panel on its way
@@ -109,11 +108,7 @@ std::vector<double> idleIntervals() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     FrameClock application(argc, argv);
-    Theme::applyDarkAppearance(application);
-    Icons::installTheme();
     const qsizetype nodes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1'000'000;
     const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 3;
 

@@ -12,8 +12,7 @@ namespace orvane {
 
 // The left panel beside the treemap: the largest entries of the folder being shown and a summary of
 // its size and counts. Rows mirror the hover and selection given; a click selects an entry, a
-// Ctrl+click asks to reveal it. From the keyboard Tab (and the arrows) step through the rows, one
-// of which shows the focus ring, and Enter or Space act on it as a click does.
+// Ctrl+click asks to reveal it.
 class SidebarView final : public QAbstractScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SidebarView)
@@ -67,6 +66,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Tab and the arrows step through the rows; Enter and Space act on the focused one as a click.
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

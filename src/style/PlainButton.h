@@ -8,10 +8,8 @@ class QPainter;
 
 namespace orvane {
 
-// A button in the plain style: its label without any chrome, dimmed while it is pressed. By itself it
-// shows its icon and then its text; buttons with a label of their own draw it in paintLabel(). It is
-// reached with Tab (a click leaves the focus where it is), acts on Enter and Space, and shows the focus
-// as a ring in the accent colour along its edge.
+// A button in the plain style: its label without any chrome, dimmed while it is pressed, and a ring in
+// the accent colour while it has the focus (from Tab only: a click leaves the focus where it is).
 class PlainButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlainButton)
@@ -41,6 +39,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) final;
+    // Enter and Space click it.
     void keyPressEvent(QKeyEvent* event) override;
     // Draws the label over rect(); the painter is already dimmed while the button is down.
     virtual void paintLabel(QPainter& painter);

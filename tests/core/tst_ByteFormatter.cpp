@@ -19,7 +19,8 @@ private Q_SLOTS:
         QTest::newRow("1050") << quint64(1050) << "1.1 KB";
         // Exact binary ties round to the even digit, as printf's "%.1f" does.
         QTest::newRow("1250 tie rounds down to even") << quint64(1250) << "1.2 KB";
-        QTest::newRow("1350 tie rounds up to even") << quint64(1350) << "1.4 KB";
+        // 1.35 is no tie in binary (it lies a little above): it rounds up, as with "%.1f".
+        QTest::newRow("1350 lies above the tie") << quint64(1350) << "1.4 KB";
         QTest::newRow("3250000 tie") << quint64(3250000) << "3.2 MB";
         QTest::newRow("2250000000000 tie") << quint64(2250000000000) << "2.2 TB";
         QTest::newRow("4096") << quint64(4096) << "4.1 KB";

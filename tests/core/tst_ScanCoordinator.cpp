@@ -24,6 +24,7 @@
 using namespace orvane;
 using orvane::test::listing;
 using orvane::test::ScratchDir;
+using orvane::test::threadCount;
 using ScanProgress = ScanCoordinator::ScanProgress;
 
 namespace orvane {
@@ -40,10 +41,6 @@ namespace {
 
 // Scans run on real threads, slowly under ThreadSanitizer beside as many tests as there are cores.
 constexpr int ScanTimeoutMs = 600'000;
-
-int threadCount() {
-    return int(listing("/proc/self/task").size());
-}
 
 // Waits, without running the event loop, until at most `count` threads are left: a walker that has
 // ended has queued all of its events, and none of them has been applied yet. At most, since a thread

@@ -26,10 +26,6 @@ constexpr int MaxPauseMs = 3;
 constexpr int ScanTimeoutMs = 120'000;
 const QByteArray BuildingTree = "Building tree...";
 
-int threadCount() {
-    return int(listing("/proc/self/task").size());
-}
-
 bool isBelow(const QByteArray& path, const QByteArray& root) {
     return path == root || path.startsWith(root + '/');
 }

@@ -1,4 +1,5 @@
 #include "LoopMount.h"
+#include "MountPoints.h"
 #include "ScratchDir.h"
 #include "system/linux/LinuxVolumeDetector.h"
 
@@ -12,6 +13,7 @@
 using orvane::LinuxVolumeDetector;
 using orvane::Volume;
 using orvane::test::LoopMount;
+using orvane::test::mountPoints;
 using orvane::test::runProcess;
 using orvane::test::ScratchDir;
 
@@ -35,13 +37,6 @@ QList<FindmntRow> findmnt() {
                      quint64(system.value("size").toVariant().toULongLong())});
     }
     return rows;
-}
-
-QList<QByteArray> mountPoints(const QList<Volume>& volumes) {
-    QList<QByteArray> points;
-    for (const Volume& volume : volumes)
-        points.append(volume.mountPoint);
-    return points;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
+#include "MountPoints.h"
 #include "system/linux/MountFilter.h"
 
 #include <QTest>
 
 using orvane::MountRow;
 using orvane::Volume;
+using orvane::test::mountPoints;
 namespace MountFilter = orvane::MountFilter;
 
 Q_DECLARE_METATYPE(MountRow)
@@ -28,13 +30,6 @@ MountRow row(const QByteArray& device, const QByteArray& mountPoint, const QByte
 MountRow withCapacity(MountRow mount, std::optional<quint64> total) {
     mount.totalBytes = total;
     return mount;
-}
-
-QList<QByteArray> mountPoints(const QList<Volume>& volumes) {
-    QList<QByteArray> points;
-    for (const Volume& volume : volumes)
-        points.append(volume.mountPoint);
-    return points;
 }
 
 } // namespace

@@ -14,13 +14,13 @@
 
 namespace orvane::test {
 
-// A trash that records every call and answers as told. Given a folder, it moves what it accepts
-// into it, so that a rescan sees the object gone and a path that no longer exists fails as with
-// the real trash, with the system's reason; without one it only says yes. A refusal's reason is
-// "Refused: " and the path.
+// A trash that records every call and answers as told; a refusal's reason is "Refused: " and the path.
 class FakeTrash final : public TrashService {
 public:
+    // Says yes to what it accepts.
     FakeTrash() = default;
+    // Moves what it accepts into `folder`, so that a rescan sees it gone, and fails for a path that no
+    // longer exists, with the system's reason, as the real trash does.
     explicit FakeTrash(QByteArray folder) : m_folder(std::move(folder)) {}
 
     Result moveToTrash(const QByteArray& path) override {

@@ -6,12 +6,12 @@
 
 namespace orvane::test {
 
-// The home of a test that trashes through GIO: a scratch folder on a disk-backed file system (GIO
-// does not trash on tmpfs), made HOME and XDG_DATA_HOME of this process and of the programs it starts.
-// GIO reads both once per process, so a test makes its home before the first trash call and keeps it
-// to the end. Fixtures to trash live below it, on the same file system.
+// The home of a test that trashes through GIO, and of the fixtures it trashes: a scratch folder on a
+// disk-backed file system (GIO does not trash on tmpfs).
 class GioHome final {
 public:
+    // Makes the folder HOME and XDG_DATA_HOME of this process and the programs it starts. GIO reads
+    // both once per process: make the home before the first trash call and keep it to the end.
     GioHome();
     GioHome(const GioHome&) = delete;
     GioHome& operator=(const GioHome&) = delete;

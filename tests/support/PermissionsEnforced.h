@@ -2,13 +2,12 @@
 
 namespace orvane::test {
 
-// While it lives, file permissions hold for the calling thread even when it runs as root: the
-// capabilities that override them are taken out of its effective set (they stay permitted, and come
-// back when the object goes). Threads started meanwhile keep the reduced set, so a scan started in
-// its lifetime meets unreadable folders as an ordinary user does. Does nothing without those
-// capabilities, where permissions hold anyway. Unlike Unprivileged, the test stays in its process.
+// While it lives, file permissions hold for the calling thread and the threads it starts even as root,
+// so that a scan meets unreadable folders as an ordinary user does, in the test's own process.
 class PermissionsEnforced final {
 public:
+    // Takes the capabilities that override permissions out of the effective set (they stay
+    // permitted and come back with the destructor); without them it does nothing.
     PermissionsEnforced();
     ~PermissionsEnforced();
     PermissionsEnforced(const PermissionsEnforced&) = delete;

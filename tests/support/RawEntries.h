@@ -29,6 +29,11 @@ inline QList<QByteArray> listing(const QByteArray& directory) {
     return names;
 }
 
+// The threads of this process, as /proc lists them.
+inline int threadCount() {
+    return int(listing("/proc/self/task").size());
+}
+
 // Creates (or empties) a regular file at `path` of `size` written bytes (see Fixtures::fill).
 inline bool writeFile(const QByteArray& path, qint64 size) {
     const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

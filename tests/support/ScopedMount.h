@@ -4,10 +4,8 @@
 
 namespace orvane::test {
 
-// A mount that lasts as long as the object: a fresh tmpfs, or a bind mount of a folder. Mounting
-// needs root (or a user namespace), so tests check isMounted() and skip without it. The mount is
-// detached when the object goes, also when a test fails half-way, so nothing is left mounted below
-// a scratch folder that is about to be removed.
+// A mount that lasts as long as the object, also when a test fails half-way: a fresh tmpfs, or a bind
+// mount of a folder. Mounting needs root, so tests check isMounted() and skip without it.
 class ScopedMount final {
 public:
     // A tmpfs at `target`; `options` as for mount -o (for example "size=16m").

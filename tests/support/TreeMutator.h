@@ -8,12 +8,12 @@
 
 namespace orvane::test {
 
-// Keeps changing the trees below some folders from a thread of its own until it is stopped: creates,
-// grows, renames and deletes files and folders at random (from a fixed seed), with a pause of a
-// fraction of a millisecond after each change, never touching anything outside the folders or the
-// folders themselves. For scans of a tree that never settles.
+// Keeps changing the trees below some folders from a thread of its own until it is stopped, for scans
+// of a tree that never settles.
 class TreeMutator final {
 public:
+    // Creates, grows, renames and deletes files and folders below `folders` (never the folders
+    // themselves) at random from `seed`, pausing a fraction of a millisecond after each change.
     TreeMutator(QList<QByteArray> folders, quint32 seed);
     // Stops the thread if it still runs.
     ~TreeMutator();

@@ -9,18 +9,18 @@
 
 namespace orvane::test {
 
-// Runs part of a test as a user whom file permissions bind. Root reads everything, so as root the
-// body runs as "nobody" (uid/gid 65534); an ordinary user is bound already and stays who it is. The
-// body runs in a forked child; what it returns is carried back. Keep the body to plain work on the
-// calling thread: other threads do not exist in the child. A fixture meant to be closed to the body
-// must close out its owner too (mode 0 rather than 0700), since the body may be that owner.
+// Runs part of a test as a user whom file permissions bind: "nobody" (uid/gid 65534) when the test
+// runs as root, else the user as it is.
 class Unprivileged final {
 public:
     // The user the body runs as.
     static uid_t uid();
     // Makes `path` the body's own, so that the body may lock or remove it: true when it is.
     static bool handOver(const QByteArray& path);
-    // The bytes the body returned, or nothing when the child could not drop privileges or crashed.
+    // The bytes the body returned, or nothing when the child could not drop privileges or crashed. The
+    // body runs in a forked child, so keep it to plain work on the calling thread: no other thread
+    // exists there. A fixture closed to the body must close out its owner too (mode 0 rather than
+    // 0700), since the body may be that owner.
     static std::optional<QByteArray> run(const std::function<QByteArray()>& body);
 };
 

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <memory>
+
 // What the treemap canvas tests share: a small laid-out tree, pointer events and the comparison of the
 // canvas's cached layers with one full drawing pass.
 namespace orvane::test {
@@ -84,6 +86,14 @@ inline void loadFixture(TreemapCanvasView& view, const Fixture& fixture) {
     view.setRoot(fixture.root);
     view.setNodeLookup([&fixture](const QUuid& id) { return fixture.lookup.value(id); });
     view.setBlocks(fixture.blocks);
+}
+
+// A canvas with the fixture loaded, shown; the fixture must outlive it.
+inline std::unique_ptr<TreemapCanvasView> shownCanvas(const Fixture& fixture) {
+    auto view = std::make_unique<TreemapCanvasView>();
+    loadFixture(*view, fixture);
+    view->show();
+    return view;
 }
 
 inline void moveTo(QWidget& widget, const QPointF& point) {

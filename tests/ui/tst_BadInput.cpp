@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(application.view().screen(), Screen::Treemap);
         MainContentView* content = application.view().findChild<MainContentView*>();
         QVERIFY(content);
-        QTRY_VERIFY(!content->treemapSize().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!content->treemapSize().isEmpty(), ScanTimeoutMs);
         for (const TreemapRect& block : content->blocks())
             QVERIFY(isFinite(block.rect));
         QCOMPARE(content->blocks().size(), qsizetype(tiles));
@@ -394,7 +394,7 @@ private Q_SLOTS:
         window.resize(1, 1);
         MainContentView* content = application.view().findChild<MainContentView*>();
         QVERIFY(content);
-        QTRY_VERIFY(!content->treemapSize().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!content->treemapSize().isEmpty(), ScanTimeoutMs);
         QVERIFY(content->canvas()->width() > 100 && content->canvas()->height() > 100);
         QCOMPARE(outsideTheWindow(window), QString());
     }

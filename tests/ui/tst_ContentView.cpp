@@ -35,6 +35,9 @@ using Screen = ContentView::Screen;
 
 namespace {
 
+// Real scans of small fixtures; they run slowly beside the rest of the suite under a sanitizer.
+constexpr int ScanTimeoutMs = 60'000;
+
 const QStringList StartToolBar{"Scan Folder"};
 const QStringList TopLevelToolBar{"Home", "Scan Folder", "Rescan", "Toggle Sidebar", "Toggle Detail"};
 const QStringList BelowTopToolBar{"Home", "Back", "Scan Folder", "Rescan", "Toggle Sidebar", "Toggle Detail"};
@@ -142,7 +145,7 @@ private:
     static void scanScratch(Window& window) {
         window.chooser.answer = window.scratch.path();
         window.toolBarItem(QStringLiteral("Scan Folder"))->trigger();
-        QTRY_COMPARE(window.view.screen(), Screen::Treemap);
+        QTRY_COMPARE_WITH_TIMEOUT(window.view.screen(), Screen::Treemap, ScanTimeoutMs);
         QVERIFY(window.state.currentRoot());
         QCOMPARE(window.state.currentRoot()->path(), window.scratch.path());
     }
@@ -259,7 +262,7 @@ private Q_SLOTS:
         QSignalSpy screens(&window.view, &ContentView::screenChanged);
 
         QTest::mouseClick(cards.first(), Qt::LeftButton, {}, cards.first()->rect().center());
-        QTRY_COMPARE(window.view.screen(), Screen::Treemap);
+        QTRY_COMPARE_WITH_TIMEOUT(window.view.screen(), Screen::Treemap, ScanTimeoutMs);
         QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Treemap}));
         QCOMPARE(window.state.currentRoot()->path(), window.scratch.path());
         QCOMPARE(window.state.currentRoot()->size(), quint64(7000));
@@ -304,7 +307,7 @@ private Q_SLOTS:
         QSignalSpy screens(&window.view, &ContentView::screenChanged);
         window.chooser.answer = window.scratch.filePath("missing");
         window.toolBarItem(QStringLiteral("Scan Folder"))->trigger();
-        QTRY_COMPARE(screens.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(screens.size(), 2, ScanTimeoutMs);
         QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Start}));
         QVERIFY(!window.state.currentRoot());
     }
@@ -366,7 +369,7 @@ private Q_SLOTS:
         QSignalSpy screens(&window.view, &ContentView::screenChanged);
 
         window.toolBarItem(QStringLiteral("Rescan"))->trigger();
-        QTRY_COMPARE(screens.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(screens.size(), 2, ScanTimeoutMs);
         QCOMPARE(screensOf(screens), (QList<Screen>{Screen::Progress, Screen::Treemap}));
         QCOMPARE(window.chooser.calls, 1);
         QCOMPARE(window.state.navigationStack().size(), 1);
@@ -523,7 +526,7 @@ private Q_SLOTS:
         // Enter on a card scans its volume.
         walkFocus(Qt::Key_Tab, 1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_COMPARE(window.view.screen(), Screen::Treemap);
+        QTRY_COMPARE_WITH_TIMEOUT(window.view.screen(), Screen::Treemap, ScanTimeoutMs);
         QCOMPARE(window.state.currentRoot()->path(), window.scratch.path());
     }
 

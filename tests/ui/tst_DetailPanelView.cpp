@@ -23,13 +23,13 @@ constexpr int PanelWidth = 230;
 // 2023-11-14 at noon UTC: the same day in every time zone within eleven hours of UTC.
 constexpr double Modified = 1'699'963'200.0;
 
-// /t (100): docs/ (60: a 40 dated, b 20), big 40, locked/ (restricted, dated, empty)
+// /t (100): docs/ (60: a 40 dated, "3 other files" 20), big 40, locked/ (restricted, dated, empty)
 FileNodePtr sampleTree() {
     std::vector<TransferNode> docs;
     TransferNode a = fileRecord("a", 40);
     a.lastModified = Modified;
     docs.push_back(std::move(a));
-    docs.push_back(fileRecord("b", 20));
+    docs.push_back(consolidatedRecord(3, 20));
     std::vector<TransferNode> top;
     top.push_back(folderRecord("docs", std::move(docs)));
     top.push_back(fileRecord("big", 40));
@@ -128,8 +128,9 @@ private Q_SLOTS:
         QTest::newRow("undated file") << QByteArray("big") << false << "40.0%"
                                       << ""
                                       << "" << false << false;
+        // The other-files node counts the files it stands for.
         QTest::newRow("folder") << QByteArray("docs") << false << "60.0%"
-                                << "2"
+                                << "4"
                                 << "1" << false << false;
         QTest::newRow("restricted folder") << QByteArray("locked") << false << "0.0%"
                                            << "0"

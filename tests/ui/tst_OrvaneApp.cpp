@@ -22,6 +22,9 @@ using namespace orvane;
 
 namespace {
 
+// Real scans of small fixtures; they run slowly beside the rest of the suite under a sanitizer.
+constexpr int ScanTimeoutMs = 60'000;
+
 QAction* menuItem(QMainWindow& window, const QString& menu, const QString& item) {
     for (QAction* top : window.menuBar()->actions()) {
         if (top->menu() && top->text().remove(QLatin1Char('&')) == menu) {
@@ -64,7 +67,8 @@ private:
         application.app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&application.app.window()));
         application.app.contentView().chooseFolder();
-        QTRY_COMPARE(application.app.contentView().screen(), ContentView::Screen::Treemap);
+        QTRY_COMPARE_WITH_TIMEOUT(application.app.contentView().screen(), ContentView::Screen::Treemap,
+                                  ScanTimeoutMs);
         AppState& state = application.app.appState();
         state.drillDown(state.currentRoot()->children().front()->shared());
     }
@@ -119,7 +123,7 @@ private Q_SLOTS:
             QTest::mouseClick(button, Qt::LeftButton);
         }
         QCOMPARE(application.chooser.calls, 1);
-        QTRY_COMPARE(app.contentView().screen(), ContentView::Screen::Treemap);
+        QTRY_COMPARE_WITH_TIMEOUT(app.contentView().screen(), ContentView::Screen::Treemap, ScanTimeoutMs);
         QCOMPARE(app.appState().currentRoot()->path(), application.scratch.path());
         QCOMPARE(app.appState().currentRoot()->size(), quint64(1234));
     }

@@ -29,6 +29,9 @@ using namespace orvane::test;
 
 namespace {
 
+// Real scans of small fixtures; they run slowly beside the rest of the suite under a sanitizer.
+constexpr int ScanTimeoutMs = 60'000;
+
 // /t: docs/ (a 30, b 20), c 40, d 10
 FileNodePtr makeTree() {
     std::vector<TransferNode> docs;
@@ -182,7 +185,7 @@ private Q_SLOTS:
         view.resize(900, 650);
         view.show();
         state.scan(scratch.path());
-        QTRY_COMPARE(view.screen(), ContentView::Screen::Treemap);
+        QTRY_COMPARE_WITH_TIMEOUT(view.screen(), ContentView::Screen::Treemap, ScanTimeoutMs);
         auto* collector = view.screenWidget()->findChild<CollectorView*>();
         QVERIFY(collector);
         QTRY_VERIFY(collector->isVisible());
@@ -218,10 +221,10 @@ private Q_SLOTS:
         QCOMPARE(services.trash.calls, QList<QByteArray>{scratch.filePath("tmp.bin")});
         QVERIFY(state.collectorItems().isEmpty());
         QVERIFY(!state.currentRoot());
-        QTRY_VERIFY(state.currentRoot());
+        QTRY_VERIFY_WITH_TIMEOUT(state.currentRoot(), ScanTimeoutMs);
         QVERIFY(state.currentRoot() != root);
-        QTRY_COMPARE(view.screen(), ContentView::Screen::Treemap);
-        QTRY_VERIFY(view.screenWidget());
+        QTRY_COMPARE_WITH_TIMEOUT(view.screen(), ContentView::Screen::Treemap, ScanTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view.screenWidget(), ScanTimeoutMs);
         auto* fresh = view.screenWidget()->findChild<CollectorView*>();
         QVERIFY(fresh);
         QVERIFY(fresh->items().isEmpty());

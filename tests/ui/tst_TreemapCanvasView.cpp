@@ -49,9 +49,7 @@ private Q_SLOTS:
 
     void init() {
         m_fixture = makeFixture();
-        m_view = std::make_unique<TreemapCanvasView>();
-        loadFixture(*m_view, m_fixture);
-        m_view->show();
+        m_view = shownCanvas(m_fixture);
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     }
 

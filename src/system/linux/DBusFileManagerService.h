@@ -9,10 +9,8 @@
 
 namespace orvane {
 
-// Shows an item through the desktop's org.freedesktop.FileManager1 service on the session bus,
-// without waiting for it; when the service answers with an error, or there is no such service or no
-// session bus at all, the parent folder is opened instead, unless the desktop would open it in Orvane
-// itself.
+// Shows an item through the desktop's org.freedesktop.FileManager1 service, without waiting; failing
+// that (an error, no service, no bus) opens its folder, unless the desktop would open it in Orvane.
 class DBusFileManagerService final : public FileManagerService {
 public:
     using FolderOpener = std::function<void(const QUrl& folder)>;

@@ -4,10 +4,8 @@
 
 namespace orvane {
 
-// The freedesktop.org trash through GIO: the user's trash for files on the home file system, the
-// volume's own .Trash-$uid elsewhere, with the .trashinfo record other trash clients read. A symbolic
-// link is moved as the link. Where GIO cannot trash (tmpfs, for one) the call fails and nothing moves,
-// and what already lies in a trash folder is left where it is. A failure carries GIO's own message.
+// The freedesktop.org trash through GIO (a link moves as the link), failing with GIO's message where it
+// cannot trash, such as on tmpfs; what already lies in a trash folder is left where it is.
 class GioTrashService final : public TrashService {
 public:
     Result moveToTrash(const QByteArray& path) override;

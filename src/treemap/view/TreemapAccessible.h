@@ -9,11 +9,8 @@ namespace orvane {
 
 class TreemapCanvasView;
 
-// What assistive technology sees of the treemap canvas: a list named "Treemap", described by the
-// folder it shows, whose items are the tiles it shows (TreemapTileAccessible) in drawing order,
-// followed by the navigate-up control while that is shown. The keyboard's current tile is its focused
-// child. Tile items are made when first asked for and kept, by tile id, until the tiles or the folder
-// change.
+// What assistive technology sees of the treemap canvas: a list named "Treemap" of the tiles shown, in
+// drawing order, then the navigate-up control while it is shown; the keyboard's tile is focused.
 class TreemapAccessible final : public QAccessibleWidget {
 public:
     explicit TreemapAccessible(TreemapCanvasView* canvas);

@@ -25,14 +25,7 @@ namespace orvane {
 class NavigateUpView;
 
 // Draws the laid-out tiles of the folder being shown and turns pointer and keyboard input into
-// requests: hover, drill-down, navigate up, collect, copy path, reveal, and a drag of the hovered
-// node's identifier. Every request leaves through its on* signals; hover and selection come back in as
-// inputs.
-//
-// Pointer and keyboard share the one hovered tile, and whichever moved last places it. With focus the
-// keyboard has a current tile, the hovered one: the arrow keys move it to the nearest tile of its
-// level that way, Return and Enter act as a click on it, Backspace goes up, the Menu key and Shift+F10
-// open its context menu at it, and Delete collects it.
+// requests, which leave through its on* signals; hover and selection come back in as inputs.
 class TreemapCanvasView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TreemapCanvasView)
@@ -103,6 +96,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Pointer and keyboard share the one hovered tile, whichever moved last placing it. The arrow keys
+    // move it to the nearest tile of its level that way, Return and Enter act as a click on it,
+    // Backspace goes up, the Menu key and Shift+F10 open its menu at it, and Delete collects it.
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

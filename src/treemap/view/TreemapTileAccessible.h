@@ -9,11 +9,9 @@ namespace orvane {
 class TreemapCanvasView;
 struct TreemapRect;
 
-// One tile of the treemap canvas as assistive technology sees it: a list item named after its node,
-// described by its size and kind ("2.5 GB, folder"), at the tile's place on the screen, focused while
-// it is the keyboard's current tile. It holds the tile's id and finds the tile on the canvas on every
-// question, so it never reaches a tile or node that is gone: it is invalid once the tile is no longer
-// shown.
+// One tile of the treemap canvas as assistive technology sees it: a list item named after its node
+// and described by its size and kind ("2.5 GB, folder"). It finds its tile afresh on every question,
+// so it is invalid, never dangling, once the tile is gone.
 class TreemapTileAccessible final : public QAccessibleInterface {
 public:
     TreemapTileAccessible(TreemapCanvasView* canvas, const QUuid& tileID);
