@@ -177,12 +177,15 @@ const QList<CollectorItem>& AppState::collectorItems() const {
 void AppState::addToCollector(const FileNodePtr& node) {
     if (!node)
         return;
-    const bool isCollected = std::any_of(m_collectorItems.cbegin(), m_collectorItems.cend(),
-                                         [&](const CollectorItem& item) { return item.id == node->id(); });
+    // By path too: an item that stayed collected across a rescan is the same file as its new node.
+    const QByteArray path = node->path();
+    const bool isCollected =
+        std::any_of(m_collectorItems.cbegin(), m_collectorItems.cend(),
+                    [&](const CollectorItem& item) { return item.id == node->id() || item.path == path; });
     if (isCollected)
         return;
-    m_collectorItems.append(CollectorItem{node->id(), node->name(), node->path(), node->size(),
-                                          node->isDirectory(), node->isConsolidated()});
+    m_collectorItems.append(CollectorItem{node->id(), node->name(), path, node->size(), node->isDirectory(),
+                                          node->isConsolidated()});
     Q_EMIT collectorItemsChanged();
 }
 

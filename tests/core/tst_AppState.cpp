@@ -489,6 +489,25 @@ private Q_SLOTS:
         QVERIFY(session.waitForTree());
     }
 
+    // The rescan after a partial move gives the item that stayed a new node: collecting that node
+    // adds nothing, since it is the same file.
+    void keptItemIsNotCollectedAgain() {
+        Session session;
+        AppState& state = session.state;
+        QVERIFY(session.scan());
+        state.addToCollector(session.node("f"));
+        state.addToCollector(session.node("b/z"));
+        session.trash.refused.insert(session.disk.filePath("f"));
+        state.deleteCollectorItems();
+        QVERIFY(session.waitForTree());
+        QCOMPARE(state.collectorItems().size(), 1);
+        const FileNodePtr again = session.node("f");
+        QVERIFY(again->id() != state.collectorItems()[0].id);
+        state.addToCollector(again);
+        QCOMPARE(state.collectorItems().size(), 1);
+        QVERIFY(state.collectorItems()[0].trashError);
+    }
+
     void deletingNothingDoesNothing() {
         Session session;
         QVERIFY(session.scan());
