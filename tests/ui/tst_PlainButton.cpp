@@ -11,8 +11,10 @@
 #include "treemap/view/TreemapCanvasView.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -181,6 +183,45 @@ private Q_SLOTS:
                  qPrintable(label(ring).pixelColor(edge).name(QColor::HexArgb)));
         // Within the ring the label shows as before.
         QCOMPARE(label(ring).pixelColor(inside), plain);
+    }
+
+    void qtButtonsRingAlike_data() {
+        QTest::addColumn<bool>("isToolButton");
+        QTest::newRow("toolbar button") << true;
+        QTest::newRow("push button") << false;
+    }
+
+    // Qt's own buttons, in the application's style, show the same ring once the keyboard moves the
+    // focus to them, and none after a click.
+    void qtButtonsRingAlike() {
+        QFETCH(bool, isToolButton);
+        Theme::applyDarkAppearance(*static_cast<QApplication*>(QCoreApplication::instance()));
+        QWidget window;
+        QAbstractButton* button =
+            isToolButton ? static_cast<QAbstractButton*>(new QToolButton(&window)) : new QPushButton(&window);
+        button->setText(QStringLiteral("Move to Trash"));
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->resize(button->sizeHint() + QSize(8, 8));
+        auto* other = new QPushButton(QStringLiteral("Clear"), &window);
+        other->move(0, button->height() + 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto hasRing = [&] {
+            const QImage image = label(*button);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (isAccent(image.pixelColor(x, y)))
+                        return true;
+            return false;
+        };
+        button->setFocus(Qt::MouseFocusReason);
+        QVERIFY(button->hasFocus());
+        QVERIFY(!hasRing());
+        // Tab from the other button, the last in the chain, comes round to this one.
+        other->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(other, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        QVERIFY(hasRing());
     }
 };
 
