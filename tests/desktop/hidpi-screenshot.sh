@@ -12,8 +12,11 @@ orvane=$1 output=$2
 scratch=$(mktemp -d -p /var/tmp)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+# Orvane's settings and Qt's go to the scratch folder, not the user's home.
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+mkdir -p "$HOME"
 
-# Sparse files: the treemap weighs logical lengths, so this tree costs no disk space.
+# Preallocated files: they occupy their length without a byte written, for as long as the test runs.
 tree="$scratch/Projects"
 for entry in Videos/holiday.mkv:900M Videos/talk.webm:260M Photos/2023/beach.raw:140M \
     Photos/2023/city.raw:95M Photos/2024/family.raw:180M Music/album.flac:120M Music/single.flac:45M \
