@@ -92,6 +92,14 @@ QByteArrayList flatten(const FileNode& root) {
     return lines;
 }
 
+// Whether this process's resident size says what a scan keeps: AddressSanitizer adds memory of its own
+// to every allocation and every thread (freed blocks held back, stack frames kept on the side).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool IsMemoryMeasurable = false;
+#else
+constexpr bool IsMemoryMeasurable = true;
+#endif
+
 // A memory figure of this process in KiB ("VmHWM:", the peak resident size since the last reset).
 qint64 statusField(const char* field) {
     const QByteArrayList lines = Fixtures::readFile("/proc/self/status").value_or(QByteArray()).split('\n');
@@ -271,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(session.scan(root));
         const qint64 peak = statusField("VmHWM:");
         QCOMPARE(session.errors(), QByteArrayList());
-        QVERIFY2(peak - before < MaxExtraKiB,
+        QVERIFY2(!IsMemoryMeasurable || peak - before < MaxExtraKiB,
                  qPrintable(QStringLiteral("the scan took %1 MiB more").arg((peak - before) / 1024)));
 
         const FileNodePtr tree = session.state.currentRoot();
@@ -336,7 +344,7 @@ private Q_SLOTS:
         const FileNode* others = childNamed(*tree, "999,950 other files");
         QVERIFY(others && others->isConsolidated());
         QCOMPARE(others->size(), total - kept);
-        QVERIFY2(peak - before < MaxExtraKiB,
+        QVERIFY2(!IsMemoryMeasurable || peak - before < MaxExtraKiB,
                  qPrintable(QStringLiteral("the scan took %1 MiB more").arg((peak - before) / 1024)));
         qInfo("a million files: %lld MiB resident before the scan, %lld MiB at the peak", before / 1024,
               peak / 1024);
