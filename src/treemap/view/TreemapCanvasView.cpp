@@ -90,6 +90,8 @@ void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks, const QSizeF
     else if (!m_layers.lastFrame().isNull())
         m_standIn = m_layers.lastFrame();
     m_layers.setBlocks(blocks);
+    if (tilesSize() != size())
+        m_layers.drawAhead(currentHighlight().anyFocus(), tilesSize(), devicePixelRatioF());
     update();
     // Under a pointer at rest, or under the keyboard, the tiles changed: once the change that brought
     // them is complete (a navigation clears the application's hover after the new root is announced),

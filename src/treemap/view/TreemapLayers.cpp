@@ -1,8 +1,10 @@
 #include "TreemapLayers.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
 #include <cmath>
+#include <memory>
 
 namespace orvane {
 
@@ -12,20 +14,41 @@ void TreemapLayers::setBlocks(const QList<TreemapRect>& blocks) {
     m_blockIndex.reserve(m_blocks.size());
     for (qsizetype i = 0; i < m_blocks.size(); ++i)
         m_blockIndex.insert(m_blocks[i].id, i);
-    drop();
+    changed();
 }
 
 void TreemapLayers::setLookup(NodeLookup lookup) {
     m_lookup = std::move(lookup);
-    drop();
+    changed();
 }
 
 bool TreemapLayers::setLabelObstacle(const QRectF& obstacle) {
     if (obstacle == m_painter.labelObstacle())
         return false;
     m_painter.setLabelObstacle(obstacle);
-    drop();
+    changed();
     return true;
+}
+
+TreemapLayers::~TreemapLayers() {
+    abandonAhead();
+    for (Ahead& ahead : m_abandoned)
+        ahead.image.wait();
+}
+
+void TreemapLayers::changed() {
+    ++m_generation;
+    abandonAhead();
+    drop();
+}
+
+void TreemapLayers::abandonAhead() {
+    std::erase_if(m_abandoned, [](const Ahead& ahead) {
+        return ahead.image.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (m_ahead)
+        m_abandoned.push_back(std::move(*m_ahead));
+    m_ahead.reset();
 }
 
 void TreemapLayers::drop() {
@@ -77,7 +100,7 @@ const QImage& TreemapLayers::frame(const Highlight& highlight, const QSize& size
     const QRect bounds(QPoint(0, 0), m_size);
     QList<QRect> regions = highlightRects(highlight, bounds);
     if (m_frame.isNull() || highlight.anyFocus() != m_frameHighlight.anyFocus()) {
-        if (!m_hasBase[highlight.anyFocus() ? 1 : 0])
+        if (!m_hasBase[highlight.anyFocus() ? 1 : 0] && !takeAhead(highlight.anyFocus()))
             renderBase(highlight.anyFocus());
         m_frame = m_base[highlight.anyFocus() ? 1 : 0];
     } else {
@@ -118,6 +141,50 @@ void TreemapLayers::completeBases(const QSize& size, qreal ratio) {
     for (const bool anyFocus : {false, true})
         if (!m_hasBase[anyFocus ? 1 : 0])
             renderBase(anyFocus);
+}
+
+void TreemapLayers::drawAhead(bool anyFocus, const QSize& size, qreal ratio) {
+    // The drawing thread reads nothing of this object, and no node through the application's lookup,
+    // which may change meanwhile: it gets its own copies and the nodes themselves.
+    auto nodes = std::make_shared<QHash<QUuid, FileNodePtr>>();
+    if (m_lookup) {
+        for (const TreemapRect& block : std::as_const(m_blocks))
+            if (FileNodePtr node = m_lookup(block.nodeID))
+                nodes->insert(block.nodeID, std::move(node));
+    }
+    abandonAhead();
+    auto promise = std::make_shared<std::promise<QImage>>();
+    m_ahead = Ahead{promise->get_future(), nodes, size, ratio, anyFocus, m_generation};
+    const std::shared_ptr<const QHash<QUuid, FileNodePtr>> shared = nodes;
+    QThreadPool::globalInstance()->start(
+        [promise, nodes = shared.get(), painter = m_painter, blocks = m_blocks, size, ratio, anyFocus] {
+            QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter imagePainter(&image);
+            TreemapPainter::drawBackground(imagePainter, size);
+            const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
+            painter.draw(
+                imagePainter, blocks, [nodes](const QUuid& id) { return nodes->value(id); }, highlight);
+            imagePainter.end();
+            promise->set_value(std::move(image));
+        });
+}
+
+bool TreemapLayers::takeAhead(bool anyFocus) {
+    if (!m_ahead)
+        return false;
+    const bool isWanted = m_ahead->generation == m_generation && m_ahead->size == m_size &&
+                          m_ahead->ratio == m_ratio && m_ahead->anyFocus == anyFocus;
+    if (!isWanted) {
+        abandonAhead();
+        return false;
+    }
+    m_base[anyFocus ? 1 : 0] = m_ahead->image.get();
+    m_hasBase[anyFocus ? 1 : 0] = true;
+    m_ahead.reset();
+    return true;
 }
 
 } // namespace orvane

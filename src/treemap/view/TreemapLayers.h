@@ -8,6 +8,11 @@
 #include <QRegion>
 #include <QSize>
 
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace orvane {
 
 // The canvas's tiles drawn ahead into images at its pixel ratio: a base with every tile unhighlighted
@@ -15,6 +20,12 @@ namespace orvane {
 // a base by drawing again only the highlighted tiles' rectangles.
 class TreemapLayers final {
 public:
+    TreemapLayers() = default;
+    // Waits for drawings still running.
+    ~TreemapLayers();
+    TreemapLayers(const TreemapLayers&) = delete;
+    TreemapLayers& operator=(const TreemapLayers&) = delete;
+
     using Highlight = TreemapPainter::Highlight;
     using NodeLookup = TreemapPainter::NodeLookup;
 
@@ -39,9 +50,31 @@ public:
     bool lacksABase() const;
     // Draws the missing base, when the other one is there and was drawn for `size` and `ratio`.
     void completeBases(const QSize& size, qreal ratio);
+    // Starts drawing the base for `anyFocus` at `size` and `ratio` on a thread of the pool, for a view
+    // on its way to that size: its first frame there then finds the base drawn, or being drawn. The
+    // tiles' nodes are looked up here, first. A change of what the layers show drops the drawing.
+    void drawAhead(bool anyFocus, const QSize& size, qreal ratio);
 
 private:
+    // A base being drawn beside the main thread, and what it is drawn for.
+    struct Ahead {
+        std::future<QImage> image;
+        // The tiles' nodes, for the drawing thread. Held here until it is done, so that a tree whose
+        // last handle this is goes on this thread.
+        std::shared_ptr<const QHash<QUuid, FileNodePtr>> nodes;
+        QSize size;
+        qreal ratio = 0;
+        bool anyFocus = false;
+        quint64 generation = 0;
+    };
+
     void drop();
+    // Drops every layer and whatever is being drawn ahead: what the layers show has changed.
+    void changed();
+    // Takes the base for `anyFocus` from the drawing ahead, when that was for what is to be drawn now.
+    bool takeAhead(bool anyFocus);
+    // Sets the drawing ahead aside until its thread is done with it.
+    void abandonAhead();
     // Makes `layer` a transparent image of the view's size in pixels, in the memory it has when that
     // fits and nothing shares it: new memory costs a page fault every 4 KiB, tens of milliseconds
     // for a layer of the whole view.
@@ -61,6 +94,9 @@ private:
     bool m_hasBase[2] = {false, false};
     QImage m_frame;
     Highlight m_frameHighlight; // what m_frame shows, when there is one
+    quint64 m_generation = 0;   // counts the changes of what the layers show
+    std::optional<Ahead> m_ahead;
+    std::vector<Ahead> m_abandoned; // still being drawn
 };
 
 } // namespace orvane
