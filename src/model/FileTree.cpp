@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -192,7 +191,7 @@ FileNodePtr FileTree::build(TransferNode&& root, QByteArray rootPath, ParentLink
 }
 
 void FileTree::settle(SizeNoteList&& list, const std::vector<quint32>& nodeOfTag) {
-    std::deque<SizeNote>& notes = list.notes();
+    SizeNoteList::Notes& notes = list.notes();
     const auto nodeOf = [&](const SizeNote& note) { return &m_nodes[nodeOfTag[note.record]]; };
     const auto pathOf = [&](const SizeNote& note) {
         const FileNode* node = nodeOf(note);

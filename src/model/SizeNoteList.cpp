@@ -4,23 +4,45 @@
 
 namespace orvane {
 
+SizeNoteList::SizeNoteList(std::initializer_list<SizeNote> notes) {
+    for (const SizeNote& note : notes)
+        this->notes().push_back(note);
+}
+
+SizeNoteList::SizeNoteList(const SizeNoteList& other) : m_foldedNames(other.m_foldedNames) {
+    for (const SizeNote& note : other.notes())
+        notes().push_back(note);
+}
+
+SizeNoteList::Notes& SizeNoteList::notes() {
+    if (!m_storage)
+        m_storage = std::make_unique<Storage>();
+    return m_storage->notes;
+}
+
+const SizeNoteList::Notes& SizeNoteList::notes() const {
+    static const Notes none;
+    return m_storage ? m_storage->notes : none;
+}
+
 void SizeNoteList::add(SizeNote note, QByteArrayView foldedName) {
     note.foldedName = 0;
     if (!foldedName.isEmpty()) {
         note.foldedName = quint32(m_foldedNames.size()) + 1;
         m_foldedNames.append(foldedName).append('\0');
     }
-    m_notes.push_back(note);
+    notes().push_back(note);
 }
 
 void SizeNoteList::append(SizeNoteList&& other, quint32 tagOffset) {
     const auto nameOffset = quint32(m_foldedNames.size());
     m_foldedNames.append(other.m_foldedNames);
-    for (SizeNote& note : other.m_notes) {
+    Notes& target = notes();
+    for (SizeNote note : std::as_const(other).notes()) {
         note.record += tagOffset;
         if (note.foldedName != 0)
             note.foldedName += nameOffset;
-        m_notes.push_back(note);
+        target.push_back(note);
     }
     other = SizeNoteList();
 }

@@ -6,15 +6,24 @@
 #include <QByteArrayView>
 
 #include <deque>
+#include <memory>
+#include <memory_resource>
 
 namespace orvane {
 
-// Size notes with the names of their folded files in one byte arena. The notes sit in blocks, so that
-// gathering millions of them never copies them all to grow.
+// Size notes with the names of their folded files in one byte arena. The notes sit in blocks of a
+// region of their own, so that gathering millions of them never copies them all to grow, and they
+// never lie between the walker's records, whose memory goes back while the notes are still needed.
 class SizeNoteList final {
 public:
+    using Notes = std::pmr::deque<SizeNote>;
+
     SizeNoteList() = default;
-    SizeNoteList(std::initializer_list<SizeNote> notes) : m_notes(notes) {}
+    SizeNoteList(std::initializer_list<SizeNote> notes);
+    SizeNoteList(const SizeNoteList& other);
+    SizeNoteList& operator=(const SizeNoteList&) = delete;
+    SizeNoteList(SizeNoteList&&) noexcept = default;
+    SizeNoteList& operator=(SizeNoteList&&) noexcept = default;
 
     // Adds `note`; a non-empty `foldedName` names a file folded into its folder's other-files record.
     void add(SizeNote note, QByteArrayView foldedName = {});
@@ -26,15 +35,21 @@ public:
     // The name at `foldedName` (a SizeNote's) in names taken from a list.
     static QByteArrayView foldedName(const QByteArray& names, quint32 foldedName);
 
-    std::deque<SizeNote>& notes() { return m_notes; }
-    const std::deque<SizeNote>& notes() const { return m_notes; }
-    bool isEmpty() const { return m_notes.empty(); }
+    Notes& notes();
+    const Notes& notes() const;
+    bool isEmpty() const { return !m_storage || m_storage->notes.empty(); }
     // The names the notes refer to, for whoever keeps them longer than the list.
     QByteArray takeFoldedNames() { return std::move(m_foldedNames); }
 
 private:
-    std::deque<SizeNote> m_notes;
-    QByteArray m_foldedNames; // each name followed by a 0 byte
+    // The region and the notes in it, in one place that moves with the list.
+    struct Storage {
+        std::pmr::monotonic_buffer_resource region;
+        Notes notes{&region};
+    };
+
+    std::unique_ptr<Storage> m_storage; // made on first use
+    QByteArray m_foldedNames;           // each name followed by a 0 byte
 };
 
 } // namespace orvane
