@@ -36,25 +36,31 @@ struct RecordDisposer::Handover {
         returnFreedMemory();
         Batch batch;
         for (;;) {
+            bool isConversionOver = false;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [this] { return isOver || !handedOver.empty(); });
                 if (handedOver.empty())
-                    return;
+                    break;
                 batch.swap(handedOver);
+                isConversionOver = isOver;
             }
             std::size_t records = 0;
             for (const std::vector<TransferNode>& list : batch)
                 records += list.size();
             batch.clear();
             // The allocator keeps freed memory for later use; given back now, the pages of consumed
-            // records make room for the tree being built instead of adding to it.
+            // records make room for the tree being built instead of adding to it. Once the tree is
+            // built, what is left goes back in one return at the end: each return holds up the other
+            // threads, and the main thread is about to show the tree.
             recordsSinceRelease += records;
-            if (recordsSinceRelease >= recordsPerRelease) {
+            if (!isConversionOver && recordsSinceRelease >= recordsPerRelease) {
                 recordsSinceRelease = 0;
                 returnFreedMemory();
             }
         }
+        if (recordsSinceRelease != 0)
+            returnFreedMemory();
     }
 
     std::mutex mutex;
