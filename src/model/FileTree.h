@@ -52,8 +52,6 @@ public:
     QUuid idOf(const FileNode& node) const;
     // The node of this tree with identifier `id`, or nullptr.
     FileNode* nodeOf(const QUuid& id) const;
-    // Whether every node's parent is set.
-    bool areParentsLinked() const { return m_areParentsLinked; }
 
     // Whether the whole tree has its colours (set by whoever assigned them, before publishing it).
     bool areColoursAssigned() const { return m_areColoursAssigned; }

@@ -155,9 +155,8 @@ void TreemapLayers::drawAhead(bool anyFocus, const QSize& size, qreal ratio) {
     abandonAhead();
     auto promise = std::make_shared<std::promise<QImage>>();
     m_ahead = Ahead{promise->get_future(), nodes, size, ratio, anyFocus, m_generation};
-    const std::shared_ptr<const QHash<QUuid, FileNodePtr>> shared = nodes;
     QThreadPool::globalInstance()->start(
-        [promise, nodes = shared.get(), painter = m_painter, blocks = m_blocks, size, ratio, anyFocus] {
+        [promise, nodes = nodes.get(), painter = m_painter, blocks = m_blocks, size, ratio, anyFocus] {
             QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
                          QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
