@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include "model/FileTree.h"
+#include "model/TransferNode.h"
+#include "model/TreeWriter.h"
 #include "scan/DirectoryContents.h"
 
 #include <QLocale>
@@ -8,10 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
 
 namespace orvane::bench {
 
-TransferNode generateTree(qsizetype nodes) {
+FileNodePtr generateTree(qsizetype nodes) {
     QRandomGenerator random(1600'1000);
     const auto fileSize = [&] {
         const double u = 1.0 - random.generateDouble();
@@ -37,25 +41,30 @@ TransferNode generateTree(qsizetype nodes) {
             pending.push_back(&folder.children.back());
         }
     }
-    // Bottom-up, children before their parents, each folder's record is made again the way the walker
-    // makes it: sizes summed, children largest first, the names of its files in one shared buffer.
+    // Bottom-up, children before their parents, each folder is written the way the walker writes it:
+    // sizes summed, children largest first.
     std::vector<TransferNode*> order{&root};
     for (std::size_t i = 0; i < order.size(); ++i)
         for (TransferNode& child : order[i]->children)
             if (child.isDirectory)
                 order.push_back(&child);
+    const std::shared_ptr<FileTree> tree = FileTree::create(GeneratedRoot);
+    TreeWriter writer(*tree);
+    std::unordered_map<const TransferNode*, FileNode*> written;
     constexpr double Modified = 1.7e9;
+    FileNode* rootNode = nullptr;
     for (auto folder = order.rbegin(); folder != order.rend(); ++folder) {
         DirectoryContents contents;
-        for (TransferNode& child : (*folder)->children) {
+        for (const TransferNode& child : (*folder)->children) {
             if (child.isDirectory)
-                contents.addDirectory(std::move(child));
+                contents.addDirectory(written.extract(&child).mapped());
             else
                 contents.addFile(child.name, child.size, child.size, Modified);
         }
-        **folder = std::move(contents).finish((*folder)->name, false, Modified, QLocale::c());
+        rootNode = written[*folder] = std::move(contents).finish(writer, (*folder)->name, false, Modified,
+                                                                  QLocale::c());
     }
-    return root;
+    return FileNodePtr(tree, rootNode);
 }
 
 double median(std::vector<double> values) {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "model/TransferNode.h"
+#include "model/FileNodePtr.h"
+
+#include <QtGlobal>
 
 #include <chrono>
 #include <ctime>
@@ -10,10 +12,10 @@
 namespace orvane::bench {
 
 // A home-folder-like tree of `nodes` nodes: folders hold a few to 50 files and a varying number of
-// subfolders, file sizes have a heavy tail; its records are shaped as the walker hands them over.
-// Always the same tree for the same count; its root is at GeneratedRoot.
+// subfolders, file sizes have a heavy tail; written as the walker writes a tree, still to be completed
+// (ScanCoordinator::buildTree). Always the same tree for the same count; its root is at GeneratedRoot.
 inline constexpr char GeneratedRoot[] = "/home";
-TransferNode generateTree(qsizetype nodes);
+FileNodePtr generateTree(qsizetype nodes);
 
 // Wall-clock and this thread's processor time: on a machine shared with other work the wall clock
 // also counts the time the scheduler gave to others.

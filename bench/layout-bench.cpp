@@ -156,7 +156,8 @@ int main(int argc, char* argv[]) {
             return generator.balanced(12, 8, 60);
         }
     });
-    const FileNodePtr root = ScanCoordinator::buildTree(std::move(rootRecord), "/bench");
+    FileNodePtr root = FileTree::build(std::move(rootRecord), "/bench");
+    root->sortBySize();
     const qsizetype nodeCount = root->tree().nodeCount();
 
     const QRectF area(0, 0, 1600, 1000);

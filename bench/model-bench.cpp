@@ -67,27 +67,26 @@ int main(int argc, char* argv[]) {
     FileNodePtr root = std::move(transfer).toFileNode();
     const double convert = secondsSince(start);
     start = std::chrono::steady_clock::now();
-    root->setParentReferences();
-    const double link = secondsSince(start);
-    start = std::chrono::steady_clock::now();
     root->sortBySize();
     const double sort = secondsSince(start);
     const NodeLookup lookup(root.get());
     qsizetype found = 0;
     start = std::chrono::steady_clock::now();
-    for (qsizetype i = 0; i < root->tree().nodeCount(); ++i)
-        found += lookup.find(root->tree().root()[i].id()) ? 1 : 0;
-    const double findAll = secondsSince(start);
-
     qsizetype nameBytes = 0;
+    std::vector<QUuid> ids;
     std::vector<const FileNode*> pending{root.get()};
     while (!pending.empty()) {
         const FileNode* node = pending.back();
         pending.pop_back();
+        ids.push_back(node->id());
         nameBytes += node->nameView().size();
         for (const FileNode* child : node->children())
             pending.push_back(child);
     }
+    start = std::chrono::steady_clock::now();
+    for (const QUuid& id : ids)
+        found += lookup.find(id) ? 1 : 0;
+    const double findAll = secondsSince(start);
     const double perNode = double(sizeof(FileNode) + sizeof(FileNode*)) + double(nameBytes) / double(nodes);
 
     std::printf("sizeof(FileNode) = %zu bytes; with its child slot and name: %.1f bytes per node\n",
@@ -95,8 +94,8 @@ int main(int argc, char* argv[]) {
     std::printf("sizeof(TransferNode) = %zu bytes, before its name\n", sizeof(TransferNode));
     std::printf("node lookup: %lld of %lld nodes found by identifier in %.3f s\n",
                 static_cast<long long>(found), static_cast<long long>(nodes), findAll);
-    std::printf("%lld nodes: toFileNode %.3f s, setParentReferences %.3f s, sortBySize %.3f s\n",
-                static_cast<long long>(nodes), convert, link, sort);
+    std::printf("%lld nodes: toFileNode %.3f s, sortBySize %.3f s\n", static_cast<long long>(nodes), convert,
+                sort);
     std::printf("peak RSS before conversion %ld KiB, after %ld KiB\n", rssBefore, peakRssKiB());
     return 0;
 }

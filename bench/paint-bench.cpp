@@ -1,7 +1,7 @@
 // Paints the treemap of a generated tree of about 1,000,000 nodes in a 1600 x 1000 treemap area,
 // offscreen, and prints the medians as one JSON object on its last line:
 //   firstFrameMs   from a finished walker tree reaching the main thread to the first painted treemap:
-//                  the coordinator's conversion, the colour bands, the node lookup, the new root, its
+//                  the coordinator's completing of the tree, the colour bands, the node lookup, the new root, its
 //                  layout and the first paint (the steps the application runs on `completed`);
 //   fullRepaintMs  a repaint with every cached layer dropped;
 //   hoverRepaintMs the pointer moving from one tile onto another and the repaint that follows;
@@ -52,21 +52,21 @@ int main(int argc, char* argv[]) {
         return 1;
     TreemapCanvasView& canvas = *view.canvas();
 
-    // The steps of the first frame, in processor time: conversion, colour, lookup, layout, paint.
+    // The steps of the first frame, in processor time: completing, colour, lookup, layout, paint.
     Samples firstFrames;
     std::array<std::vector<double>, 5> steps;
     FileNodePtr root;
     for (int run = 0; run < 5; ++run) {
         state.goHome();
         root.reset();
-        TransferNode record = generateTree(nodes);
+        FileNodePtr written = generateTree(nodes);
         const Stopwatch watch;
         double stepStart = 0;
         const auto endStep = [&](std::size_t step) {
             steps[step].push_back(watch.cpuMs() - stepStart);
             stepStart = watch.cpuMs();
         };
-        root = ScanCoordinator::buildTree(std::move(record), GeneratedRoot);
+        root = ScanCoordinator::buildTree(std::move(written));
         endStep(0);
         ColorAssigner::assignHueRange(*root, 0.0, 360.0, 0);
         endStep(1);
@@ -111,7 +111,7 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(root->tree().nodeCount()), static_cast<long long>(rects),
                 canvas.devicePixelRatioF(), hoverRepaints.wall.size());
     std::printf(
-        "first frame, processor time (median ms): conversion %.1f, colour %.1f, lookup %.1f, layout %.1f, "
+        "first frame, processor time (median ms): completing %.1f, colour %.1f, lookup %.1f, layout %.1f, "
         "paint %.1f\n",
         median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]), median(steps[4]));
     std::printf(

@@ -48,7 +48,6 @@ FileNodePtr makeTree() {
     }
     TransferNode root = folder("root", std::move(top));
     FileNodePtr tree = std::move(root).toFileNode("/bench");
-    tree->setParentReferences();
     tree->sortBySize();
     return tree;
 }

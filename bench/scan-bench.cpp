@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
 
     const auto start = std::chrono::steady_clock::now();
     const FileNodePtr root =
-        ScanCoordinator::buildTree(std::move(completed.root), completed.rootPath, std::move(completed.notes));
+        ScanCoordinator::buildTree(std::move(completed.root), std::move(completed.notes));
     const double convertSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -120,7 +120,7 @@ int main(int argc, char* argv[]) {
     application.window = &view;
     application.moving = [&view] { return QSizeF(view.canvas()->size()) != view.treemapSize(); };
 
-    const FileNodePtr root = ScanCoordinator::buildTree(generateTree(nodes), GeneratedRoot);
+    const FileNodePtr root = ScanCoordinator::buildTree(generateTree(nodes));
     ColorAssigner::assignHueRange(*root, 0.0, 360.0, 0);
     state.rebuildNodeLookup(root);
     state.drillDown(root);

@@ -14,15 +14,15 @@ namespace {
 
 constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 
+} // namespace
+
 // Visits every node of the subtree below `root` (root included) without recursing, in no particular
-// order. Below the tree's own root that is every node of the tree: one sweep over the node array,
-// in memory order, instead of a walk from node to node.
-template <typename Node, typename Visit> void forEachInSubtree(Node* root, Visit visit) {
-    FileTree& tree = root->tree();
+// order. Below the tree's own root that is every node of the tree: one sweep over the chunks, in
+// memory order, instead of a walk from node to node.
+template <typename Node, typename Visit> void FileNode::forEachInSubtree(Node* root, Visit visit) {
+    const FileTree& tree = root->tree();
     if (root == tree.root()) {
-        FileNode* const nodes = tree.root();
-        for (qsizetype i = 0; i < tree.nodeCount(); ++i)
-            visit(static_cast<Node*>(nodes + i));
+        tree.forEachNode([&](FileNode* node) { visit(static_cast<Node*>(node)); });
         return;
     }
     std::vector<Node*> pending{root};
@@ -35,8 +35,6 @@ template <typename Node, typename Visit> void forEachInSubtree(Node* root, Visit
     }
 }
 
-} // namespace
-
 QString FileNode::displayName() const {
     return QFile::decodeName(name());
 }
@@ -45,11 +43,15 @@ QString FileNode::displayPath() const {
     return QFile::decodeName(path());
 }
 
+FileNode* FileNode::parent() const {
+    return m_parent == FileTree::NoNode ? nullptr : tree().nodeAt(m_parent);
+}
+
 QByteArray FileNode::path() const {
     std::vector<const FileNode*> chain;
-    for (const FileNode* node = this; node->m_parent; node = node->m_parent)
+    for (const FileNode* node = this; node->parent(); node = node->parent())
         chain.push_back(node);
-    QByteArray path = m_tree->rootPath();
+    QByteArray path = tree().rootPath();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         // Only a leaf can be consolidated, so the suffix always ends the path.
         if ((*it)->m_isConsolidated) {
@@ -68,7 +70,7 @@ std::optional<double> FileNode::lastModified() const {
 }
 
 QUuid FileNode::id() const {
-    return m_tree->idOf(*this);
+    return tree().idOf(*this);
 }
 
 void FileNode::setHasAssignedColor(bool hasColor) {
@@ -105,8 +107,8 @@ void FileNode::setAssignedBrightness(double brightness) {
 }
 
 qint64 FileNode::fileCount() const {
-    if (this == m_tree->root())
-        return m_tree->fileCount();
+    if (this == tree().root())
+        return tree().fileCount();
     qint64 count = 0;
     forEachInSubtree(this, [&](const FileNode* node) { count += node->filesStoodFor(); });
     return count;
@@ -120,30 +122,15 @@ qint64 FileNode::filesStoodFor() const {
 }
 
 qint64 FileNode::directoryCount() const {
-    if (this == m_tree->root())
-        return m_tree->directoryCount();
+    if (this == tree().root())
+        return tree().directoryCount();
     qint64 count = 0;
     forEachInSubtree(this, [&](const FileNode* node) { count += node->m_isDirectory ? 1 : 0; });
     return count;
 }
 
-void FileNode::setParentReferences() {
-    if (this == m_tree->root() && m_tree->m_areParentsLinked)
-        return;
-    forEachInSubtree(this, [](FileNode* node) {
-        for (FileNode* child : node->children()) {
-            if (child->m_parent != node) {
-                child->m_parent = node;
-                child->notifyChanged();
-            }
-        }
-    });
-    if (this == m_tree->root())
-        m_tree->m_areParentsLinked = true;
-}
-
 void FileNode::sortBySize() {
-    FileTree& tree = *m_tree;
+    FileTree& tree = this->tree();
     if (tree.m_isSortedBySize)
         return;
     const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
@@ -163,11 +150,11 @@ void FileNode::sortBySize() {
 }
 
 FileNodePtr FileNode::shared() {
-    return FileNodePtr(m_tree->shared_from_this(), this);
+    return FileNodePtr(tree().shared_from_this(), this);
 }
 
 void FileNode::notifyChanged() {
-    m_tree->notifyChanged(this);
+    tree().notifyChanged(this);
 }
 
 } // namespace orvane

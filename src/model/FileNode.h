@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QUuid>
 
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -14,8 +15,9 @@ namespace orvane {
 
 class FileTree;
 
-// One node of a scanned size tree, held in its FileTree's arrays (no vtable, no heap block of its own):
-// equality is identity. Only the colour fields change after building, announced by the tree's notifier.
+// One node of a scanned size tree, held in one of its FileTree's chunks with its name (no vtable, no heap
+// block of its own): equality is identity. Only the colour fields change once the tree is complete,
+// announced by the tree's notifier.
 class FileNode final {
 public:
     FileNode(const FileNode&) = delete;
@@ -24,12 +26,12 @@ public:
     // Unique among the nodes of every tree: made from the tree's identifier and the node's place.
     QUuid id() const;
     // The name as the file system gave it (raw bytes; "N other files" for the consolidated node).
-    QByteArrayView nameView() const { return {m_name, m_nameLength}; }
+    QByteArrayView nameView() const { return {chunkBase() + m_nameOffset, qsizetype(m_nameLength)}; }
     QByteArray name() const { return nameView().toByteArray(); }
     // Display form of the name; file operations must use name() or path().
     QString displayName() const;
-    // The absolute path as raw bytes, rebuilt from the parent chain once setParentReferences has run
-    // (the root's is stored; the consolidated node's is its directory's path + "/__consolidated__").
+    // The absolute path as raw bytes, rebuilt from the parent chain (the root's is stored; the
+    // consolidated node's is its directory's path + "/__consolidated__").
     QByteArray path() const;
     QString displayPath() const;
 
@@ -39,7 +41,7 @@ public:
         return m_isDirectory ? std::span<FileNode* const>(m_children, m_childCount)
                              : std::span<FileNode* const>();
     }
-    FileNode* parent() const { return m_parent; }
+    FileNode* parent() const;
     bool isConsolidated() const { return m_isConsolidated; }
     bool isRestricted() const { return m_isRestricted; }
     std::optional<double> lastModified() const;
@@ -71,42 +73,51 @@ public:
     // Directory nodes in the subtree, this one included. Walks the subtree as fileCount() does.
     qint64 directoryCount() const;
 
-    // Sets `parent` throughout the subtree below this node.
-    void setParentReferences();
     // Orders children largest first throughout the subtree; equal sizes keep their order.
     void sortBySize();
 
-    FileTree& tree() const { return *m_tree; }
+    FileTree& tree() const { return **reinterpret_cast<FileTree* const*>(chunkBase()); }
     // A handle that keeps this node's tree alive.
     FileNodePtr shared();
 
+    // Nodes live in chunks of this many bytes, each aligned to its size and starting with a header
+    // whose first member is the tree: a node finds its tree and its name from its own address.
+    static constexpr std::size_t ChunkBytes = 256 * 1024;
+
 private:
     friend class FileTree;
+    friend class TreeWriter;
     FileNode() = default;
     void notifyChanged();
+    template <typename Node, typename Visit> static void forEachInSubtree(Node* root, Visit visit);
+    const char* chunkBase() const {
+        return reinterpret_cast<const char*>(reinterpret_cast<quintptr>(this) & ~quintptr(ChunkBytes - 1));
+    }
 
     // Largest first, so that nothing is lost to padding; the flags share one byte.
-    FileTree* m_tree = nullptr;
-    FileNode* m_parent = nullptr;
     FileNode** m_children = nullptr;
-    const char* m_name = nullptr;
     quint64 m_size = 0;
     double m_lastModified = 0; // meaningful only with m_hasLastModified
     double m_assignedHue = 0;
     double m_assignedSaturation = 0;
     double m_assignedBrightness = 0.55;
-    quint32 m_childCount = 0; // a consolidated node: the files it stands for
-    quint16 m_nameLength = 0;
+    quint32 m_parent = 0xffffffff; // the parent's place in the tree (FileTree::nodeAt), none for the root
+    quint32 m_childCount = 0;      // a consolidated node: the files it stands for
+    // The name lies in the node's own chunk, from this offset on.
+    quint32 m_nameOffset : 18 = 0;
+    quint32 m_nameLength : 14 = 0;
     bool m_isDirectory : 1 = false;
     bool m_isConsolidated : 1 = false;
     bool m_isRestricted : 1 = false;
     bool m_hasLastModified : 1 = false;
     bool m_hasAssignedColor : 1 = false;
+    // Written by a walk for a folder that was dropped afterwards: in a chunk, but in no tree.
+    bool m_isDetached : 1 = false;
 };
 
 // A million-node tree holds a million of these: a node that grows costs every big scan. Where the
-// bytes go: 8 each tree, parent, child list and name, 8 size, 8 time, 3 x 8 colour components, 4 child
-// count, 2 name length, 1 flags.
-static_assert(sizeof(FileNode) <= 80, "FileNode has grown");
+// bytes go: 8 child list, 8 size, 8 time, 3 x 8 colour components, 4 parent, 4 child count, 4 name
+// place and length, 1 flags. The tree and the name's address follow from the chunk.
+static_assert(sizeof(FileNode) <= 64, "FileNode has grown");
 
 } // namespace orvane

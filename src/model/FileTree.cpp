@@ -2,10 +2,10 @@
 
 #include "FilePath.h"
 #include "FileTreeNotifier.h"
-#include "RecordDisposer.h"
 #include "SizeNoteList.h"
 #include "TransferNode.h"
 #include "TreeDisposer.h"
+#include "TreeWriter.h"
 
 #include <QThread>
 
@@ -22,47 +22,50 @@ namespace orvane {
 
 namespace {
 
-// Longer names are cut; no file system here allows names longer than 255 bytes.
-constexpr qsizetype MaxNameLength = 0xffff;
 constexpr std::size_t HugePage = 2 * 1024 * 1024;
-// Trees whose arrays take less are freed where their last handle goes: unmapping them takes less than
-// handing them over.
+// Chunks are carved from mapped regions, the first small (most trees are), later ones larger.
+constexpr std::size_t FirstRegionBytes = 4 * FileNode::ChunkBytes;
+constexpr std::size_t LargestRegionBytes = 32 * 1024 * 1024;
+// Trees whose storage takes less are freed where their last handle goes: unmapping them takes less
+// than handing them over.
 constexpr std::size_t DisposeAsideThreshold = 16 * 1024 * 1024;
-// How many records ahead of the one being converted are fetched into the cache.
-constexpr std::size_t PrefetchDistance = 4;
+
+// `bytes` of fresh memory aligned to a chunk's size.
+char* mapAligned(std::size_t bytes) {
+    const std::size_t slack = FileNode::ChunkBytes;
+    void* mapped = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<quintptr>(mapped);
+    const quintptr aligned = (start + slack - 1) & ~quintptr(slack - 1);
+    if (aligned != start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t tail = start + slack - aligned)
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    // A big region then takes its memory 2 MiB at a time instead of one 4 KiB page fault after another.
+    if (bytes >= HugePage)
+        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
 
 } // namespace
 
-struct FileTree::Sizes {
-    qsizetype nodes = 0;
-    qsizetype nameBytes = 0;
-};
-
-// The arrays are filled in one pass that constructs each node in place, so their pages are touched
-// once; nodes need no destruction.
+// Chunks are filled by constructing nodes in place; nodes need no destruction.
 static_assert(std::is_trivially_destructible_v<FileNode>);
 
-FileTree::FileTree(const Sizes& sizes) : m_nodeCount(sizes.nodes) {
-    const std::size_t nodeBytes = sizeof(FileNode) * std::size_t(sizes.nodes);
-    const std::size_t slotBytes = sizeof(FileNode*) * std::size_t(sizes.nodes);
-    m_storageBytes = nodeBytes + slotBytes + std::size_t(std::max<qsizetype>(sizes.nameBytes, 1));
-    m_storage = mmap(nullptr, m_storageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m_storage == MAP_FAILED)
-        throw std::bad_alloc();
-    // A big tree then takes its memory 2 MiB at a time instead of one 4 KiB page fault after another.
-    if (m_storageBytes >= HugePage)
-        madvise(m_storage, m_storageBytes, MADV_HUGEPAGE);
-    m_nodes = static_cast<FileNode*>(m_storage);
-    m_childSlots = reinterpret_cast<FileNode**>(static_cast<char*>(m_storage) + nodeBytes);
-    m_names = static_cast<char*>(m_storage) + nodeBytes + slotBytes;
-}
+FileTree::FileTree(QByteArray rootPath) : m_rootPath(std::move(rootPath)) {}
 
 FileTree::~FileTree() {
-    munmap(m_storage, m_storageBytes);
+    for (const Region& region : m_regions)
+        munmap(region.base, region.bytes);
+}
+
+std::shared_ptr<FileTree> FileTree::create(QByteArray rootPath) {
+    return std::shared_ptr<FileTree>(new FileTree(std::move(rootPath)), &FileTree::dispose);
 }
 
 void FileTree::dispose(FileTree* tree) {
-    if (tree->m_storageBytes < DisposeAsideThreshold) {
+    if (tree->m_mappedBytes < DisposeAsideThreshold) {
         delete tree;
         return;
     }
@@ -76,129 +79,118 @@ void FileTree::dispose(FileTree* tree) {
     TreeDisposer::dispose([tree] { delete tree; });
 }
 
-FileNodePtr FileTree::build(TransferNode&& root, QByteArray rootPath, ParentLinks parentLinks,
-                            SizeNoteList notes) {
-    // Counted a child list at a time: only records with children of their own are visited again.
-    Sizes sizes{1, std::min(root.name.size(), MaxNameLength)};
-    {
-        std::vector<const TransferNode*> pending{&root};
-        while (!pending.empty()) {
-            const TransferNode* node = pending.back();
-            pending.pop_back();
-            sizes.nodes += qsizetype(node->children.size());
-            for (const TransferNode& child : node->children) {
-                sizes.nameBytes += std::min(child.name.size(), MaxNameLength);
-                if (!child.children.empty())
-                    pending.push_back(&child);
-            }
-        }
+FileTree::ChunkHeader* FileTree::claimChunk() {
+    const std::lock_guard lock(m_chunkMutex);
+    if (m_regions.empty() || m_regions.back().used == m_regions.back().bytes) {
+        const std::size_t bytes =
+            m_regions.empty() ? FirstRegionBytes : std::min(2 * m_regions.back().bytes, LargestRegionBytes);
+        m_regions.push_back({mapAligned(bytes), bytes, 0});
+        m_mappedBytes += bytes;
     }
+    Region& region = m_regions.back();
+    auto* chunk = new (region.base + region.used) ChunkHeader{this, quint32(m_chunks.size())};
+    region.used += FileNode::ChunkBytes;
+    m_chunks.push_back(chunk);
+    return chunk;
+}
 
-    std::shared_ptr<FileTree> tree(new FileTree(sizes), &FileTree::dispose);
-    tree->m_rootPath = std::move(rootPath);
-    char* nameCursor = tree->m_names;
-    qsizetype nextNode = 1;
-    qsizetype nextSlot = 0;
-    qsizetype directories = 0;
-    bool isSortedBySize = true;
-    const bool linkParents = parentLinks == ParentLinks::Linked || !notes.isEmpty();
-    // The node made from each tagged record, by tag.
-    quint32 lastTag = 0;
-    for (const SizeNote& note : notes.notes())
-        lastTag = std::max(lastTag, note.record);
-    std::vector<quint32> nodeOfTag(notes.isEmpty() ? 0 : std::size_t(lastTag) + 1, NoNode);
-    qint64 files = 0;
+FileNode** FileTree::claimLongChildList(std::size_t count) {
+    auto list = std::make_unique_for_overwrite<FileNode*[]>(count);
+    const std::lock_guard lock(m_chunkMutex);
+    m_mappedBytes += count * sizeof(FileNode*);
+    return m_longChildLists.emplace_back(std::move(list)).get();
+}
 
-    // Makes the node at `place` from `source` and hands `source`'s children to the caller; the record
-    // itself is left for the disposer.
-    const auto fill = [&](FileNode* place, FileNode* parent,
-                          TransferNode& source) -> std::vector<TransferNode> {
-        FileNode& target = *new (place) FileNode();
-        target.m_tree = tree.get();
-        if (linkParents)
-            target.m_parent = parent;
-        const qsizetype nameLength = std::min(source.name.size(), MaxNameLength);
-        std::memcpy(nameCursor, source.name.constData(), std::size_t(nameLength));
-        target.m_name = nameCursor;
-        target.m_nameLength = quint16(nameLength);
-        nameCursor += nameLength;
-        target.m_isDirectory = source.isDirectory;
-        directories += source.isDirectory ? 1 : 0;
-        if (source.tag != 0 && source.tag < nodeOfTag.size())
-            nodeOfTag[source.tag] = quint32(place - tree->m_nodes);
-        target.m_size = source.size;
-        target.m_isRestricted = source.isRestricted;
-        target.m_hasLastModified = source.lastModified.has_value();
-        target.m_lastModified = source.lastModified.value_or(0);
-        target.m_isConsolidated = source.isConsolidated;
-        if (target.m_isConsolidated)
-            target.m_childCount = source.foldedFiles;
-        files += target.filesStoodFor();
-        // Place the children next to each other so that each child list is one slice of the arrays.
-        if (source.isDirectory)
-            target.m_childCount = quint32(source.children.size());
-        target.m_children = tree->m_childSlots + nextSlot;
-        for (std::size_t i = 0; i < source.children.size(); ++i)
-            tree->m_childSlots[nextSlot++] = &tree->m_nodes[nextNode++];
-        isSortedBySize = isSortedBySize && std::is_sorted(source.children.begin(), source.children.end(),
-                                                          [](const TransferNode& a, const TransferNode& b) {
-                                                              return a.size > b.size;
-                                                          });
-        return std::move(source.children);
+quint32 FileTree::placeOf(const FileNode& node) {
+    const auto* chunk = reinterpret_cast<const ChunkHeader*>(node.chunkBase());
+    const auto slot = quint32(&node - reinterpret_cast<const FileNode*>(chunk));
+    return chunk->index * SlotsPerChunk + slot;
+}
+
+FileNode* FileTree::nodeAt(quint32 place) const {
+    return reinterpret_cast<FileNode*>(m_chunks[place / SlotsPerChunk]) + place % SlotsPerChunk;
+}
+
+FileNodePtr FileTree::write(const TransferNode& root, QByteArray rootPath, std::vector<quint32>* placeOfTag) {
+    std::shared_ptr<FileTree> tree = create(std::move(rootPath));
+    TreeWriter writer(*tree);
+    const auto write = [&](const TransferNode& record, std::span<FileNode* const> children) {
+        FileNode* node = record.isDirectory ? writer.addDirectory(record.name, record.size, record.lastModified,
+                                                                  record.isRestricted, children)
+                         : record.isConsolidated
+                             ? writer.addConsolidated(record.name, record.size, record.foldedFiles)
+                             : writer.addFile(record.name, record.size, record.lastModified);
+        if (record.tag != 0 && placeOfTag) {
+            placeOfTag->resize(std::max<std::size_t>(placeOfTag->size(), record.tag + 1), NoNode);
+            (*placeOfTag)[record.tag] = placeOf(*node);
+        }
+        return node;
     };
-
-    // Depth first; each level keeps the children it still has to convert and passes them to the
-    // disposer when done, so the walker's records are released as they are consumed.
+    // Children first: each level keeps the nodes written for its children so far.
     struct Level {
-        std::vector<TransferNode> records;
-        std::size_t next = 0;
-        FileNode* parent = nullptr;
+        const TransferNode* record;
+        std::vector<FileNode*> children;
     };
-    // The tree's pages are faulted in as it is filled, while the records' memory goes back: the two
-    // are never held in full at once.
-    RecordDisposer disposer(std::size_t(sizes.nodes));
-    std::vector<Level> levels;
-    FileNode* rootNode = tree->m_nodes;
-    levels.push_back({fill(rootNode, nullptr, root), 0, rootNode});
+    std::vector<Level> levels{{&root, {}}};
+    FileNode* rootNode = nullptr;
     while (!levels.empty()) {
         Level& level = levels.back();
-        if (level.next == level.records.size()) {
-            disposer.dispose(std::move(level.records));
-            levels.pop_back();
+        const std::size_t next = level.children.size();
+        if (next < level.record->children.size()) {
+            const TransferNode& child = level.record->children[next];
+            if (child.children.empty())
+                level.children.push_back(write(child, {}));
+            else
+                levels.push_back({&child, {}});
             continue;
         }
-        const std::size_t index = level.next++;
-        // The records of a child list are read one after another: ask for the next ones early.
-        if (index + PrefetchDistance < level.records.size())
-            __builtin_prefetch(&level.records[index + PrefetchDistance]);
-        if (index + 2 < level.records.size()) {
-            const TransferNode& soon = level.records[index + 2];
-            __builtin_prefetch(soon.name.constData());
-            __builtin_prefetch(soon.children.data());
-        }
-        FileNode* target = level.parent->m_children[index];
-        std::vector<TransferNode> grandchildren = fill(target, level.parent, level.records[index]);
-        if (!grandchildren.empty())
-            levels.push_back({std::move(grandchildren), 0, target});
+        FileNode* node = write(*level.record, level.children);
+        levels.pop_back();
+        if (levels.empty())
+            rootNode = node;
+        else
+            levels.back().children.push_back(node);
     }
-    tree->m_isSortedBySize = isSortedBySize;
-    tree->m_directoryCount = directories;
-    tree->m_fileCount = files;
-    tree->m_areParentsLinked = linkParents;
-    if (!notes.isEmpty())
-        tree->settle(std::move(notes), nodeOfTag);
     return FileNodePtr(tree, rootNode);
 }
 
-void FileTree::settle(SizeNoteList&& list, const std::vector<quint32>& nodeOfTag) {
+FileNodePtr FileTree::build(const TransferNode& root, QByteArray rootPath, SizeNoteList notes) {
+    std::vector<quint32> placeOfTag;
+    const FileNodePtr written = write(root, std::move(rootPath), &placeOfTag);
+    SizeNoteList placed;
+    for (const SizeNote& note : std::as_const(notes).notes()) {
+        if (note.record < placeOfTag.size() && placeOfTag[note.record] != NoNode) {
+            SizeNote atPlace = note;
+            atPlace.record = placeOfTag[note.record];
+            placed.add(atPlace, notes.foldedName(note));
+        }
+    }
+    return written->tree().complete(written.get(), std::move(placed));
+}
+
+FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
+    m_root = root;
+    root->m_parent = NoNode;
+    forEachNode([this](const FileNode* node) {
+        ++m_nodeCount;
+        m_directoryCount += node->m_isDirectory ? 1 : 0;
+        m_fileCount += node->filesStoodFor();
+    });
+    if (!notes.isEmpty())
+        settle(std::move(notes));
+    return FileNodePtr(shared_from_this(), root);
+}
+
+void FileTree::settle(SizeNoteList&& list) {
     SizeNoteList::Notes& notes = list.notes();
-    const auto nodeOf = [&](const SizeNote& note) { return &m_nodes[nodeOfTag[note.record]]; };
+    const auto nodeOf = [&](const SizeNote& note) { return nodeAt(note.record); };
     const auto pathOf = [&](const SizeNote& note) {
         const FileNode* node = nodeOf(note);
         return note.foldedName == 0 ? node->path()
                                     : FilePath::join(node->parent()->path(), list.foldedName(note));
     };
-    std::erase_if(notes, [&](const SizeNote& note) { return nodeOfTag.at(note.record) == NoNode; });
+    // Notes of files below a folder that was dropped after them.
+    std::erase_if(notes, [&](const SizeNote& note) { return nodeOf(note)->m_isDetached; });
     // The links of one file's data next to each other.
     std::sort(notes.begin(), notes.end(),
               [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
@@ -226,17 +218,16 @@ void FileTree::settle(SizeNoteList&& list, const std::vector<quint32>& nodeOfTag
             const bool isFolded = link->foldedName != 0;
             if (link != carrier && link->counted != 0) {
                 // Its size leaves the node and every folder above it.
-                for (FileNode* above = node; above; above = above->m_parent)
+                for (FileNode* above = node; above; above = above->parent())
                     above->m_size -= link->counted;
-                changedFolders.push_back(node->m_parent);
+                changedFolders.push_back(node->parent());
             }
             if (isFolded)
                 continue;
             if (link != carrier)
-                m_explained.push_back(
-                    {quint32(node - m_nodes), nodeOfTag[carrier->record], 0, carrier->foldedName});
+                m_explained.push_back({link->record, carrier->record, 0, carrier->foldedName});
             else if (link->counted < link->length)
-                m_explained.push_back({quint32(node - m_nodes), NoNode, link->length, 0});
+                m_explained.push_back({link->record, NoNode, link->length, 0});
         }
         group = end;
     }
@@ -246,18 +237,17 @@ void FileTree::settle(SizeNoteList&& list, const std::vector<quint32>& nodeOfTag
     // Sorted again from the walker's order, so that equal sizes still keep it.
     const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
     // Every folder above a changed size, each once.
-    std::vector<bool> isResorted(std::size_t(m_nodeCount), false);
+    std::vector<bool> isResorted(m_chunks.size() * SlotsPerChunk, false);
     for (FileNode* folder : changedFolders) {
-        for (FileNode* above = folder; above && !isResorted[std::size_t(above - m_nodes)];
-             above = above->m_parent) {
-            isResorted[std::size_t(above - m_nodes)] = true;
+        for (FileNode* above = folder; above && !isResorted[placeOf(*above)]; above = above->parent()) {
+            isResorted[placeOf(*above)] = true;
             std::stable_sort(above->m_children, above->m_children + above->m_childCount, largerFirst);
         }
     }
 }
 
 std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) const {
-    const auto index = quint32(&node - m_nodes);
+    const quint32 index = placeOf(node);
     const auto found =
         std::lower_bound(m_explained.begin(), m_explained.end(), index,
                          [](const Explained& entry, quint32 node) { return entry.node < node; });
@@ -265,7 +255,7 @@ std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) c
         return std::nullopt;
     if (found->countedAt == NoNode)
         return SizeReason{found->length, {}};
-    const FileNode& carrier = m_nodes[found->countedAt];
+    const FileNode& carrier = *nodeAt(found->countedAt);
     return SizeReason{std::nullopt,
                       found->foldedName == 0
                           ? carrier.path()
@@ -274,7 +264,7 @@ std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) c
 }
 
 QUuid FileTree::idOf(const FileNode& node) const {
-    const auto place = quint32(&node - m_nodes);
+    const quint32 place = placeOf(node);
     QUuid id = m_id;
     id.data4[4] = uchar(place >> 24);
     id.data4[5] = uchar(place >> 16);
@@ -290,7 +280,11 @@ FileNode* FileTree::nodeOf(const QUuid& id) const {
         return nullptr;
     const quint32 place = quint32(id.data4[4]) << 24 | quint32(id.data4[5]) << 16 |
                           quint32(id.data4[6]) << 8 | quint32(id.data4[7]);
-    return place < quint64(m_nodeCount) ? m_nodes + place : nullptr;
+    const quint32 slot = place % SlotsPerChunk;
+    if (place / SlotsPerChunk >= m_chunks.size() || slot == 0 || slot >= m_chunks[place / SlotsPerChunk]->usedSlots)
+        return nullptr;
+    FileNode* node = nodeAt(place);
+    return node->m_isDetached ? nullptr : node;
 }
 
 FileTreeNotifier* FileTree::notifier() {

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -15,30 +17,41 @@ namespace orvane {
 class FileTreeNotifier;
 struct TransferNode;
 
-// Owns every node of one scanned tree: the nodes in one array, their child lists in another and their
-// names in one byte arena. The tree lives as long as any FileNodePtr into it, and is freed in one go,
-// without recursion, however deep it is.
+// Owns every node of one scanned tree: nodes and their names in aligned chunks that the walker's
+// threads fill through TreeWriters, child lists beside them. The tree lives as long as any FileNodePtr
+// into it, and is freed in one go, without recursion, however deep it is.
 class FileTree final : public std::enable_shared_from_this<FileTree> {
 public:
-    enum class ParentLinks { Unset, Linked };
-    // Converts a walker's tree, consuming it, and returns a handle on the new root, whose path is
-    // `rootPath`. Parent links are set in the same pass when asked for, otherwise left unset.
-    // With the walker's `notes` (which need the links, and so set them), every group of hard links to
-    // the same data keeps its size at one link only, the one whose path sorts first in byte order:
-    // the others' sizes leave their folders, and child lists they change are sorted again.
-    static FileNodePtr build(TransferNode&& root, QByteArray rootPath,
-                             ParentLinks parentLinks = ParentLinks::Unset, SizeNoteList notes = {});
+    // An empty tree for a walk of `rootPath`, to be written by TreeWriters and then completed.
+    static std::shared_ptr<FileTree> create(QByteArray rootPath);
+    // Writes a record tree, children in their given order, as a walk would: it still has to be
+    // completed. `placeOfTag`, when given, receives the place of each tagged record's node, by tag.
+    static FileNodePtr write(const TransferNode& root, QByteArray rootPath,
+                             std::vector<quint32>* placeOfTag = nullptr);
+    // Writes a record tree and completes it. The notes' records are tags of records (TransferNode::tag).
+    static FileNodePtr build(const TransferNode& root, QByteArray rootPath, SizeNoteList notes = {});
 
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;
     ~FileTree();
 
-    FileNode* root() const { return m_nodes; }
+    // Makes `root` the tree's root once every writer is done, counts the nodes and, with the walker's
+    // `notes` (whose records are places), keeps the size of every group of hard links to the same data
+    // at one link only, the one whose path sorts first in byte order: the others' sizes leave their
+    // folders, and child lists they change are sorted again.
+    FileNodePtr complete(FileNode* root, SizeNoteList notes = {});
+
+    FileNode* root() const { return m_root; }
     qsizetype nodeCount() const { return m_nodeCount; }
     // Folders among the nodes; the rest are files (the consolidated nodes among them).
     qsizetype directoryCount() const { return m_directoryCount; }
     // The files the tree stands for: its non-directory nodes, a consolidated one counting its files.
     qint64 fileCount() const { return m_fileCount; }
+
+    // A node's place: a number unique within its tree, from the node's chunk and its slot there.
+    static quint32 placeOf(const FileNode& node);
+    // The node at `place` (which must be one).
+    FileNode* nodeAt(quint32 place) const;
 
     // Why a file's size is not its length, for the few files where that is so.
     struct SizeReason {
@@ -63,15 +76,39 @@ public:
 
 private:
     friend class FileNode;
-    struct Sizes;
-    explicit FileTree(const Sizes& sizes);
+    friend class TreeWriter;
+    // The first slot of every chunk; the tree comes first (see FileNode::tree).
+    struct ChunkHeader {
+        FileTree* tree = nullptr;
+        quint32 index = 0;
+        quint32 usedSlots = 1; // the header's own slot and the nodes written after it
+    };
+    static constexpr quint32 SlotsPerChunk = quint32(FileNode::ChunkBytes / sizeof(FileNode));
+    static_assert(sizeof(ChunkHeader) <= sizeof(FileNode));
+    static_assert(FileNode::ChunkBytes % sizeof(FileNode) == 0);
+
+    explicit FileTree(QByteArray rootPath);
     // What a tree's last handle does: frees a big tree away from the thread that dropped the handle.
     static void dispose(FileTree* tree);
+    // A fresh chunk; any thread.
+    ChunkHeader* claimChunk();
+    // A child list too long for a chunk's spare room; any thread.
+    FileNode** claimLongChildList(std::size_t count);
+    // Visits every node of the tree that is in it (detached ones are not), chunk by chunk.
+    template <typename Visit> void forEachNode(Visit visit) const {
+        for (ChunkHeader* chunk : m_chunks) {
+            auto* nodes = reinterpret_cast<FileNode*>(chunk);
+            for (quint32 slot = 1; slot < chunk->usedSlots; ++slot) {
+                if (!nodes[slot].m_isDetached)
+                    visit(&nodes[slot]);
+            }
+        }
+    }
     void notifyChanged(const FileNode* node);
     // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths.
-    void settle(SizeNoteList&& notes, const std::vector<quint32>& nodeOfTag);
+    void settle(SizeNoteList&& notes);
 
-    // A file whose size needs explaining, by its position in the node array.
+    // A file whose size needs explaining, by its place.
     struct Explained {
         quint32 node = 0;
         quint32 countedAt = NoNode; // the node carrying its size, or NoNode
@@ -82,12 +119,19 @@ private:
     };
     static constexpr quint32 NoNode = 0xffffffff;
 
-    // One mapping holds the three arrays: nodes, child slots, name bytes.
-    void* m_storage = nullptr;
-    std::size_t m_storageBytes = 0;
-    FileNode* m_nodes = nullptr;
-    FileNode** m_childSlots = nullptr;
-    char* m_names = nullptr;
+    // Mapped regions, carved into chunks; guarded by m_chunkMutex while writers run.
+    struct Region {
+        char* base = nullptr;
+        std::size_t bytes = 0;
+        std::size_t used = 0;
+    };
+    std::mutex m_chunkMutex;
+    std::vector<Region> m_regions;
+    std::vector<ChunkHeader*> m_chunks;
+    std::vector<std::unique_ptr<FileNode*[]>> m_longChildLists;
+    std::size_t m_mappedBytes = 0;
+
+    FileNode* m_root = nullptr;
     qsizetype m_nodeCount = 0;
     qsizetype m_directoryCount = 0;
     qint64 m_fileCount = 0;
@@ -96,11 +140,9 @@ private:
     QByteArray m_rootPath;
     QUuid m_id = QUuid::createUuid();
     std::unique_ptr<FileTreeNotifier> m_notifier;
-    // Every child list is largest first (as the walker delivers them), so sorting the whole tree has
-    // nothing to do.
-    bool m_isSortedBySize = false;
-    // Every node's parent was set when the tree was built, so linking the whole tree has nothing to do.
-    bool m_areParentsLinked = false;
+    // Every child list is largest first (as the walker writes them), so sorting the whole tree has
+    // nothing to do; writers clear it for a list that is not.
+    std::atomic<bool> m_isSortedBySize = true;
     bool m_areColoursAssigned = false;
 };
 

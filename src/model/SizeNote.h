@@ -11,7 +11,8 @@ struct SizeNote {
     quint64 length = 0;  // st_size
     quint64 counted = 0; // what the walker counted for it: the smaller of length and occupied bytes
     quint64 inode = 0;   // 0 unless the file has more than one link
-    // The tag of the file's record, or of its folder's "other files" record when it was folded.
+    // The file's node, or its folder's "other files" node when it was folded: its place in the tree
+    // (a record's tag while its directory is listed).
     quint32 record = 0;
     // A folded file, which has no record of its own: 1 + where its name starts in its list's names.
     quint32 foldedName = 0;

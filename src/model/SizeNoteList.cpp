@@ -34,12 +34,11 @@ void SizeNoteList::add(SizeNote note, QByteArrayView foldedName) {
     notes().push_back(note);
 }
 
-void SizeNoteList::append(SizeNoteList&& other, quint32 tagOffset) {
+void SizeNoteList::append(SizeNoteList&& other) {
     const auto nameOffset = quint32(m_foldedNames.size());
     m_foldedNames.append(other.m_foldedNames);
     Notes& target = notes();
     for (SizeNote note : std::as_const(other).notes()) {
-        note.record += tagOffset;
         if (note.foldedName != 0)
             note.foldedName += nameOffset;
         target.push_back(note);

@@ -27,8 +27,8 @@ public:
 
     // Adds `note`; a non-empty `foldedName` names a file folded into its folder's other-files record.
     void add(SizeNote note, QByteArrayView foldedName = {});
-    // Moves the notes of `other` to the end of this list, adding `tagOffset` to their records.
-    void append(SizeNoteList&& other, quint32 tagOffset);
+    // Moves the notes of `other` to the end of this list.
+    void append(SizeNoteList&& other);
     QByteArrayView foldedName(const SizeNote& note) const {
         return foldedName(m_foldedNames, note.foldedName);
     }

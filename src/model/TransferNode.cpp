@@ -51,7 +51,7 @@ TransferNode::~TransferNode() {
 }
 
 FileNodePtr TransferNode::toFileNode(QByteArray rootPath) && {
-    return FileTree::build(std::move(*this), std::move(rootPath));
+    return FileTree::build(*this, std::move(rootPath));
 }
 
 } // namespace orvane

@@ -9,9 +9,8 @@
 
 namespace orvane {
 
-// The walker's value record of one tree node, moved whole from the walker's thread to the main thread.
-// A record knows its name (raw bytes) and its place below its folder; paths are rebuilt from the chain
-// below the scan's root path (the walker flags the consolidated record itself).
+// A value record of one tree node, from which tests and benchmarks build trees (FileTree::build): its
+// name (raw bytes), its children and what a node keeps; paths follow from the root's.
 struct TransferNode {
     QByteArray name;
     std::vector<TransferNode> children;
@@ -34,9 +33,7 @@ struct TransferNode {
     // Dismantles the subtree iteratively: a chain thousands of levels deep must not exhaust the stack.
     ~TransferNode();
 
-    // Builds a new FileNode tree from this one, its root at `rootPath`, consuming this record's subtree
-    // as it goes so that both trees are never held in full at once. Parent links are not set (see
-    // setParentReferences).
+    // Builds a new FileNode tree from this one, its root at `rootPath`, children in their order here.
     FileNodePtr toFileNode(QByteArray rootPath = {}) &&;
 };
 

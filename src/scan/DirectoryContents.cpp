@@ -1,43 +1,24 @@
 #include "DirectoryContents.h"
 
 #include "SizeNotes.h"
+#include "model/FileTree.h"
+#include "model/TreeWriter.h"
 
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace orvane {
-
-namespace {
-
-// A reserved place has no name until its record arrives.
-bool isEmptyPlace(const TransferNode& record) {
-    return record.name.isEmpty();
-}
-
-// `length` bytes of `buffer` from `offset` on, sharing the buffer; they must be followed by a 0 byte.
-// Writing to either copy detaches it first.
-QByteArray sliceOf(const QByteArray& buffer, qsizetype offset, qsizetype length) {
-    QByteArray slice = buffer;
-    QByteArray::DataPointer& data = slice.data_ptr();
-    data.setBegin(data.data() + offset);
-    data.size = length;
-    return slice;
-}
-
-} // namespace
 
 void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
                                 quint64 linkedInode) {
     const bool isNoted = counted < length || linkedInode != 0;
     quint32 tag = 0;
     if (m_recordCount < MaxRecords) {
-        TransferNode& record = addRecord(name);
+        Child& record = addRecord(name);
         record.size = counted;
-        record.lastModified = modified;
+        record.modified = modified;
         if (isNoted)
             tag = record.tag = ++m_tags;
     } else {
@@ -56,74 +37,79 @@ void DirectoryContents::addSymlink(QByteArrayView name) {
     addRecord(name);
 }
 
-TransferNode& DirectoryContents::addRecord(QByteArrayView name) {
-    m_pendingNames.push_back({m_children.size(), m_names.size(), name.size()});
-    m_names.append(name).append('\0');
+DirectoryContents::Child& DirectoryContents::addRecord(QByteArrayView name) {
+    Child& record = m_children.emplace_back();
+    record.nameOffset = m_names.size();
+    record.nameLength = name.size();
+    m_names.append(name);
     ++m_recordCount;
-    return m_children.emplace_back();
+    return record;
 }
 
-void DirectoryContents::writeNames() {
-    // The names stay where they were gathered, each followed by the 0 byte that ends it.
-    m_names.squeeze();
-    for (const PendingName& pending : m_pendingNames)
-        m_children[pending.record].name = sliceOf(m_names, pending.offset, pending.length);
-    m_pendingNames.clear();
-    m_names.clear();
-}
-
-void DirectoryContents::addDirectory(TransferNode&& record) {
-    m_children.push_back(std::move(record));
+void DirectoryContents::addDirectory(FileNode* node) {
+    m_children.push_back({.directory = node, .isDirectory = true});
 }
 
 std::size_t DirectoryContents::reserveDirectory() {
-    m_children.emplace_back().isDirectory = true;
+    m_children.push_back({.isDirectory = true});
     return m_children.size() - 1;
 }
 
-void DirectoryContents::fillDirectory(std::size_t place, std::optional<TransferNode> record) {
-    if (record)
-        m_children[place] = std::move(*record);
-    else
-        m_hasDroppedPlaces = true;
+void DirectoryContents::fillDirectory(std::size_t place, FileNode* node) {
+    m_children[place].directory = node;
 }
 
-TransferNode DirectoryContents::finish(QByteArrayView name, bool isRestricted, double modified,
-                                       const QLocale& locale, SizeNotes* notes) && {
-    if (!m_pendingNames.empty())
-        writeNames();
-    std::vector<TransferNode> children = std::move(m_children);
-    if (m_hasDroppedPlaces)
-        std::erase_if(children, isEmptyPlace);
-    // Extra files that count nothing leave no record, and their notes nothing to refer to.
+FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
+                                    double modified, const QLocale& locale, SizeNotes* notes) && {
+    std::vector<FileNode*> children;
+    children.reserve(m_children.size() + 1);
+    // The place of the node written for each tag.
+    std::vector<quint32> placeOfTag(notes ? m_tags + 1 : 0);
+    quint64 size = 0;
+    for (const Child& child : m_children) {
+        FileNode* node = child.directory;
+        if (!child.isDirectory) {
+            node = writer.addFile(QByteArrayView(m_names).sliced(child.nameOffset, child.nameLength), child.size,
+                                  child.modified);
+            if (child.tag != 0 && notes)
+                placeOfTag[child.tag] = FileTree::placeOf(*node);
+        }
+        // A place whose subdirectory was dropped stays empty.
+        if (node) {
+            children.push_back(node);
+            size += node->size();
+        }
+    }
+    // Extra files that count nothing leave no node, and their notes nothing to refer to.
     if (m_otherFilesSize != 0) {
         const QString consolidatedName = locale.toString(m_otherFilesCount) + QStringLiteral(" other files");
-        TransferNode& consolidated =
-            children.emplace_back(QFile::encodeName(consolidatedName), false, m_otherFilesSize);
-        consolidated.isConsolidated = true;
-        consolidated.foldedFiles = quint32(std::min<qint64>(m_otherFilesCount, UINT32_MAX));
-        consolidated.tag = m_consolidatedTag;
+        FileNode* consolidated =
+            writer.addConsolidated(QFile::encodeName(consolidatedName), m_otherFilesSize,
+                                   quint32(std::min<qint64>(m_otherFilesCount, UINT32_MAX)));
+        children.push_back(consolidated);
+        size += m_otherFilesSize;
+        if (m_consolidatedTag != 0 && notes)
+            placeOfTag[m_consolidatedTag] = FileTree::placeOf(*consolidated);
     } else if (m_consolidatedTag) {
         std::erase_if(m_notes.notes(),
                       [&](const SizeNote& note) { return note.record == m_consolidatedTag; });
     }
-    // Tags count from 1 within this directory until the scan's notes take them.
-    const quint32 offset = notes && !m_notes.isEmpty() ? notes->add(std::move(m_notes), m_tags) : 0;
-    for (TransferNode& child : children) {
-        if (!child.isDirectory && child.tag)
-            child.tag = notes ? child.tag + offset : 0;
+    if (notes && !m_notes.isEmpty()) {
+        for (SizeNote& note : m_notes.notes())
+            note.record = placeOfTag[note.record];
+        notes->add(std::move(m_notes));
     }
-    // The list stays as long as the tree: its spare capacity would cost a quarter of it.
-    children.shrink_to_fit();
-    quint64 size = 0;
-    for (const TransferNode& child : children)
-        size += child.size;
     std::stable_sort(children.begin(), children.end(),
-                     [](const TransferNode& a, const TransferNode& b) { return a.size > b.size; });
-    TransferNode record(name.toByteArray(), true, size, std::move(children));
-    record.isRestricted = isRestricted;
-    record.lastModified = modified;
-    return record;
+                     [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); });
+    return writer.addDirectory(name, size, modified, isRestricted, children);
+}
+
+void DirectoryContents::discard() && {
+    for (const Child& child : m_children) {
+        if (child.directory)
+            TreeWriter::discard(child.directory);
+    }
+    m_children.clear();
 }
 
 } // namespace orvane

@@ -1,23 +1,24 @@
 #pragma once
 
+#include "model/OptionalSeconds.h"
 #include "model/SizeNoteList.h"
-#include "model/TransferNode.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <optional>
 #include <vector>
 
 class QLocale;
 
 namespace orvane {
 
+class FileNode;
 class SizeNotes;
+class TreeWriter;
 
-// What one directory's entries leave behind while a walk lists it, from which finish() makes the
-// directory's record: records of its first 50 non-directory entries and its subdirectories, and the
-// summed length and count of the later regular files. Both walkers shape a directory through it.
+// What one directory's entries leave behind while a walk lists it, from which finish() writes the
+// directory's node: its first 50 non-directory entries and its subdirectories, and the summed length
+// and count of the later regular files. Both walkers shape a directory through it.
 class DirectoryContents final {
 public:
     static constexpr int MaxRecords = 50;
@@ -27,40 +28,44 @@ public:
     void addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
                  quint64 linkedInode = 0);
     void addSymlink(QByteArrayView name);
-    void addDirectory(TransferNode&& record);
+    // A subdirectory written already.
+    void addDirectory(FileNode* node);
     // Keeps the place of a subdirectory that is finished later; returns the place's number.
     std::size_t reserveDirectory();
-    // The finished subdirectory for a reserved place; nullopt drops the place.
-    void fillDirectory(std::size_t place, std::optional<TransferNode> record);
+    // The finished subdirectory for a reserved place; nullptr drops the place.
+    void fillDirectory(std::size_t place, FileNode* node);
 
-    // The directory's record, named `name`: its children largest first (equal sizes in listing
-    // order), an "N other files" record for the folded files unless they count nothing (`locale`
-    // writes N), its size their sum. Its file and link records share one buffer for their names.
-    // The notes of its files go to `notes`.
-    TransferNode finish(QByteArrayView name, bool isRestricted, double modified, const QLocale& locale,
-                        SizeNotes* notes = nullptr) &&;
+    // Writes the directory's node, named `name`, through `writer`, after its children: largest first
+    // (equal sizes in listing order), an "N other files" node for the folded files unless they count
+    // nothing (`locale` writes N), its size their sum. The notes of its files go to `notes`, naming
+    // their nodes by place.
+    FileNode* finish(TreeWriter& writer, QByteArrayView name, bool isRestricted, double modified,
+                     const QLocale& locale, SizeNotes* notes = nullptr) &&;
+    // Gives up the directory: the subdirectories written for it leave the tree.
+    void discard() &&;
 
 private:
-    // A file or link record whose name is written when the directory is finished.
-    struct PendingName {
-        std::size_t record;
-        qsizetype offset; // in m_names
-        qsizetype length;
+    // A child in listing order: a subdirectory's node, or a file or link still to be written, its name
+    // in m_names.
+    struct Child {
+        FileNode* directory = nullptr;
+        quint64 size = 0;
+        OptionalSeconds modified;
+        qsizetype nameOffset = 0;
+        qsizetype nameLength = 0;
+        quint32 tag = 0; // the file's notes refer to it by this, counting from 1 within the directory
+        bool isDirectory = false;
     };
-    // A non-directory record of size 0, without a timestamp, named `name`.
-    TransferNode& addRecord(QByteArrayView name);
-    void writeNames();
+    Child& addRecord(QByteArrayView name);
 
-    std::vector<TransferNode> m_children;
-    SizeNoteList m_notes; // tags count from 1 within the directory
+    std::vector<Child> m_children;
+    SizeNoteList m_notes;
     quint32 m_tags = 0;
     quint32 m_consolidatedTag = 0;
-    std::vector<PendingName> m_pendingNames;
     QByteArray m_names;
     int m_recordCount = 0; // non-directory records among the children
     quint64 m_otherFilesSize = 0;
     qint64 m_otherFilesCount = 0;
-    bool m_hasDroppedPlaces = false;
 };
 
 } // namespace orvane

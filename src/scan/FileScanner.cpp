@@ -6,6 +6,8 @@
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
 #include "SizeNotes.h"
+#include "model/FileTree.h"
+#include "model/TreeWriter.h"
 
 #include <QLocale>
 
@@ -23,13 +25,15 @@ ScanEvent errorEvent(QByteArray path, QString message) {
     return {ScanEvent::Error{std::move(path), std::move(message)}};
 }
 
-// One call of FileScanner::scan: the walk and the records of the directories it is in, innermost last.
+// One call of FileScanner::scan: the walk, the tree it writes and what the directories it is in have
+// gathered, innermost last.
 class ScanPass final {
 public:
     ScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation)
         : m_start(std::chrono::steady_clock::now()), m_rootPath(rootPath), m_locale(locale),
           m_continuation(continuation), m_walk(rootPath),
-          m_hasRealBlockCounts(DirectoryListing::hasRealBlockCounts(rootPath.constData())) {}
+          m_hasRealBlockCounts(DirectoryListing::hasRealBlockCounts(rootPath.constData())),
+          m_tree(FileTree::create(rootPath)), m_writer(*m_tree) {}
 
     // Walks until one of the ends and returns its event; everything else is sent on the way.
     ScanEvent run();
@@ -40,7 +44,7 @@ private:
     }
     void addFile(const DirectoryWalk::Entry& entry);
     void addSymlink(const DirectoryWalk::Entry& entry);
-    // Builds the record of the directory the walk is leaving; the event when it is the root.
+    // Writes the node of the directory the walk is leaving; the event when it is the root.
     std::optional<ScanEvent> finishDirectory(const DirectoryWalk::Entry& entry, DirectoryContents directory,
                                              bool isRestricted);
 
@@ -50,6 +54,8 @@ private:
     ScanContinuation& m_continuation;
     DirectoryWalk m_walk;
     const bool m_hasRealBlockCounts;
+    const std::shared_ptr<FileTree> m_tree;
+    TreeWriter m_writer;
     SizeNotes m_notes;
     std::vector<DirectoryContents> m_open;
     // Regular files, links and finished directories other than the root.
@@ -82,6 +88,7 @@ ScanEvent ScanPass::run() {
         }
         case Kind::DirectoryFailed:
             // Dropped together with everything collected for it.
+            std::move(m_open.back()).discard();
             m_open.pop_back();
             [[fallthrough]];
         case Kind::Error:
@@ -117,13 +124,13 @@ void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {
 
 std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& entry,
                                                    DirectoryContents directory, bool isRestricted) {
-    TransferNode record =
-        std::move(directory).finish(entry.name, isRestricted, entry.status.modified, m_locale, &m_notes);
+    FileNode* node = std::move(directory).finish(m_writer, entry.name, isRestricted, entry.status.modified,
+                                                 m_locale, &m_notes);
     if (m_open.empty()) {
-        return ScanEvent{
-            ScanEvent::Completed{std::move(record), m_rootPath, elapsed(), m_itemCount, m_notes.take()}};
+        return ScanEvent{ScanEvent::Completed{FileNodePtr(m_tree, node), m_rootPath, elapsed(), m_itemCount,
+                                              m_notes.take()}};
     }
-    m_open.back().addDirectory(std::move(record));
+    m_open.back().addDirectory(node);
     ++m_itemCount;
     return std::nullopt;
 }
@@ -131,7 +138,7 @@ std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& e
 } // namespace
 
 void FileScanner::scan(const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) const {
-    // The pass, with its descriptors and unfinished records, is gone before the last event leaves.
+    // The pass, with its descriptors and unfinished directories, is gone before the last event leaves.
     ScanEvent last = ScanPass(path, locale, continuation).run();
     continuation.send(std::move(last));
     continuation.finish();

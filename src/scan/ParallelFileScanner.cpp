@@ -6,6 +6,8 @@
 #include "ScanEvent.h"
 #include "SizeNotes.h"
 #include "model/FilePath.h"
+#include "model/FileTree.h"
+#include "model/TreeWriter.h"
 
 #include <QLocale>
 
@@ -48,7 +50,7 @@ struct Directory {
     QByteArray name;
     quint64 inode = 0;
     double modified = 0;
-    // The place kept for its record among the parent's children.
+    // The place kept for its node among the parent's children.
     std::size_t place = 0;
     // Open from when it is found (or taken) until its listing is over and no queued subdirectory
     // still has to be opened from it; `fdUsers` counts those uses.
@@ -59,8 +61,8 @@ struct Directory {
     int error = 0; // why the listing stopped early; the directory is then dropped
     DirectoryContents contents;
     std::vector<std::unique_ptr<Directory>> subdirectories;
-    // Set once finished; absent for a dropped directory.
-    std::optional<TransferNode> record;
+    // Set once written; null for a dropped directory.
+    FileNode* node = nullptr;
 
     ~Directory() {
         if (fd >= 0)
@@ -103,20 +105,27 @@ private:
     void work();
     Directory* take();
     void enqueue(Directory* directory);
-    void list(Directory& directory, char* buffer, FileTally& tally);
+    // A worker's own: where it lists and what it has written.
+    struct Worker {
+        char* buffer;
+        FileTally tally;
+        TreeWriter writer;
+    };
+    void list(Directory& directory, Worker& worker);
     // Handles one listed entry of `directory`; false when the directory turns out unsearchable.
-    bool visit(Directory& directory, const char* name, unsigned char type, FileTally& tally);
+    bool visit(Directory& directory, const char* name, unsigned char type, Worker& worker);
     // Adds the tally of files of `directory` to the shared count and reports progress when that
     // passes a multiple of 200.
     void addTally(const Directory& directory, FileTally& tally);
-    void addSubdirectory(Directory& directory, const char* name, const DirectoryListing::Status& status);
+    void addSubdirectory(Directory& directory, const char* name, const DirectoryListing::Status& status,
+                         TreeWriter& writer);
     bool isOnBranch(const Directory& directory, quint64 inode) const;
-    // The record of a directory that could not be opened, or nullopt when it is dropped.
-    std::optional<TransferNode> openFailure(const Directory& directory, int error);
+    // The node of a directory that could not be opened, or nullptr when it is dropped.
+    FileNode* openFailure(const Directory& directory, int error, TreeWriter& writer);
     void releaseFd(Directory& directory);
     // Ends one unit of `directory`'s work and finishes every directory up the branch that it completes.
-    void complete(Directory* directory);
-    void finish(Directory& directory);
+    void complete(Directory* directory, TreeWriter& writer);
+    void finish(Directory& directory, TreeWriter& writer);
 
     // Counts a link or a finished directory; regular files are counted where they report progress.
     void count();
@@ -131,6 +140,7 @@ private:
     ScanContinuation& m_continuation;
     quint64 m_device = 0;
     bool m_hasRealBlockCounts = false;
+    const std::shared_ptr<FileTree> m_tree = FileTree::create(m_rootPath);
     SizeNotes m_notes;
     std::unique_ptr<Directory> m_root;
 
@@ -175,7 +185,7 @@ ScanEvent ParallelScanPass::run(int threads) {
     const std::optional<Kind> kind = DirectoryListing::readStatus(AT_FDCWD, m_rootPath.constData(), status);
     if (!kind)
         return unexpectedEnd();
-    // A root that is a file or a link is counted, but its record belongs to no tree.
+    // A root that is a file or a link is counted, but its node belongs to no tree.
     if (*kind == Kind::File || *kind == Kind::Symlink)
         count();
     if (*kind != Kind::Directory)
@@ -197,10 +207,10 @@ ScanEvent ParallelScanPass::run(int threads) {
 
     if (m_stopping)
         return {ScanEvent::Cancelled{}};
-    if (!m_rootFinished || !m_root->record)
+    if (!m_rootFinished || !m_root->node)
         return unexpectedEnd();
-    return {ScanEvent::Completed{std::move(*m_root->record), m_rootPath, m_duration, m_itemCount.load(),
-                                 m_notes.take()}};
+    return {ScanEvent::Completed{FileNodePtr(m_tree, m_root->node), m_rootPath, m_duration,
+                                 m_itemCount.load(), m_notes.take()}};
 }
 
 QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView leaf) const {
@@ -227,9 +237,9 @@ QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView l
 
 void ParallelScanPass::work() {
     const auto buffer = std::make_unique<std::uint64_t[]>(ListingChunk / sizeof(std::uint64_t));
-    FileTally tally;
+    Worker worker{reinterpret_cast<char*>(buffer.get()), {}, TreeWriter(*m_tree)};
     while (Directory* directory = take())
-        list(*directory, reinterpret_cast<char*>(buffer.get()), tally);
+        list(*directory, worker);
 }
 
 Directory* ParallelScanPass::take() {
@@ -250,7 +260,9 @@ void ParallelScanPass::enqueue(Directory* directory) {
     m_queueChanged.notify_one();
 }
 
-void ParallelScanPass::list(Directory& directory, char* buffer, FileTally& tally) {
+void ParallelScanPass::list(Directory& directory, Worker& worker) {
+    char* const buffer = worker.buffer;
+    FileTally& tally = worker.tally;
     if (isCancelled())
         return;
     if (directory.fd >= 0) {
@@ -263,8 +275,8 @@ void ParallelScanPass::list(Directory& directory, char* buffer, FileTally& tally
         if (parent)
             releaseFd(*parent);
         if (fd < 0) {
-            directory.record = openFailure(directory, error);
-            complete(&directory);
+            directory.node = openFailure(directory, error, worker.writer);
+            complete(&directory, worker.writer);
             return;
         }
         directory.fd = fd;
@@ -286,7 +298,7 @@ void ParallelScanPass::list(Directory& directory, char* buffer, FileTally& tally
                 addTally(directory, tally);
                 return;
             }
-            if (!visit(directory, entry->d_name, entry->d_type, tally)) {
+            if (!visit(directory, entry->d_name, entry->d_type, worker)) {
                 directory.error = EACCES;
                 listed = true;
                 break;
@@ -296,10 +308,11 @@ void ParallelScanPass::list(Directory& directory, char* buffer, FileTally& tally
         addTally(directory, tally);
     }
     releaseFd(directory);
-    complete(&directory);
+    complete(&directory, worker.writer);
 }
 
-bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type, FileTally& tally) {
+bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type, Worker& worker) {
+    FileTally& tally = worker.tally;
     using Kind = DirectoryListing::Kind;
     DirectoryListing::Status status;
     switch (DirectoryListing::examine(directory.fd, name, type, status)) {
@@ -318,7 +331,7 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
         count();
         break;
     case Kind::Directory:
-        addSubdirectory(directory, name, status);
+        addSubdirectory(directory, name, status, worker.writer);
         break;
     case Kind::Skipped:
         break;
@@ -327,13 +340,13 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
 }
 
 void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
-                                       const DirectoryListing::Status& status) {
+                                       const DirectoryListing::Status& status, TreeWriter& writer) {
     const double modified = status.modified;
     const QByteArrayView nameView(name, qsizetype(std::strlen(name)));
     // Another device (a mount point) is an empty directory; it is not opened, which would trigger an
     // automount.
     if (status.device != m_device) {
-        directory.contents.addDirectory(DirectoryContents().finish(nameView, false, modified, m_locale));
+        directory.contents.addDirectory(DirectoryContents().finish(writer, nameView, false, modified, m_locale));
         count();
         return;
     }
@@ -349,8 +362,8 @@ void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
         // Opened now, so that an unreadable directory is reported in listing order.
         subdirectory->fd = openat(directory.fd, name, DirectoryFlags);
         if (subdirectory->fd < 0) {
-            if (std::optional<TransferNode> record = openFailure(*subdirectory, errno)) {
-                directory.contents.addDirectory(std::move(*record));
+            if (FileNode* node = openFailure(*subdirectory, errno, writer)) {
+                directory.contents.addDirectory(node);
                 count();
             }
             return;
@@ -392,13 +405,13 @@ bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) con
     return false;
 }
 
-std::optional<TransferNode> ParallelScanPass::openFailure(const Directory& directory, int error) {
+FileNode* ParallelScanPass::openFailure(const Directory& directory, int error, TreeWriter& writer) {
     if (error != EACCES && error != EPERM) {
         send({ScanEvent::Error{pathOf(directory), systemErrorText(error)}});
-        return std::nullopt;
+        return nullptr;
     }
     send({ScanEvent::Error{pathOf(directory), QStringLiteral("Permission denied")}});
-    return DirectoryContents().finish(directory.name, true, directory.modified, m_locale);
+    return DirectoryContents().finish(writer, directory.name, true, directory.modified, m_locale);
 }
 
 void ParallelScanPass::releaseFd(Directory& directory) {
@@ -408,27 +421,30 @@ void ParallelScanPass::releaseFd(Directory& directory) {
     }
 }
 
-void ParallelScanPass::complete(Directory* directory) {
+void ParallelScanPass::complete(Directory* directory, TreeWriter& writer) {
     // Iterative: finishing the last leaf of a deep chain finishes the whole chain.
     while (directory && directory->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        finish(*directory);
+        finish(*directory, writer);
         directory = directory->parent;
     }
 }
 
-void ParallelScanPass::finish(Directory& directory) {
+void ParallelScanPass::finish(Directory& directory, TreeWriter& writer) {
+    if (!directory.node) {
+        for (const std::unique_ptr<Directory>& subdirectory : directory.subdirectories)
+            directory.contents.fillDirectory(subdirectory->place, subdirectory->node);
+    }
     if (directory.error) {
         // Dropped together with everything collected for it.
         send({ScanEvent::Error{pathOf(directory), systemErrorText(directory.error)}});
-    } else if (!directory.record) {
-        for (const std::unique_ptr<Directory>& subdirectory : directory.subdirectories)
-            directory.contents.fillDirectory(subdirectory->place, std::move(subdirectory->record));
-        directory.record = std::move(directory.contents)
-                               .finish(directory.name, false, directory.modified, m_locale, &m_notes);
+        std::move(directory.contents).discard();
+    } else if (!directory.node) {
+        directory.node = std::move(directory.contents)
+                             .finish(writer, directory.name, false, directory.modified, m_locale, &m_notes);
     }
     directory.subdirectories.clear();
     if (directory.parent) {
-        if (directory.record)
+        if (directory.node)
             count();
         return;
     }
@@ -483,7 +499,7 @@ int ParallelFileScanner::defaultThreadCount() {
 
 void ParallelFileScanner::scan(const QByteArray& path, const QLocale& locale,
                                ScanContinuation& continuation) const {
-    // The pass, with its descriptors, threads and unfinished records, is gone before the last event
+    // The pass, with its descriptors, threads and unfinished directories, is gone before the last event
     // leaves.
     ScanEvent last = ParallelScanPass(path, locale, continuation).run(m_threads);
     continuation.send(std::move(last));

@@ -4,9 +4,8 @@
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
 #include "model/FileNode.h"
-#include "model/FileTree.h"
 #include "model/SizeNoteList.h"
-#include "model/TransferNode.h"
+#include "model/FileTree.h"
 
 #include <QLocale>
 #include <QMetaObject>
@@ -73,9 +72,7 @@ public:
     void send(ScanEvent&& event) override {
         if (auto* completed = std::get_if<ScanEvent::Completed>(&event.value)) {
             m_tree = std::move(completed->root);
-            m_rootPath = completed->rootPath;
             m_notes = std::move(completed->notes);
-            m_hasTree = true;
         }
         append([&] { m_walker.events.push_back(std::move(event)); });
     }
@@ -85,8 +82,8 @@ public:
     // Builds the walked tree, unless the scan was given up meanwhile (then the tree goes here, off the
     // main thread), hands it over after the events, and finishes the stream.
     void close(const Finisher& finisher) {
-        if (m_hasTree && !isCancelled()) {
-            FileNodePtr tree = buildTree(std::move(m_tree), std::move(m_rootPath), std::move(m_notes));
+        if (m_tree && !isCancelled()) {
+            FileNodePtr tree = buildTree(std::move(m_tree), std::move(m_notes));
             if (finisher)
                 finisher(*tree);
             if (!isCancelled())
@@ -114,10 +111,8 @@ private:
 
     ScanCoordinator* const m_coordinator;
     Walker& m_walker;
-    TransferNode m_tree;
-    QByteArray m_rootPath;
+    FileNodePtr m_tree;
     SizeNoteList m_notes;
-    bool m_hasTree = false;
 };
 
 ScanCoordinator::ScanCoordinator(QObject* parent) : ScanCoordinator(steadySeconds, parent) {}
@@ -205,11 +200,8 @@ void ScanCoordinator::clearScanResult() {
     announce(assign(m_scanResult, FileNodePtr(), ResultChange));
 }
 
-FileNodePtr ScanCoordinator::buildTree(TransferNode&& root, QByteArray rootPath, SizeNoteList notes) {
-    // Converted with its parent links in one pass; linking the whole tree again then has nothing to do.
-    FileNodePtr tree = FileTree::build(std::move(root), std::move(rootPath), FileTree::ParentLinks::Linked,
-                                       std::move(notes));
-    tree->setParentReferences();
+FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, SizeNoteList notes) {
+    FileNodePtr tree = root->tree().complete(root.get(), std::move(notes));
     tree->sortBySize();
     return tree;
 }

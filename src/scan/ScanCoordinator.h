@@ -20,7 +20,6 @@ namespace orvane {
 class FileNode;
 class ScanContinuation;
 struct ScanEvent;
-struct TransferNode;
 
 // Runs one scan at a time: a walker on its own thread, its events applied on the main thread in order
 // (a superseded scan's dropped), the finished tree built beside the main thread and published as
@@ -74,9 +73,9 @@ public:
     using Finisher = std::function<void(FileNode& root)>;
     void setTreeFinisher(Finisher finisher);
 
-    // The finished walker's tree as the application uses it: converted, parents linked, hard links
-    // settled by the walker's `notes`, sorted.
-    static FileNodePtr buildTree(TransferNode&& root, QByteArray rootPath, SizeNoteList notes = {});
+    // The finished walker's tree as the application uses it: completed, hard links settled by the
+    // walker's `notes`, sorted.
+    static FileNodePtr buildTree(FileNodePtr root, SizeNoteList notes = {});
 
 Q_SIGNALS:
     void isScanningChanged(bool isScanning);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/FileNodePtr.h"
 #include "model/SizeNoteList.h"
-#include "model/TransferNode.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,11 +19,12 @@ struct ScanEvent {
         qint64 scannedCount = 0;
         QByteArray currentPath;
     };
-    // The whole tree below `rootPath`, children already largest first. `duration` is the walker's own
-    // measure, from its start to the end of the walk, in seconds; `itemCount` is its final count. `notes`
-    // tell which files the conversion still has to settle (hard links) or explain (sparse files).
+    // The whole tree below `rootPath`, children already largest first, written but not completed
+    // (FileTree::complete). `duration` is the walker's own measure, from its start to the end of the
+    // walk, in seconds; `itemCount` is its final count. `notes` tell which files completing the tree
+    // still has to settle (hard links) or explain (sparse files).
     struct Completed {
-        TransferNode root;
+        FileNodePtr root;
         QByteArray rootPath;
         double duration = 0;
         qint64 itemCount = 0;

@@ -2,12 +2,9 @@
 
 namespace orvane {
 
-quint32 SizeNotes::add(SizeNoteList&& notes, quint32 tagCount) {
+void SizeNotes::add(SizeNoteList&& notes) {
     const std::lock_guard lock(m_mutex);
-    const quint32 offset = m_tags;
-    m_tags += tagCount;
-    m_notes.append(std::move(notes), offset);
-    return offset;
+    m_notes.append(std::move(notes));
 }
 
 SizeNoteList SizeNotes::take() {

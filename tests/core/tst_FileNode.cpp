@@ -51,7 +51,6 @@ TransferNode sampleTree() {
 
 FileNodePtr convert(TransferNode tree, const QByteArray& rootPath) {
     FileNodePtr root = std::move(tree).toFileNode(rootPath);
-    root->setParentReferences();
     root->sortBySize();
     return root;
 }
@@ -137,25 +136,9 @@ private Q_SLOTS:
         QCOMPARE(sub->children()[2]->name(), QByteArray("link"));
     }
 
-    void parentLinks_data() {
-        QTest::addColumn<bool>("linkedWhileBuilt");
-        QTest::newRow("linked afterwards") << false;
-        QTest::newRow("linked while built") << true;
-    }
-
     void parentLinks() {
-        QFETCH(bool, linkedWhileBuilt);
-        FileNodePtr root;
-        if (linkedWhileBuilt) {
-            root = FileTree::build(sampleTree(), "/root", FileTree::ParentLinks::Linked);
-        } else {
-            root = sampleTree().toFileNode("/root");
-            QVERIFY(!root->children()[0]->parent());
-        }
-        // Announced links, or none at all when the tree was built linked.
-        QSignalSpy changes(root->tree().notifier(), &FileTreeNotifier::nodeChanged);
-        root->setParentReferences();
-        QCOMPARE(changes.count(), linkedWhileBuilt ? 0 : 9);
+        // Every node's parent is set as the tree is built.
+        FileNodePtr root = sampleTree().toFileNode("/root");
         QVERIFY(!root->parent());
         std::vector<const FileNode*> pending{root.get()};
         int checked = 0;

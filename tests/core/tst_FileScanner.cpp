@@ -1,11 +1,13 @@
 #include "model/FileNode.h"
 #include "model/FilePath.h"
+#include "model/TransferNode.h"
 #include "scan/FileScanner.h"
 #include "scan/ScanContinuation.h"
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
 #include "RawEntries.h"
+#include "TestTree.h"
 #include "ScratchDir.h"
 #include "Unprivileged.h"
 
@@ -46,6 +48,8 @@ public:
     void send(ScanEvent&& event) override {
         if (finishes > 0)
             ++sentAfterFinish;
+        if (const auto* completed = std::get_if<ScanEvent::Completed>(&event.value))
+            record = test::recordOf(*completed->root);
         events.push_back(std::move(event));
     }
     void finish() override { ++finishes; }
@@ -55,6 +59,8 @@ public:
     }
 
     std::vector<ScanEvent> events;
+    // What the completed walk wrote, as records.
+    std::optional<TransferNode> record;
     int finishes = 0;
     int sentAfterFinish = 0;
 
@@ -103,7 +109,7 @@ QByteArray describe(const std::vector<ScanEvent>& events) {
             out += "cancelled\n";
         else if (const auto* completed = std::get_if<ScanEvent::Completed>(&event.value))
             out += "completed items=" + QByteArray::number(completed->itemCount) + " at " +
-                   completed->rootPath + '\n' + describe(completed->root);
+                   completed->rootPath + '\n' + describe(test::recordOf(*completed->root));
     }
     return out;
 }
@@ -341,7 +347,7 @@ void tst_FileScanner::smallTree() {
     QCOMPARE(describe(result.events), expected);
 
     // Files and folders carry their modification time, links none.
-    const TransferNode& root = result.completed()->root;
+    const TransferNode& root = *result.record;
     struct stat status {};
     QCOMPARE(lstat(dir.filePath("sub/b").constData(), &status), 0);
     const TransferNode* sub = childNamed(root, "sub");
@@ -387,7 +393,7 @@ void tst_FileScanner::fiftyRule() {
 
     const RecordingContinuation result = scan(dir.path());
     QVERIFY(result.completed());
-    const TransferNode& root = result.completed()->root;
+    const TransferNode& root = *result.record;
     QCOMPARE(root.size, keptSize + extraSize);
     QVERIFY(isLargestFirst(root.children));
     QSet<QByteArray> recordNames;
@@ -408,7 +414,7 @@ void tst_FileScanner::fiftyRule() {
     QCOMPARE(consolidated->size, extraSize);
     QVERIFY(!consolidated->isDirectory && !consolidated->lastModified);
     // Converted, it stands at its folder's path followed by "/__consolidated__".
-    const FileNodePtr tree = ScanCoordinator::buildTree(TransferNode(root), result.completed()->rootPath);
+    const FileNodePtr tree = ScanCoordinator::buildTree(result.completed()->root);
     const auto children = tree->children();
     const auto converted = std::find_if(children.begin(), children.end(),
                                         [](const FileNode* child) { return child->isConsolidated(); });
@@ -441,7 +447,7 @@ void tst_FileScanner::linksAndFiles() {
 
     const RecordingContinuation result = scan(dir.path());
     QVERIFY(result.completed());
-    const TransferNode& root = result.completed()->root;
+    const TransferNode& root = *result.record;
     int linkRecords = 0;
     int fileRecords = 0;
     quint64 foldedSize = 0;
@@ -548,11 +554,11 @@ void tst_FileScanner::rootGivenWithTrailingSlash() {
     QVERIFY(dir.makeFile("a", 4));
     const RecordingContinuation result = scan(dir.path() + '/');
     QVERIFY(result.completed());
-    const TransferNode& root = result.completed()->root;
+    const TransferNode& root = *result.record;
     QCOMPARE(result.completed()->rootPath, dir.path() + '/');
     QCOMPARE(root.name, FilePath::lastComponent(dir.path()));
     QCOMPARE(root.children.size(), std::size_t(1));
-    QCOMPARE(ScanCoordinator::buildTree(TransferNode(root), result.completed()->rootPath)
+    QCOMPARE(ScanCoordinator::buildTree(result.completed()->root)
                  ->children()
                  .front()
                  ->path(),
@@ -568,13 +574,13 @@ void tst_FileScanner::nameThatIsNotUtf8() {
 
     const RecordingContinuation result = scan(dir.path());
     QVERIFY(result.completed());
-    const TransferNode* folderRecord = childNamed(result.completed()->root, folder);
+    const TransferNode* folderRecord = childNamed(*result.record, folder);
     QVERIFY(folderRecord);
     const TransferNode* fileRecord = childNamed(*folderRecord, file);
     QVERIFY(fileRecord);
     QCOMPARE(fileRecord->size, quint64(3));
     const FileNodePtr tree =
-        ScanCoordinator::buildTree(TransferNode(result.completed()->root), result.completed()->rootPath);
+        ScanCoordinator::buildTree(result.completed()->root);
     QCOMPARE(tree->children().front()->children().front()->path(), dir.filePath(folder + '/' + file));
 }
 
@@ -616,7 +622,7 @@ void tst_FileScanner::restrictedFolders() {
         }
         std::sort(lines.begin(), lines.end());
         if (result.completed()) {
-            for (const QByteArray& node : flatten(result.completed()->root))
+            for (const QByteArray& node : flatten(*result.record))
                 lines << "node " + node;
         }
         lines << "finishes " + QByteArray::number(result.finishes);
@@ -645,7 +651,7 @@ void tst_FileScanner::mountPointIsEmpty() {
 
     const RecordingContinuation result = scan(dir.path());
     QVERIFY(result.completed());
-    const TransferNode& root = result.completed()->root;
+    const TransferNode& root = *result.record;
     QCOMPARE(root.size, quint64(3));
     const TransferNode* mounted = childNamed(root, "mnt");
     QVERIFY(mounted);
@@ -677,7 +683,7 @@ void tst_FileScanner::deepChain() {
     QCOMPARE(QByteArray(after), QByteArray(before));
     QVERIFY(result.completed());
     QCOMPARE(result.completed()->itemCount, Depth + 1);
-    const TransferNode* node = &result.completed()->root;
+    const TransferNode* node = &*result.record;
     for (int level = 0; level < Depth; ++level) {
         QCOMPARE(node->children.size(), std::size_t(1));
         node = &node->children.front();
@@ -705,7 +711,7 @@ void tst_FileScanner::matchesReference() {
     QVERIFY(result.completed());
     const std::optional<TransferNode> reference = ReferenceScan::run(dir.path());
     QVERIFY(reference);
-    QCOMPARE(describe(result.completed()->root, true), describe(*reference, true));
+    QCOMPARE(describe(*result.record, true), describe(*reference, true));
 }
 
 QTEST_GUILESS_MAIN(tst_FileScanner)

@@ -3,8 +3,10 @@
 #include "RawEntries.h"
 #include "ScopedMount.h"
 #include "ScratchDir.h"
+#include "TestTree.h"
 #include "Unprivileged.h"
 #include "model/FileNode.h"
+#include "model/TransferNode.h"
 #include "scan/FileScanner.h"
 #include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"
@@ -536,10 +538,11 @@ private Q_SLOTS:
             const auto* completed = std::get_if<ScanEvent::Completed>(&continuation.events.back().value);
             if (!completed)
                 return "no tree; errors: " + errors.join(", ");
-            if (!sizesAddUp(completed->root))
+            const TransferNode root = test::recordOf(*completed->root);
+            if (!sizesAddUp(root))
                 return "sizes do not add up";
-            return "first: " + describeRecord(recordNamed(completed->root, order.value(0))) +
-                   "; victim: " + describeRecord(recordNamed(completed->root, order.value(1))) +
+            return "first: " + describeRecord(recordNamed(root, order.value(0))) +
+                   "; victim: " + describeRecord(recordNamed(root, order.value(1))) +
                    "; errors: " + (errors.isEmpty() ? "none" : errors.join(", "));
         });
         QVERIFY(seen);

@@ -1,5 +1,6 @@
 #include "model/FileNode.h"
 #include "model/FileTree.h"
+#include "model/TransferNode.h"
 #include "scan/FileScanner.h"
 #include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"
@@ -9,6 +10,7 @@
 #include "RawEntries.h"
 #include "ScopedMount.h"
 #include "ScratchDir.h"
+#include "TestTree.h"
 #include "Unprivileged.h"
 
 #include <QLocale>
@@ -106,7 +108,7 @@ QByteArrayList outcome(const SharedContinuation& result) {
     }
     if (const ScanEvent::Completed* completed = result.completed()) {
         lines << "items " + QByteArray::number(completed->itemCount);
-        describe(completed->root, lines);
+        describe(test::recordOf(*completed->root), lines);
     }
     std::sort(errors.begin(), errors.end());
     lines << errors << "finishes " + QByteArray::number(result.finishes);
@@ -172,7 +174,7 @@ QByteArrayList settledTree(const SharedContinuation& result, const QByteArray& r
     if (!completed)
         return {"no tree"};
     const FileNodePtr tree =
-        ScanCoordinator::buildTree(TransferNode(completed->root), completed->rootPath, completed->notes);
+        ScanCoordinator::buildTree(completed->root, completed->notes);
     QByteArrayList lines;
     std::vector<const FileNode*> pending{tree.get()};
     while (!pending.empty()) {
@@ -318,7 +320,7 @@ void tst_ParallelFileScanner::mountPointIsEmpty() {
 
     const SharedContinuation parallel = scanInParallel(dir.path(), 4);
     QVERIFY(parallel.completed());
-    QCOMPARE(parallel.completed()->root.size, quint64(3));
+    QCOMPARE(parallel.completed()->root->size(), quint64(3));
     QCOMPARE(outcome(parallel), outcome(scanSequentially(dir.path())));
 }
 
@@ -346,7 +348,7 @@ void tst_ParallelFileScanner::deepChain() {
     const SharedContinuation parallel = scanInParallel(root, 4);
     QVERIFY(parallel.completed());
     QCOMPARE(parallel.completed()->itemCount, 2 * Depth);
-    QCOMPARE(parallel.completed()->root.size, quint64(2 * Depth));
+    QCOMPARE(parallel.completed()->root->size(), quint64(2 * Depth));
     QCOMPARE(outcome(parallel), outcome(scanSequentially(root)));
 }
 

@@ -2,7 +2,10 @@
 
 #include "model/TreeDisposer.h"
 
+#include <QtGlobal>
+
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -38,10 +41,12 @@ private:
     bool m_isReleased = false;
 };
 
-// Whether the page at `address` (page-aligned, as a tree's node array is) is mapped memory.
+// Whether the page holding `address` is mapped memory.
 inline bool isMapped(const void* address) {
+    const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
+    void* page = reinterpret_cast<void*>(reinterpret_cast<quintptr>(address) & ~(pageSize - 1));
     unsigned char residency = 0;
-    return mincore(const_cast<void*>(address), 1, &residency) == 0;
+    return mincore(page, 1, &residency) == 0;
 }
 
 } // namespace orvane::test

@@ -44,12 +44,31 @@ inline TransferNode wideFolderRecord(const QByteArray& name, int folders, int fi
     return folderRecord(name, std::move(children));
 }
 
-// Converts, links parents and sorts children largest first, as the scan coordinator does.
+// Converts and sorts children largest first, as the scan coordinator does.
 inline FileNodePtr buildTree(TransferNode root, const QByteArray& rootPath = "/t") {
     FileNodePtr tree = std::move(root).toFileNode(rootPath);
-    tree->setParentReferences();
     tree->sortBySize();
     return tree;
+}
+
+// The record of what a walk wrote for `node` and below, children in their order, for comparing trees.
+inline TransferNode recordOf(const FileNode& node) {
+    TransferNode root(node.name(), node.isDirectory(), node.size());
+    std::vector<std::pair<const FileNode*, TransferNode*>> pending{{&node, &root}};
+    while (!pending.empty()) {
+        auto [source, target] = pending.back();
+        pending.pop_back();
+        target->lastModified = source->lastModified() ? OptionalSeconds(*source->lastModified()) : std::nullopt;
+        target->isRestricted = source->isRestricted();
+        target->isConsolidated = source->isConsolidated();
+        target->foldedFiles = source->isConsolidated() ? quint32(source->filesStoodFor()) : 0;
+        target->children.reserve(source->children().size());
+        for (const FileNode* child : source->children())
+            target->children.emplace_back(child->name(), child->isDirectory(), child->size());
+        for (std::size_t i = 0; i < source->children().size(); ++i)
+            pending.emplace_back(source->children()[i], &target->children[i]);
+    }
+    return root;
 }
 
 // Gives `node` the colour `color` (an HSV one) as the colour assignment would: by its components.

@@ -46,7 +46,6 @@ inline Fixture makeFixture() {
     top.emplace_back("movie.mkv", false, 300);
     Fixture fixture;
     fixture.root = TransferNode("data", true, 910, std::move(top)).toFileNode("/data");
-    fixture.root->setParentReferences();
 
     std::vector<FileNode*> pending{fixture.root.get()};
     while (!pending.empty()) {

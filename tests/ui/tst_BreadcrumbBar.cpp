@@ -22,7 +22,6 @@ QList<FileNodePtr> chain(int depth) {
         tip = &tip->children.back();
     }
     FileNodePtr node = std::move(root).toFileNode("/scan/root");
-    node->setParentReferences();
     QList<FileNodePtr> nodes;
     for (int level = 0; level < depth; ++level) {
         nodes << node;

@@ -1,6 +1,7 @@
 #include "TestTree.h"
 #include "model/ByteFormatter.h"
 #include "model/FileNode.h"
+#include "model/FileTree.h"
 #include "panels/DetailPanelView.h"
 #include "panels/DetailRow.h"
 #include "panels/ShareBar.h"
@@ -310,7 +311,8 @@ private Q_SLOTS:
         top.push_back(fileRecord("plain", 50));
         TransferNode root = folderRecord("t", std::move(top));
         const SizeNoteList notes{{1 << 20, 4096, 0, 1}, {100, 100, 7, 2}, {100, 100, 7, 3}};
-        const FileNodePtr tree = ScanCoordinator::buildTree(std::move(root), "/t", notes);
+        const FileNodePtr tree = FileTree::build(root, "/t", notes);
+        tree->sortBySize();
         QCOMPARE(tree->size(), quint64(4096 + 100 + 50));
 
         Panel panel(tree, find(tree, node));

@@ -36,7 +36,6 @@ FileNodePtr makeTree() {
     top.emplace_back("movie.mkv", false, 300);
     top.emplace_back("empty", true, 0);
     FileNodePtr root = TransferNode("data", true, 1200, std::move(top)).toFileNode("/data");
-    root->setParentReferences();
     root->sortBySize();
     return root;
 }

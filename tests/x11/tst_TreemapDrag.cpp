@@ -42,7 +42,6 @@ FileNodePtr makeTree() {
     top.emplace_back("big.bin", false, 600);
     top.emplace_back("small.bin", false, 300);
     FileNodePtr root = TransferNode("data", true, 900, std::move(top)).toFileNode("/data");
-    root->setParentReferences();
     return root;
 }
 

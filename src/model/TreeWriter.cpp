@@ -1,0 +1,104 @@
+#include "TreeWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+// Longer names are cut; no file system here allows names longer than 255 bytes.
+constexpr qsizetype MaxNameLength = (1 << 14) - 1;
+// Child lists longer than this take a block of their own instead of a chunk's spare room.
+constexpr std::size_t LongChildList = FileNode::ChunkBytes / 8 / sizeof(FileNode*);
+
+} // namespace
+
+FileNode* TreeWriter::addFile(QByteArrayView name, quint64 size, OptionalSeconds modified) {
+    FileNode* node = place(name);
+    node->m_size = size;
+    node->m_hasLastModified = modified.has_value();
+    node->m_lastModified = modified.value_or(0);
+    return node;
+}
+
+FileNode* TreeWriter::addConsolidated(QByteArrayView name, quint64 size, quint32 foldedFiles) {
+    FileNode* node = place(name);
+    node->m_size = size;
+    node->m_isConsolidated = true;
+    node->m_childCount = foldedFiles;
+    return node;
+}
+
+FileNode* TreeWriter::addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified,
+                                   bool isRestricted, std::span<FileNode* const> children) {
+    FileNode** list = placeChildList(children.size());
+    std::copy(children.begin(), children.end(), list);
+    FileNode* node = place(name);
+    node->m_isDirectory = true;
+    node->m_isRestricted = isRestricted;
+    node->m_size = size;
+    node->m_hasLastModified = modified.has_value();
+    node->m_lastModified = modified.value_or(0);
+    node->m_children = list;
+    node->m_childCount = quint32(children.size());
+    const quint32 place = FileTree::placeOf(*node);
+    for (FileNode* child : children)
+        child->m_parent = place;
+    const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
+    if (!std::is_sorted(children.begin(), children.end(), largerFirst))
+        m_tree.m_isSortedBySize.store(false, std::memory_order_relaxed);
+    return node;
+}
+
+void TreeWriter::discard(FileNode* subtree) {
+    std::vector<FileNode*> pending{subtree};
+    while (!pending.empty()) {
+        FileNode* node = pending.back();
+        pending.pop_back();
+        node->m_isDetached = true;
+        for (FileNode* child : node->children())
+            pending.push_back(child);
+    }
+}
+
+FileNode* TreeWriter::place(QByteArrayView name) {
+    const qsizetype length = std::min(name.size(), MaxNameLength);
+    if (!m_chunk || !fits(std::size_t(length)))
+        takeChunk();
+    m_spareEnd -= std::size_t(length);
+    char* base = reinterpret_cast<char*>(m_chunk);
+    std::memcpy(base + m_spareEnd, name.data(), std::size_t(length));
+    auto* node = new (reinterpret_cast<FileNode*>(m_chunk) + m_chunk->usedSlots) FileNode();
+    ++m_chunk->usedSlots;
+    node->m_nameOffset = quint32(m_spareEnd);
+    node->m_nameLength = quint32(length);
+    return node;
+}
+
+FileNode** TreeWriter::placeChildList(std::size_t count) {
+    if (count == 0)
+        return nullptr;
+    if (count > LongChildList)
+        return m_tree.claimLongChildList(count);
+    const std::size_t bytes = count * sizeof(FileNode*);
+    // Room for the list and the slack that aligns it.
+    if (!m_chunk || !fits(bytes + alignof(FileNode*)))
+        takeChunk();
+    m_spareEnd = (m_spareEnd - bytes) & ~(alignof(FileNode*) - 1);
+    return reinterpret_cast<FileNode**>(reinterpret_cast<char*>(m_chunk) + m_spareEnd);
+}
+
+bool TreeWriter::fits(std::size_t bytes) const {
+    const std::size_t nodesEnd = (std::size_t(m_chunk->usedSlots) + 1) * sizeof(FileNode);
+    return nodesEnd + bytes <= m_spareEnd;
+}
+
+void TreeWriter::takeChunk() {
+    m_chunk = m_tree.claimChunk();
+    m_spareEnd = FileNode::ChunkBytes;
+}
+
+} // namespace orvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FileTree.h"
+#include "OptionalSeconds.h"
+
+#include <QByteArrayView>
+
+#include <span>
+
+namespace orvane {
+
+// Writes nodes into a FileTree's chunks for one thread: each thread of a walk has its own, so that
+// writing takes no lock but when a chunk is full. A folder is written after its children, which it
+// links to itself.
+class TreeWriter final {
+public:
+    explicit TreeWriter(FileTree& tree) : m_tree(tree) {}
+    TreeWriter(const TreeWriter&) = delete;
+    TreeWriter& operator=(const TreeWriter&) = delete;
+
+    // A regular file or a link (a link has size 0 and no time).
+    FileNode* addFile(QByteArrayView name, quint64 size, OptionalSeconds modified);
+    // The node standing for `foldedFiles` small files of a folder.
+    FileNode* addConsolidated(QByteArrayView name, quint64 size, quint32 foldedFiles);
+    // A folder of `children`, in that order, each written before; `size` is theirs together.
+    FileNode* addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified,
+                           bool isRestricted, std::span<FileNode* const> children);
+    // Takes a written subtree out of the tree again (its folder could not be listed to the end).
+    static void discard(FileNode* subtree);
+
+private:
+    FileNode* place(QByteArrayView name);
+    FileNode** placeChildList(std::size_t count);
+    // Whether `bytes` more fit between the next node slot and the chunk's names, with one node slot.
+    bool fits(std::size_t bytes) const;
+    void takeChunk();
+
+    FileTree& m_tree;
+    FileTree::ChunkHeader* m_chunk = nullptr;
+    // Names and child lists fill the chunk from its end, down to here.
+    std::size_t m_spareEnd = 0;
+};
+
+} // namespace orvane
