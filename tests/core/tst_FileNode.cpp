@@ -254,8 +254,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("folders");
         QTest::addColumn<bool>("isBig");
         QTest::newRow("small: freed at once") << 3 << false;
-        // Some 200,000 nodes: more than 16 MiB of arrays.
-        QTest::newRow("big: freed on the disposer's thread") << 200 << true;
+        // Some 300,000 nodes: more than 16 MiB of chunks.
+        QTest::newRow("big: freed on the disposer's thread") << 300 << true;
     }
 
     // Giving back a big tree's memory takes longer than a frame: the thread that drops its last handle
