@@ -22,7 +22,6 @@ namespace orvane {
 
 namespace {
 
-constexpr std::size_t HugePage = 2 * 1024 * 1024;
 // Chunks are carved from mapped regions, the first small (most trees are), later ones larger.
 constexpr std::size_t FirstRegionBytes = 4 * FileNode::ChunkBytes;
 constexpr std::size_t LargestRegionBytes = 32 * 1024 * 1024;
@@ -42,9 +41,6 @@ char* mapAligned(std::size_t bytes) {
         munmap(mapped, aligned - start);
     if (const std::size_t tail = start + slack - aligned)
         munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    // A big region then takes its memory 2 MiB at a time instead of one 4 KiB page fault after another.
-    if (bytes >= HugePage)
-        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
     return reinterpret_cast<char*>(aligned);
 }
 
@@ -216,18 +212,20 @@ void FileTree::settle(SizeNoteList&& list) {
         for (auto link = group; link != end; ++link) {
             FileNode* node = nodeOf(*link);
             const bool isFolded = link->foldedName != 0;
-            if (link != carrier && link->counted != 0) {
+            // A file's own node counts only that file, and only its own note changes it.
+            const quint64 counted = isFolded ? link->amount : node->m_size;
+            if (link != carrier && counted != 0) {
                 // Its size leaves the node and every folder above it.
                 for (FileNode* above = node; above; above = above->parent())
-                    above->m_size -= link->counted;
+                    above->m_size -= counted;
                 changedFolders.push_back(node->parent());
             }
             if (isFolded)
                 continue;
             if (link != carrier)
-                m_explained.push_back({link->record, carrier->record, 0, carrier->foldedName});
-            else if (link->counted < link->length)
-                m_explained.push_back({link->record, NoNode, link->length, 0});
+                m_explained.push_back({link->record, carrier->record, carrier->foldedName});
+            else if (counted < link->amount)
+                m_explained.push_back({link->record, NoNode, link->amount});
         }
         group = end;
     }
@@ -254,13 +252,13 @@ std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) c
     if (found == m_explained.end() || found->node != index)
         return std::nullopt;
     if (found->countedAt == NoNode)
-        return SizeReason{found->length, {}};
+        return SizeReason{found->detail, {}};
     const FileNode& carrier = *nodeAt(found->countedAt);
     return SizeReason{std::nullopt,
-                      found->foldedName == 0
+                      found->detail == 0
                           ? carrier.path()
                           : FilePath::join(carrier.parent()->path(),
-                                           SizeNoteList::foldedName(m_foldedNames, found->foldedName))};
+                                           SizeNoteList::foldedName(m_foldedNames, quint32(found->detail)))};
 }
 
 QUuid FileTree::idOf(const FileNode& node) const {

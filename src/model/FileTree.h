@@ -112,10 +112,9 @@ private:
     struct Explained {
         quint32 node = 0;
         quint32 countedAt = NoNode; // the node carrying its size, or NoNode
-        quint64 length = 0;
-        // When the node carrying its size stands for the folded files: 1 + where the name of the
-        // carrying file starts in m_foldedNames.
-        quint32 foldedName = 0;
+        // Without countedAt: the file's length. With it, when the node carrying the size stands for
+        // the folded files: 1 + where the name of the carrying file starts in m_foldedNames, else 0.
+        quint64 detail = 0;
     };
     static constexpr quint32 NoNode = 0xffffffff;
 

@@ -29,7 +29,7 @@ void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 cou
     }
     if (isNoted) {
         const bool isFolded = tag == m_consolidatedTag;
-        m_notes.add({length, counted, linkedInode, tag}, isFolded ? name : QByteArrayView());
+        m_notes.add({isFolded ? counted : length, linkedInode, tag}, isFolded ? name : QByteArrayView());
     }
 }
 
@@ -101,6 +101,10 @@ FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, boo
     }
     std::stable_sort(children.begin(), children.end(),
                      [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); });
+    // What was gathered is written: its memory goes now, not when whoever holds these contents
+    // lets go of them (a walker holds a finished folder until its parent is finished too).
+    std::vector<Child>().swap(m_children);
+    m_names = QByteArray();
     return writer.addDirectory(name, size, modified, isRestricted, children);
 }
 

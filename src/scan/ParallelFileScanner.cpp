@@ -444,6 +444,8 @@ void ParallelScanPass::finish(Directory& directory, TreeWriter& writer) {
     }
     directory.subdirectories.clear();
     if (directory.parent) {
+        // Held by its parent until that is finished: only its node is needed from now on.
+        directory.name = QByteArray();
         if (directory.node)
             count();
         return;

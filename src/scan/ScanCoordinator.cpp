@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QMetaObject>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,14 @@
 namespace orvane {
 
 namespace {
+
+// Under a sanitizer its own allocator holds the memory; glibc's trim would walk arenas that were never
+// set up.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool AllocatorIsGlibc = false;
+#else
+constexpr bool AllocatorIsGlibc = true;
+#endif
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -201,6 +211,10 @@ void ScanCoordinator::clearScanResult() {
 }
 
 FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, SizeNoteList notes) {
+    // The walk's threads kept what they freed on their way (listings, gathered entries) for reuse;
+    // given back now, it makes room for what completing the tree takes.
+    if constexpr (AllocatorIsGlibc)
+        malloc_trim(0);
     FileNodePtr tree = root->tree().complete(root.get(), std::move(notes));
     tree->sortBySize();
     return tree;

@@ -140,12 +140,11 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     QByteArrayList seen;
     const SizeNoteList taken = notes.take();
     for (const SizeNote& note : taken.notes())
-        seen << target.tree->nodeAt(note.record)->name() + ": " + QByteArray::number(note.counted) + " of " +
-                    QByteArray::number(note.length) + " inode " + QByteArray::number(note.inode) + ' ' +
-                    taken.foldedName(note).toByteArray();
-    QCOMPARE(seen, (QByteArrayList{"linked: 5 of 5 inode 77 ", "sparse: 8 of 1000 inode 0 ",
-                                   "2 other files: 7 of 7 inode 88 folded",
-                                   "2 other files: 0 of 50 inode 0 folded-sparse"}));
+        seen << target.tree->nodeAt(note.record)->name() + ": " + QByteArray::number(note.amount) +
+                    " inode " + QByteArray::number(note.inode) + ' ' + taken.foldedName(note).toByteArray();
+    // A file with a node of its own is noted with its length, a folded one with what it counts.
+    QCOMPARE(seen, (QByteArrayList{"linked: 5 inode 77 ", "sparse: 1000 inode 0 ",
+                                   "2 other files: 7 inode 88 folded", "2 other files: 0 inode 0 folded-sparse"}));
 
     // Folded files that count nothing leave no node, and no note that would point at none.
     SizeNotes none;

@@ -310,7 +310,7 @@ private Q_SLOTS:
         top.push_back(folderRecord("a", {tagged(fileRecord("link", 100), 3)}));
         top.push_back(fileRecord("plain", 50));
         TransferNode root = folderRecord("t", std::move(top));
-        const SizeNoteList notes{{1 << 20, 4096, 0, 1}, {100, 100, 7, 2}, {100, 100, 7, 3}};
+        const SizeNoteList notes{{1 << 20, 0, 1}, {100, 7, 2}, {100, 7, 3}};
         const FileNodePtr tree = FileTree::build(root, "/t", notes);
         tree->sortBySize();
         QCOMPARE(tree->size(), quint64(4096 + 100 + 50));
