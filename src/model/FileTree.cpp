@@ -46,6 +46,74 @@ char* mapAligned(std::size_t bytes) {
 
 } // namespace
 
+// The path of a node, with a leaf name below it when not empty, read byte by byte from where it
+// parts from another's: comparing two such paths builds neither.
+class PathTail final {
+public:
+    // The parts of `node`'s path below its first `shared` ancestors (counted from the root).
+    void reset(const std::vector<const FileNode*>& chain, std::size_t shared, QByteArrayView leaf) {
+        m_parts.clear();
+        for (std::size_t i = shared; i < chain.size(); ++i)
+            m_parts.push_back(chain[i]->nameView());
+        if (!leaf.isEmpty())
+            m_parts.push_back(leaf);
+        m_part = 0;
+        m_offset = 0;
+    }
+    // The next byte, or -1 at the end; the parts are joined by '/'.
+    int next() {
+        while (m_part < m_parts.size()) {
+            if (m_offset < m_parts[m_part].size())
+                return uchar(m_parts[m_part][m_offset++]);
+            m_offset = 0;
+            if (++m_part < m_parts.size())
+                return '/';
+        }
+        return -1;
+    }
+
+private:
+    std::vector<QByteArrayView> m_parts;
+    std::size_t m_part = 0;
+    qsizetype m_offset = 0;
+};
+
+// Compares the paths of nodes of one tree in byte order, from where their parent chains part: the
+// parts they share are the same bytes, and so is the separator before the first part that differs.
+class PathOrder final {
+public:
+    bool isBefore(const FileNode* a, QByteArrayView aLeaf, const FileNode* b, QByteArrayView bLeaf) {
+        chainOf(a, m_chainA);
+        chainOf(b, m_chainB);
+        std::size_t shared = 0;
+        while (shared < m_chainA.size() && shared < m_chainB.size() && m_chainA[shared] == m_chainB[shared])
+            ++shared;
+        m_tailA.reset(m_chainA, shared, aLeaf);
+        m_tailB.reset(m_chainB, shared, bLeaf);
+        for (;;) {
+            const int byteA = m_tailA.next();
+            const int byteB = m_tailB.next();
+            if (byteA != byteB)
+                return byteA < byteB;
+            if (byteA < 0)
+                return false;
+        }
+    }
+
+private:
+    static void chainOf(const FileNode* node, std::vector<const FileNode*>& chain) {
+        chain.clear();
+        for (; node; node = node->parent())
+            chain.push_back(node);
+        std::reverse(chain.begin(), chain.end());
+    }
+
+    std::vector<const FileNode*> m_chainA;
+    std::vector<const FileNode*> m_chainB;
+    PathTail m_tailA;
+    PathTail m_tailB;
+};
+
 // Chunks are filled by constructing nodes in place; nodes need no destruction.
 static_assert(std::is_trivially_destructible_v<FileNode>);
 
@@ -180,10 +248,13 @@ FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
 void FileTree::settle(SizeNoteList&& list) {
     SizeNoteList::Notes& notes = list.notes();
     const auto nodeOf = [&](const SizeNote& note) { return nodeAt(note.record); };
-    const auto pathOf = [&](const SizeNote& note) {
-        const FileNode* node = nodeOf(note);
-        return note.foldedName == 0 ? node->path()
-                                    : FilePath::join(node->parent()->path(), list.foldedName(note));
+    // A folded file's path is its folder's and its own name.
+    PathOrder order;
+    const auto sortsBefore = [&](const SizeNote& a, const SizeNote& b) {
+        const FileNode* nodeA = nodeOf(a);
+        const FileNode* nodeB = nodeOf(b);
+        return order.isBefore(a.foldedName == 0 ? nodeA : nodeA->parent(), list.foldedName(a),
+                              b.foldedName == 0 ? nodeB : nodeB->parent(), list.foldedName(b));
     };
     // Notes of files below a folder that was dropped after them.
     std::erase_if(notes, [&](const SizeNote& note) { return nodeOf(note)->m_isDetached; });
@@ -199,15 +270,9 @@ void FileTree::settle(SizeNoteList&& list) {
                                                  return note.inode != group->inode;
                                              });
         auto carrier = group;
-        if (std::distance(group, end) > 1) {
-            QByteArray carrierPath = pathOf(*group);
-            for (auto link = std::next(group); link != end; ++link) {
-                QByteArray path = pathOf(*link);
-                if (path < carrierPath) {
-                    carrier = link;
-                    carrierPath = std::move(path);
-                }
-            }
+        for (auto link = std::next(group); link != end; ++link) {
+            if (sortsBefore(*link, *carrier))
+                carrier = link;
         }
         for (auto link = group; link != end; ++link) {
             FileNode* node = nodeOf(*link);
