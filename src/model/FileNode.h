@@ -65,7 +65,7 @@ public:
 
     // The files in the subtree: a consolidated node counts the files it stands for, any other
     // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts
-    // are known from the conversion.
+    // are taken when the tree is completed.
     qint64 fileCount() const;
     // The files this node itself stands for: 0 for a directory, the folded files for a consolidated
     // node, 1 for any other.

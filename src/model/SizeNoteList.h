@@ -13,7 +13,7 @@ namespace orvane {
 
 // Size notes with the names of their folded files in one byte arena. The notes sit in blocks of a
 // region of their own, so that gathering millions of them never copies them all to grow, and they
-// never lie between the walker's records, whose memory goes back while the notes are still needed.
+// never lie between what a walk gathers and frees on its way.
 class SizeNoteList final {
 public:
     using Notes = std::pmr::deque<SizeNote>;

@@ -31,7 +31,7 @@ class ScanCoordinator final : public QObject {
 public:
     struct ScanProgress {
         qint64 scannedCount = 0;
-        QByteArray currentPath; // raw bytes; "Building tree..." while the tree is converted
+        QByteArray currentPath; // raw bytes; "Building tree..." while the tree is completed
         double elapsedTime = 0;
         qint64 scanRate = 0;
         bool operator==(const ScanProgress&) const = default;
