@@ -61,8 +61,8 @@ FileNodePtr generateTree(qsizetype nodes) {
             else
                 contents.addFile(child.name, child.size, child.size, Modified);
         }
-        rootNode = written[*folder] = std::move(contents).finish(writer, (*folder)->name, false, Modified,
-                                                                  QLocale::c());
+        rootNode = written[*folder] =
+            std::move(contents).finish(writer, (*folder)->name, false, Modified, QLocale::c());
     }
     return FileNodePtr(tree, rootNode);
 }

@@ -1,8 +1,8 @@
 // Paints the treemap of a generated tree of about 1,000,000 nodes in a 1600 x 1000 treemap area,
 // offscreen, and prints the medians as one JSON object on its last line:
 //   firstFrameMs   from a finished walker tree reaching the main thread to the first painted treemap:
-//                  the coordinator's completing of the tree, the colour bands, the node lookup, the new root, its
-//                  layout and the first paint (the steps the application runs on `completed`);
+//                  the coordinator's completing of the tree, the colour bands, the node lookup, the new root,
+//                  its layout and the first paint (the steps the application runs on `completed`);
 //   fullRepaintMs  a repaint with every cached layer dropped;
 //   hoverRepaintMs the pointer moving from one tile onto another and the repaint that follows;
 //   rects          tiles in the layout.

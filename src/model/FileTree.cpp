@@ -179,11 +179,11 @@ FileNodePtr FileTree::write(const TransferNode& root, QByteArray rootPath, std::
     std::shared_ptr<FileTree> tree = create(std::move(rootPath));
     TreeWriter writer(*tree);
     const auto write = [&](const TransferNode& record, std::span<FileNode* const> children) {
-        FileNode* node = record.isDirectory ? writer.addDirectory(record.name, record.size, record.lastModified,
-                                                                  record.isRestricted, children)
-                         : record.isConsolidated
-                             ? writer.addConsolidated(record.name, record.size, record.foldedFiles)
-                             : writer.addFile(record.name, record.size, record.lastModified);
+        FileNode* node =
+            record.isDirectory      ? writer.addDirectory(record.name, record.size, record.lastModified,
+                                                          record.isRestricted, children)
+            : record.isConsolidated ? writer.addConsolidated(record.name, record.size, record.foldedFiles)
+                                    : writer.addFile(record.name, record.size, record.lastModified);
         if (record.tag != 0 && placeOfTag) {
             placeOfTag->resize(std::max<std::size_t>(placeOfTag->size(), record.tag + 1), NoNode);
             (*placeOfTag)[record.tag] = placeOf(*node);
@@ -344,7 +344,8 @@ FileNode* FileTree::nodeOf(const QUuid& id) const {
     const quint32 place = quint32(id.data4[4]) << 24 | quint32(id.data4[5]) << 16 |
                           quint32(id.data4[6]) << 8 | quint32(id.data4[7]);
     const quint32 slot = place % SlotsPerChunk;
-    if (place / SlotsPerChunk >= m_chunks.size() || slot == 0 || slot >= m_chunks[place / SlotsPerChunk]->usedSlots)
+    if (place / SlotsPerChunk >= m_chunks.size() || slot == 0 ||
+        slot >= m_chunks[place / SlotsPerChunk]->usedSlots)
         return nullptr;
     FileNode* node = nodeAt(place);
     return node->m_isDetached ? nullptr : node;

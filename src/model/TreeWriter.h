@@ -23,8 +23,8 @@ public:
     // The node standing for `foldedFiles` small files of a folder.
     FileNode* addConsolidated(QByteArrayView name, quint64 size, quint32 foldedFiles);
     // A folder of `children`, in that order, each written before; `size` is theirs together.
-    FileNode* addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified,
-                           bool isRestricted, std::span<FileNode* const> children);
+    FileNode* addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified, bool isRestricted,
+                           std::span<FileNode* const> children);
     // Takes a written subtree out of the tree again (its folder could not be listed to the end).
     static void discard(FileNode* subtree);
 

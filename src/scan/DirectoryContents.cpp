@@ -69,8 +69,8 @@ FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, boo
     for (const Child& child : m_children) {
         FileNode* node = child.directory;
         if (!child.isDirectory) {
-            node = writer.addFile(QByteArrayView(m_names).sliced(child.nameOffset, child.nameLength), child.size,
-                                  child.modified);
+            node = writer.addFile(QByteArrayView(m_names).sliced(child.nameOffset, child.nameLength),
+                                  child.size, child.modified);
             if (child.tag != 0 && notes)
                 placeOfTag[child.tag] = FileTree::placeOf(*node);
         }

@@ -346,7 +346,8 @@ void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
     // Another device (a mount point) is an empty directory; it is not opened, which would trigger an
     // automount.
     if (status.device != m_device) {
-        directory.contents.addDirectory(DirectoryContents().finish(writer, nameView, false, modified, m_locale));
+        directory.contents.addDirectory(
+            DirectoryContents().finish(writer, nameView, false, modified, m_locale));
         count();
         return;
     }

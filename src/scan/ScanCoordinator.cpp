@@ -4,8 +4,8 @@
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
 #include "model/FileNode.h"
-#include "model/SizeNoteList.h"
 #include "model/FileTree.h"
+#include "model/SizeNoteList.h"
 
 #include <QLocale>
 #include <QMetaObject>

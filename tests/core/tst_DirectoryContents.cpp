@@ -62,7 +62,8 @@ void tst_DirectoryContents::shapesTheNode() {
         contents.addFile("e" + QByteArray::number(i), 0, 0, 1);
     contents.addFile("extra", 4, 4, 13.5);
 
-    const FileNode* node = std::move(contents).finish(target.writer, "d", false, 99.5, QLocale(QLocale::English));
+    const FileNode* node =
+        std::move(contents).finish(target.writer, "d", false, 99.5, QLocale(QLocale::English));
     QCOMPARE(node->name(), QByteArray("d"));
     QCOMPARE(node->size(), quint64(9 + 1 + 1 + 1 + 4));
     QCOMPARE(node->lastModified(), 99.5);
@@ -143,8 +144,9 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
         seen << target.tree->nodeAt(note.record)->name() + ": " + QByteArray::number(note.amount) +
                     " inode " + QByteArray::number(note.inode) + ' ' + taken.foldedName(note).toByteArray();
     // A file with a node of its own is noted with its length, a folded one with what it counts.
-    QCOMPARE(seen, (QByteArrayList{"linked: 5 inode 77 ", "sparse: 1000 inode 0 ",
-                                   "2 other files: 7 inode 88 folded", "2 other files: 0 inode 0 folded-sparse"}));
+    QCOMPARE(seen,
+             (QByteArrayList{"linked: 5 inode 77 ", "sparse: 1000 inode 0 ",
+                             "2 other files: 7 inode 88 folded", "2 other files: 0 inode 0 folded-sparse"}));
 
     // Folded files that count nothing leave no node, and no note that would point at none.
     SizeNotes none;

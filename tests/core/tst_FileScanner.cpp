@@ -7,8 +7,8 @@
 #include "scan/ScanEvent.h"
 
 #include "RawEntries.h"
-#include "TestTree.h"
 #include "ScratchDir.h"
+#include "TestTree.h"
 #include "Unprivileged.h"
 
 #include <QHash>
@@ -558,10 +558,7 @@ void tst_FileScanner::rootGivenWithTrailingSlash() {
     QCOMPARE(result.completed()->rootPath, dir.path() + '/');
     QCOMPARE(root.name, FilePath::lastComponent(dir.path()));
     QCOMPARE(root.children.size(), std::size_t(1));
-    QCOMPARE(ScanCoordinator::buildTree(result.completed()->root)
-                 ->children()
-                 .front()
-                 ->path(),
+    QCOMPARE(ScanCoordinator::buildTree(result.completed()->root)->children().front()->path(),
              dir.filePath("a"));
 }
 
@@ -579,8 +576,7 @@ void tst_FileScanner::nameThatIsNotUtf8() {
     const TransferNode* fileRecord = childNamed(*folderRecord, file);
     QVERIFY(fileRecord);
     QCOMPARE(fileRecord->size, quint64(3));
-    const FileNodePtr tree =
-        ScanCoordinator::buildTree(result.completed()->root);
+    const FileNodePtr tree = ScanCoordinator::buildTree(result.completed()->root);
     QCOMPARE(tree->children().front()->children().front()->path(), dir.filePath(folder + '/' + file));
 }
 

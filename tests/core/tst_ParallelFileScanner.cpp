@@ -173,8 +173,7 @@ QByteArrayList settledTree(const SharedContinuation& result, const QByteArray& r
     const ScanEvent::Completed* completed = result.completed();
     if (!completed)
         return {"no tree"};
-    const FileNodePtr tree =
-        ScanCoordinator::buildTree(completed->root, completed->notes);
+    const FileNodePtr tree = ScanCoordinator::buildTree(completed->root, completed->notes);
     QByteArrayList lines;
     std::vector<const FileNode*> pending{tree.get()};
     while (!pending.empty()) {

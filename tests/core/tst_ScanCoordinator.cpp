@@ -416,7 +416,8 @@ void tst_ScanCoordinator::supersededTreeIsFreedAside() {
     ScanCoordinator coordinator(
         [] { return 0.0; },
         [&](const QByteArray& path, const QLocale&, ScanContinuation& continuation) {
-            FileNodePtr root = FileTree::write(test::wideFolderRecord({}, walks++ == 0 ? 300 : 1, 1000), path);
+            FileNodePtr root =
+                FileTree::write(test::wideFolderRecord({}, walks++ == 0 ? 300 : 1, 1000), path);
             continuation.send({ScanEvent::Completed{std::move(root), path, 1, 0, {}}});
             continuation.finish();
         });

@@ -58,7 +58,8 @@ inline TransferNode recordOf(const FileNode& node) {
     while (!pending.empty()) {
         auto [source, target] = pending.back();
         pending.pop_back();
-        target->lastModified = source->lastModified() ? OptionalSeconds(*source->lastModified()) : std::nullopt;
+        target->lastModified =
+            source->lastModified() ? OptionalSeconds(*source->lastModified()) : std::nullopt;
         target->isRestricted = source->isRestricted();
         target->isConsolidated = source->isConsolidated();
         target->foldedFiles = source->isConsolidated() ? quint32(source->filesStoodFor()) : 0;
