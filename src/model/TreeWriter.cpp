@@ -70,7 +70,8 @@ FileNode* TreeWriter::place(QByteArrayView name) {
         takeChunk();
     m_spareEnd -= std::size_t(length);
     char* base = reinterpret_cast<char*>(m_chunk);
-    std::memcpy(base + m_spareEnd, name.data(), std::size_t(length));
+    if (length > 0) // an empty view may have no data at all
+        std::memcpy(base + m_spareEnd, name.data(), std::size_t(length));
     auto* node = new (reinterpret_cast<FileNode*>(m_chunk) + m_chunk->usedSlots) FileNode();
     ++m_chunk->usedSlots;
     node->m_nameOffset = quint32(m_spareEnd);
