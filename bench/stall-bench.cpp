@@ -16,6 +16,8 @@
 //                        stall, the thread was waiting for a core (a loaded machine), not working
 //   longestStallPhase    when it happened: "walk", "building" (the tree built beside the main thread)
 //                        or "adopt" (from the tree's arrival to the first frame)
+//   longestStallAfterFrameMs  the longest gap in the 300 ms after the first frame, while the canvas
+//                        readies what its next frames need (the tiles' base for the other focus state)
 // With STALL_BENCH_GAPS=MS set, every gap of at least MS milliseconds goes to standard error.
 // Usage: stall-bench PATH
 #include "BenchApplication.h"
@@ -160,12 +162,29 @@ int main(int argc, char* argv[]) {
     }
     // The gap that holds the first frame ends with it.
     endGap(*frame.painted);
+
+    double longestAfterFrame = 0;
+    Clock::time_point lastSettleTick = *frame.painted;
+    QTimer settleTicks;
+    settleTicks.setTimerType(Qt::PreciseTimer);
+    settleTicks.setInterval(10);
+    QObject::connect(&settleTicks, &QTimer::timeout, &loop, [&] {
+        const Clock::time_point now = Clock::now();
+        longestAfterFrame = std::max(longestAfterFrame, msBetween(lastSettleTick, now));
+        lastSettleTick = now;
+        if (msBetween(*frame.painted, now) >= 300)
+            loop.quit();
+    });
+    ticks.stop();
+    settleTicks.start();
+    loop.exec();
     std::printf("{\"items\": %lld, \"nodes\": %lld, \"longestStallMs\": %.1f, \"adoptToFirstFrameMs\": %.1f, "
                 "\"buildingShownMs\": %.1f, \"longestStallCpuMs\": %.1f, \"longestStallPhase\": \"%s\", "
-                "\"adoptToFirstFrameCpuMs\": %.1f, \"framesBeforeTiles\": %d}\n",
+                "\"adoptToFirstFrameCpuMs\": %.1f, \"framesBeforeTiles\": %d, "
+                "\"longestStallAfterFrameMs\": %.1f}\n",
                 static_cast<long long>(coordinator.scanProgress()->scannedCount),
                 static_cast<long long>(state.currentRoot()->tree().nodeCount()), longest.ms,
                 msBetween(*frame.adopted, *frame.painted), buildingShown, longest.cpuMs, longest.phase,
-                frame.paintedCpuMs - frame.adoptedCpuMs, frame.framesBeforeTiles);
+                frame.paintedCpuMs - frame.adoptedCpuMs, frame.framesBeforeTiles, longestAfterFrame);
     return 0;
 }

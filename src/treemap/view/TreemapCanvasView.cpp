@@ -298,9 +298,9 @@ void TreemapCanvasView::paintEvent(QPaintEvent*) {
     } else if (tiles == size()) {
         m_standIn = QImage();
         painter.drawImage(QPointF(0, 0), m_layers.frame(currentHighlight(), tiles, devicePixelRatioF()));
-        // The other focus state's base is drawn once the event loop is idle, so that the first change
-        // between some and no focus (the pointer entering the treemap, the first hover after a
-        // drill-down) finds it ready.
+        // The other focus state's base is drawn ahead once the event loop is idle, so that the first
+        // change between some and no focus (the pointer entering the treemap, the first hover after a
+        // drill-down) finds it ready, or nearly.
         if (m_layers.lacksABase())
             m_prerender.start();
     } else {

@@ -140,9 +140,9 @@ bool TreemapLayers::lacksABase() const {
 void TreemapLayers::completeBases(const QSize& size, qreal ratio) {
     if (!lacksABase() || size != m_size || ratio != m_ratio)
         return;
-    for (const bool anyFocus : {false, true})
-        if (!m_hasBase[anyFocus ? 1 : 0])
-            renderBase(anyFocus);
+    const bool anyFocus = !m_hasBase[1];
+    if (!isDrawingAhead(anyFocus, size, ratio))
+        drawAhead(anyFocus, size, ratio);
 }
 
 void TreemapLayers::drawAhead(bool anyFocus, const QSize& size, qreal ratio) {

@@ -51,7 +51,7 @@ public:
     QRegion changedRegion(const Highlight& now, const QRect& bounds) const;
     // True while one focus state has its base and the other has none.
     bool lacksABase() const;
-    // Draws the missing base, when the other one is there and was drawn for `size` and `ratio`.
+    // Draws the missing base ahead, when the other one is there and was drawn for `size` and `ratio`.
     void completeBases(const QSize& size, qreal ratio);
     // Starts drawing the base for `anyFocus` at `size` and `ratio` on a thread of the pool, for a view
     // on its way to that size or waiting for its tiles: its first frame there then finds the base
