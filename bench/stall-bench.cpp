@@ -6,6 +6,9 @@
 //   longestStallMs       the longest gap between two ticks, from the start of the scan to the end of
 //                        the first treemap frame: how long the window stopped answering at worst
 //   adoptToFirstFrameMs  from the built tree reaching the main thread to the end of the first frame
+//                        that shows its tiles
+//   framesBeforeTiles    the canvas's frames in that span that showed its background alone, while the
+//                        tiles were drawn beside the main thread
 //   adoptToFirstFrameCpuMs  the main thread's processor time in that span: its own work, which a
 //                        loaded machine stretches in wall-clock time
 //   buildingShownMs      how long "Building tree..." was the progress shown while the main thread ran
@@ -13,6 +16,8 @@
 //                        stall, the thread was waiting for a core (a loaded machine), not working
 //   longestStallPhase    when it happened: "walk", "building" (the tree built beside the main thread)
 //                        or "adopt" (from the tree's arrival to the first frame)
+//   longestStallAfterFrameMs  the longest gap in the 300 ms after the first frame, while the canvas
+//                        readies what its next frames need (the tiles' base for the other focus state)
 // With STALL_BENCH_GAPS=MS set, every gap of at least MS milliseconds goes to standard error.
 // Usage: stall-bench PATH
 #include "BenchApplication.h"
@@ -47,27 +52,33 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// Takes over the canvas's paint events once a tree is adopted, to time the end of the first frame.
+// Takes over the canvas's paint events once a tree is adopted, to time the end of the first frame
+// that shows its tiles.
 class FirstFrame final : public QObject {
 public:
-    explicit FirstFrame(QWidget& canvas) : m_canvas(canvas) { canvas.installEventFilter(this); }
+    explicit FirstFrame(TreemapCanvasView& canvas) : m_canvas(canvas) { canvas.installEventFilter(this); }
 
     std::optional<Clock::time_point> adopted;
     std::optional<Clock::time_point> painted;
     double adoptedCpuMs = 0;
     double paintedCpuMs = 0;
+    int framesBeforeTiles = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &m_canvas || event->type() != QEvent::Paint || !adopted || painted)
             return false;
         static_cast<QObject&>(m_canvas).event(event);
+        if (m_canvas.awaitsTiles()) {
+            ++framesBeforeTiles;
+            return true;
+        }
         painted = Clock::now();
         paintedCpuMs = bench::Stopwatch::cpuNowMs();
         return true;
     }
 
 private:
-    QWidget& m_canvas;
+    TreemapCanvasView& m_canvas;
 };
 
 } // namespace
@@ -151,12 +162,29 @@ int main(int argc, char* argv[]) {
     }
     // The gap that holds the first frame ends with it.
     endGap(*frame.painted);
+
+    double longestAfterFrame = 0;
+    Clock::time_point lastSettleTick = *frame.painted;
+    QTimer settleTicks;
+    settleTicks.setTimerType(Qt::PreciseTimer);
+    settleTicks.setInterval(10);
+    QObject::connect(&settleTicks, &QTimer::timeout, &loop, [&] {
+        const Clock::time_point now = Clock::now();
+        longestAfterFrame = std::max(longestAfterFrame, msBetween(lastSettleTick, now));
+        lastSettleTick = now;
+        if (msBetween(*frame.painted, now) >= 300)
+            loop.quit();
+    });
+    ticks.stop();
+    settleTicks.start();
+    loop.exec();
     std::printf("{\"items\": %lld, \"nodes\": %lld, \"longestStallMs\": %.1f, \"adoptToFirstFrameMs\": %.1f, "
                 "\"buildingShownMs\": %.1f, \"longestStallCpuMs\": %.1f, \"longestStallPhase\": \"%s\", "
-                "\"adoptToFirstFrameCpuMs\": %.1f}\n",
+                "\"adoptToFirstFrameCpuMs\": %.1f, \"framesBeforeTiles\": %d, "
+                "\"longestStallAfterFrameMs\": %.1f}\n",
                 static_cast<long long>(coordinator.scanProgress()->scannedCount),
                 static_cast<long long>(state.currentRoot()->tree().nodeCount()), longest.ms,
                 msBetween(*frame.adopted, *frame.painted), buildingShown, longest.cpuMs, longest.phase,
-                frame.paintedCpuMs - frame.adoptedCpuMs);
+                frame.paintedCpuMs - frame.adoptedCpuMs, frame.framesBeforeTiles, longestAfterFrame);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
+
 // Driving a real executable on the test's X server (tests/run-with-display.sh): start it, find its
 // window, move the pointer and type with xdotool, and take screenshots with ImageMagick's import.
 namespace orvane::test::x11 {
@@ -99,6 +101,21 @@ inline qsizetype differingPixels(const QImage& shown, const QRect& region, const
         }
     }
     return count;
+}
+
+// Between tiles the treemap canvas shows its own dark ground, and nothing else while the tiles of a
+// tree it has not shown before are being drawn; tiles are far brighter.
+inline bool isCanvasGround(QRgb pixel) {
+    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) <= 40;
+}
+
+// Whether `region` of a screenshot shows any part of a tile.
+inline bool showsTiles(const QImage& image, const QRect& region) {
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (!isCanvasGround(image.pixel(x, y)))
+                return true;
+    return false;
 }
 
 // Saves `image` as `name` in `folder` (created when missing).

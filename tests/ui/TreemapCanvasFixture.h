@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 
 #include <memory>
 
@@ -93,6 +94,12 @@ inline std::unique_ptr<TreemapCanvasView> shownCanvas(const Fixture& fixture) {
     loadFixture(*view, fixture);
     view->show();
     return view;
+}
+
+// Waits until a shown canvas's frames show its tiles, which for a tree it had not shown are drawn
+// beside the main thread; false when they never come.
+inline bool waitForTiles(const TreemapCanvasView& view) {
+    return QTest::qWaitFor([&view] { return !view.awaitsTiles(); });
 }
 
 inline void moveTo(QWidget& widget, const QPointF& point) {

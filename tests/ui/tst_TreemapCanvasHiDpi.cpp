@@ -28,6 +28,7 @@ private Q_SLOTS:
         loadFixture(view, fixture);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitForTiles(view));
         QCOMPARE(view.devicePixelRatioF(), 2.0);
 
         moveTo(view, {700, 100});

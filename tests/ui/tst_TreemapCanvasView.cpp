@@ -51,6 +51,7 @@ private Q_SLOTS:
         m_fixture = makeFixture();
         m_view = shownCanvas(m_fixture);
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(waitForTiles(*m_view));
     }
 
     void cleanup() { m_view.reset(); }

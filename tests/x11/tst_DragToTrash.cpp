@@ -51,17 +51,12 @@ std::optional<QRect> findCanvas(const QImage& image) {
     return area->adjusted(AreaInset, AreaInset, -AreaInset, -AreaInset);
 }
 
-// Between tiles the canvas shows its own dark ground; tiles are far brighter.
-bool isGap(QRgb pixel) {
-    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) <= 40;
-}
-
 // How many tiles a line through the canvas crosses: runs of at least 8 pixels that are not ground.
 int tilesAlong(const QImage& image, QPoint from, QPoint step, int length) {
     int tiles = 0;
     int run = 0;
     for (int i = 0; i < length; ++i, from += step) {
-        run = isGap(image.pixel(from)) ? 0 : run + 1;
+        run = x11::isCanvasGround(image.pixel(from)) ? 0 : run + 1;
         if (run == 8)
             ++tiles;
     }
@@ -107,7 +102,11 @@ private Q_SLOTS:
         QImage screen;
         std::optional<QRect> canvas;
         QVERIFY2(orvane.waitUntil(
-                     [&] { return (canvas = findCanvas(screen = x11::capture(window))).has_value(); }, 60),
+                     [&] {
+                         canvas = findCanvas(screen = x11::capture(window));
+                         return canvas && x11::showsTiles(screen, *canvas);
+                     },
+                     60),
                  qPrintable(orvane.report()));
         QVERIFY(x11::keep(screen, artifacts(), QStringLiteral("drag-to-trash-start.png")));
         QCOMPARE(tilesInCanvas(screen, *canvas), 2);

@@ -59,7 +59,7 @@ class tst_TreemapScreen : public QObject {
     };
     Shown m_shown;
 
-    // Starts the application on a folder of media and waits until its window shows the treemap.
+    // Starts the application on a folder of media and waits until its window shows the treemap's tiles.
     void start() {
         m_scratch = std::make_unique<ScratchDir>();
         QVERIFY(x11::fillWithMedia(*m_scratch));
@@ -71,7 +71,11 @@ class tst_TreemapScreen : public QObject {
         QImage screen;
         std::optional<QPoint> canvas;
         QVERIFY2(m_orvane->waitUntil(
-                     [&] { return (canvas = findCanvas(screen = x11::capture(window))).has_value(); }, 60),
+                     [&] {
+                         canvas = findCanvas(screen = x11::capture(window));
+                         return canvas && x11::showsTiles(screen, tilesRegion(*canvas));
+                     },
+                     60),
                  qPrintable(m_orvane->report()));
         m_shown = {window, screen, *canvas, tilesRegion(*canvas), x11::geometry(window)};
     }

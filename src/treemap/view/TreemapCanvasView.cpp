@@ -42,7 +42,16 @@ std::optional<TreemapInteraction::Direction> arrowDirection(int key) {
 } // namespace
 
 TreemapCanvasView::TreemapCanvasView(QWidget* parent)
-    : QWidget(parent), m_navigateUp(new NavigateUpView(this)), m_tooltip(new TreemapTooltip(this)) {
+    : QWidget(parent), m_navigateUp(new NavigateUpView(this)), m_tooltip(new TreemapTooltip(this)),
+      m_layers([this] {
+          QMetaObject::invokeMethod(
+              this,
+              [this] {
+                  if (m_awaitsTiles)
+                      update();
+              },
+              Qt::QueuedConnection);
+      }) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     TreemapAccessible::install();
@@ -61,6 +70,9 @@ void TreemapCanvasView::setRoot(const FileNodePtr& root) {
     if (root != m_root) {
         m_rootChanged = true;
         ++m_tilesGeneration;
+        // Compared while the old root still holds its tree, whose memory a new tree may reuse.
+        if (root && (!m_root || &root->tree() != &m_root->tree()))
+            m_newTree = true;
     }
     m_root = root;
     m_navigateUp->setText(root ? root->displayName() : QString());
@@ -83,14 +95,18 @@ void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks, const QSizeF
     m_blocks = blocks;
     setShownTiles();
     m_layoutSize = layoutSize.toSize();
+    // Until a new tree's tiles are first shown, they are drawn beside the main thread.
+    m_awaitsTiles = (m_awaitsTiles || m_newTree) && !blocks.isEmpty();
+    m_newTree = false;
     // On its way to the new size (a side panel moving) the canvas goes on showing the picture it has,
     // stretched, and draws the new tiles once it gets there: drawing them all takes longer than a frame.
-    if (tilesSize() == size())
+    // A picture of another tree is not shown meanwhile.
+    if (tilesSize() == size() || m_awaitsTiles)
         m_standIn = QImage();
     else if (!m_layers.lastFrame().isNull())
         m_standIn = m_layers.lastFrame();
     m_layers.setBlocks(blocks);
-    if (tilesSize() != size())
+    if (tilesSize() != size() || m_awaitsTiles)
         m_layers.drawAhead(currentHighlight().anyFocus(), tilesSize(), devicePixelRatioF());
     update();
     // Under a pointer at rest, or under the keyboard, the tiles changed: once the change that brought
@@ -261,15 +277,30 @@ QSize TreemapCanvasView::tilesSize() const {
     return m_layoutSize.isEmpty() ? size() : m_layoutSize;
 }
 
+bool TreemapCanvasView::tilesDrawn() {
+    const bool anyFocus = currentHighlight().anyFocus();
+    const QSize tiles = tilesSize();
+    const qreal ratio = devicePixelRatioF();
+    if (m_layers.isReady(anyFocus, tiles, ratio))
+        return true;
+    // Drawn ahead for another size, pixel ratio or focus state, or dropped by a change since.
+    if (!m_layers.isDrawingAhead(anyFocus, tiles, ratio))
+        m_layers.drawAhead(anyFocus, tiles, ratio);
+    return false;
+}
+
 void TreemapCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QSize tiles = tilesSize();
-    if (tiles == size()) {
+    m_awaitsTiles = m_awaitsTiles && !tilesDrawn();
+    if (m_awaitsTiles) {
+        TreemapPainter::drawBackground(painter, size());
+    } else if (tiles == size()) {
         m_standIn = QImage();
         painter.drawImage(QPointF(0, 0), m_layers.frame(currentHighlight(), tiles, devicePixelRatioF()));
-        // The other focus state's base is drawn once the event loop is idle, so that the first change
-        // between some and no focus (the pointer entering the treemap, the first hover after a
-        // drill-down) finds it ready.
+        // The other focus state's base is drawn ahead once the event loop is idle, so that the first
+        // change between some and no focus (the pointer entering the treemap, the first hover after a
+        // drill-down) finds it ready, or nearly.
         if (m_layers.lacksABase())
             m_prerender.start();
     } else {

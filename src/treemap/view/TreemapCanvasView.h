@@ -58,6 +58,10 @@ public:
     qsizetype shownTileIndex(const QUuid& id) const { return m_shownTileIndex.value(id, -1); }
     // Changes whenever the shown tiles or the folder they belong to change.
     quint64 tilesGeneration() const { return m_tilesGeneration; }
+    // True from the tiles of a tree the canvas has not shown before until a frame shows them. Drawing
+    // them all takes longer than a frame, so they are drawn beside the main thread, and meanwhile the
+    // canvas shows only its background: it had no picture of that tree to go on showing.
+    bool awaitsTiles() const { return m_awaitsTiles; }
 
     const std::optional<TreemapRect>& hoveredBlock() const { return m_hoveredBlock; }
     // Whether the keyboard placed the hovered tile last (rather than the pointer).
@@ -110,6 +114,8 @@ private:
     void highlightChanged();
     // The size the tiles were laid out for.
     QSize tilesSize() const;
+    // Whether a frame of the tiles can be made at once; if not, makes sure they are being drawn ahead.
+    bool tilesDrawn();
     void placeNavigateUp();
     // Tells the tiles' labels where the navigate-up control lies while it is shown.
     void keepLabelsClear();
@@ -161,6 +167,8 @@ private:
     // outlasts a menu or another window taking focus for a while.
     bool m_keyboardEngaged = false;
     bool m_rootChanged = false; // since the keyboard's tile was last placed
+    bool m_newTree = false;     // the root is of another tree than the tiles shown
+    bool m_awaitsTiles = false;
     bool m_contextMenuRequested = false;
 };
 

@@ -8,6 +8,8 @@
 
 namespace orvane {
 
+TreemapLayers::TreemapLayers(std::function<void()> drawnAhead) : m_drawnAhead(std::move(drawnAhead)) {}
+
 void TreemapLayers::setBlocks(const QList<TreemapRect>& blocks) {
     m_blocks = blocks;
     m_blockIndex.clear();
@@ -33,7 +35,7 @@ bool TreemapLayers::setLabelObstacle(const QRectF& obstacle) {
 TreemapLayers::~TreemapLayers() {
     abandonAhead();
     for (Ahead& ahead : m_abandoned)
-        ahead.image.wait();
+        ahead.finished.wait();
 }
 
 void TreemapLayers::changed() {
@@ -44,7 +46,7 @@ void TreemapLayers::changed() {
 
 void TreemapLayers::abandonAhead() {
     std::erase_if(m_abandoned, [](const Ahead& ahead) {
-        return ahead.image.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        return ahead.finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     if (m_ahead)
         m_abandoned.push_back(std::move(*m_ahead));
@@ -138,9 +140,9 @@ bool TreemapLayers::lacksABase() const {
 void TreemapLayers::completeBases(const QSize& size, qreal ratio) {
     if (!lacksABase() || size != m_size || ratio != m_ratio)
         return;
-    for (const bool anyFocus : {false, true})
-        if (!m_hasBase[anyFocus ? 1 : 0])
-            renderBase(anyFocus);
+    const bool anyFocus = !m_hasBase[1];
+    if (!isDrawingAhead(anyFocus, size, ratio))
+        drawAhead(anyFocus, size, ratio);
 }
 
 void TreemapLayers::drawAhead(bool anyFocus, const QSize& size, qreal ratio) {
@@ -154,35 +156,55 @@ void TreemapLayers::drawAhead(bool anyFocus, const QSize& size, qreal ratio) {
     }
     abandonAhead();
     auto promise = std::make_shared<std::promise<QImage>>();
-    m_ahead = Ahead{promise->get_future(), nodes, size, ratio, anyFocus, m_generation};
-    QThreadPool::globalInstance()->start(
-        [promise, nodes = nodes.get(), painter = m_painter, blocks = m_blocks, size, ratio, anyFocus] {
-            QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
-                         QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            QPainter imagePainter(&image);
-            TreemapPainter::drawBackground(imagePainter, size);
-            const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
-            painter.draw(
-                imagePainter, blocks, [nodes](const QUuid& id) { return nodes->value(id); }, highlight);
-            imagePainter.end();
-            promise->set_value(std::move(image));
-        });
+    auto finished = std::make_shared<std::promise<void>>();
+    m_ahead =
+        Ahead{promise->get_future(), finished->get_future(), nodes, size, ratio, anyFocus, m_generation};
+    QThreadPool::globalInstance()->start([promise, finished, drawn = m_drawnAhead, nodes = nodes.get(),
+                                          painter = m_painter, blocks = m_blocks, size, ratio, anyFocus] {
+        QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter imagePainter(&image);
+        TreemapPainter::drawBackground(imagePainter, size);
+        const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
+        painter.draw(
+            imagePainter, blocks, [nodes](const QUuid& id) { return nodes->value(id); }, highlight);
+        imagePainter.end();
+        promise->set_value(std::move(image));
+        if (drawn)
+            drawn();
+        finished->set_value();
+    });
+}
+
+bool TreemapLayers::isFor(const Ahead& ahead, bool anyFocus, const QSize& size, qreal ratio) const {
+    return ahead.generation == m_generation && ahead.size == size && ahead.ratio == ratio &&
+           ahead.anyFocus == anyFocus;
+}
+
+bool TreemapLayers::isReady(bool anyFocus, const QSize& size, qreal ratio) const {
+    if (size == m_size && ratio == m_ratio && m_hasBase[anyFocus ? 1 : 0])
+        return true;
+    return isDrawingAhead(anyFocus, size, ratio) &&
+           m_ahead->image.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool TreemapLayers::isDrawingAhead(bool anyFocus, const QSize& size, qreal ratio) const {
+    return m_ahead && isFor(*m_ahead, anyFocus, size, ratio);
 }
 
 bool TreemapLayers::takeAhead(bool anyFocus) {
     if (!m_ahead)
         return false;
-    const bool isWanted = m_ahead->generation == m_generation && m_ahead->size == m_size &&
-                          m_ahead->ratio == m_ratio && m_ahead->anyFocus == anyFocus;
-    if (!isWanted) {
+    if (!isFor(*m_ahead, anyFocus, m_size, m_ratio)) {
         abandonAhead();
         return false;
     }
     m_base[anyFocus ? 1 : 0] = m_ahead->image.get();
     m_hasBase[anyFocus ? 1 : 0] = true;
-    m_ahead.reset();
+    // Its thread may still be telling of the image.
+    abandonAhead();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QSize>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@ namespace orvane {
 // a base by drawing again only the highlighted tiles' rectangles.
 class TreemapLayers final {
 public:
-    TreemapLayers() = default;
+    // `drawnAhead` is called on the drawing thread when a drawing ahead is done and its base can be
+    // taken without waiting; the layers outlive each such call.
+    explicit TreemapLayers(std::function<void()> drawnAhead = {});
     // Waits for drawings still running.
     ~TreemapLayers();
     TreemapLayers(const TreemapLayers&) = delete;
@@ -48,17 +51,25 @@ public:
     QRegion changedRegion(const Highlight& now, const QRect& bounds) const;
     // True while one focus state has its base and the other has none.
     bool lacksABase() const;
-    // Draws the missing base, when the other one is there and was drawn for `size` and `ratio`.
+    // Draws the missing base ahead, when the other one is there and was drawn for `size` and `ratio`.
     void completeBases(const QSize& size, qreal ratio);
     // Starts drawing the base for `anyFocus` at `size` and `ratio` on a thread of the pool, for a view
-    // on its way to that size: its first frame there then finds the base drawn, or being drawn. The
-    // tiles' nodes are looked up here, first. A change of what the layers show drops the drawing.
+    // on its way to that size or waiting for its tiles: its first frame there then finds the base
+    // drawn, or being drawn. The tiles' nodes are looked up here, first. A change of what the layers
+    // show drops the drawing.
     void drawAhead(bool anyFocus, const QSize& size, qreal ratio);
+    // Whether the frame for `anyFocus` at `size` and `ratio` can be made without drawing a base on
+    // this thread or waiting for one.
+    bool isReady(bool anyFocus, const QSize& size, qreal ratio) const;
+    // Whether the base for `anyFocus` at `size` and `ratio` is being drawn ahead (done or not).
+    bool isDrawingAhead(bool anyFocus, const QSize& size, qreal ratio) const;
 
 private:
     // A base being drawn beside the main thread, and what it is drawn for.
     struct Ahead {
         std::future<QImage> image;
+        // Set once the drawing thread has told of the image and touches nothing of the layers' owner.
+        std::future<void> finished;
         // The tiles' nodes, for the drawing thread. Held here until it is done, so that a tree whose
         // last handle this is goes on this thread.
         std::shared_ptr<const QHash<QUuid, FileNodePtr>> nodes;
@@ -68,6 +79,7 @@ private:
         quint64 generation = 0;
     };
 
+    bool isFor(const Ahead& ahead, bool anyFocus, const QSize& size, qreal ratio) const;
     void drop();
     // Drops every layer and whatever is being drawn ahead: what the layers show has changed.
     void changed();
@@ -83,6 +95,7 @@ private:
     // The rectangles, in whole pixels within `bounds`, of the tiles `highlight` highlights.
     QList<QRect> highlightRects(const Highlight& highlight, const QRect& bounds) const;
 
+    std::function<void()> m_drawnAhead;
     TreemapPainter m_painter;
     QList<TreemapRect> m_blocks;
     QHash<QUuid, qsizetype> m_blockIndex; // by tile id
