@@ -43,6 +43,13 @@ QString FileNode::displayPath() const {
     return QFile::decodeName(path());
 }
 
+FileNode::Children FileNode::children() const {
+    if (!m_isDirectory || m_childCount == 0)
+        return {};
+    const FileTree& tree = this->tree();
+    return {tree.childPlaces(m_children), m_childCount, tree.m_chunkTable};
+}
+
 FileNode* FileNode::parent() const {
     return m_parent == FileTree::NoNode ? nullptr : tree().nodeAt(m_parent);
 }
@@ -86,23 +93,23 @@ QColor FileNode::colorOf(double hue, double saturation, double brightness) {
 }
 
 void FileNode::setAssignedHue(double hue) {
-    if (m_assignedHue == hue)
+    if (m_assignedHue == float(hue))
         return;
-    m_assignedHue = hue;
+    m_assignedHue = float(hue);
     notifyChanged();
 }
 
 void FileNode::setAssignedSaturation(double saturation) {
-    if (m_assignedSaturation == saturation)
+    if (m_assignedSaturation == float(saturation))
         return;
-    m_assignedSaturation = saturation;
+    m_assignedSaturation = float(saturation);
     notifyChanged();
 }
 
 void FileNode::setAssignedBrightness(double brightness) {
-    if (m_assignedBrightness == brightness)
+    if (m_assignedBrightness == float(brightness))
         return;
-    m_assignedBrightness = brightness;
+    m_assignedBrightness = float(brightness);
     notifyChanged();
 }
 
@@ -133,12 +140,14 @@ void FileNode::sortBySize() {
     FileTree& tree = this->tree();
     if (tree.m_isSortedBySize)
         return;
-    const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
+    const auto largerFirst = [&](quint32 a, quint32 b) {
+        return tree.nodeAt(a)->m_size > tree.nodeAt(b)->m_size;
+    };
     forEachInSubtree(this, [&](FileNode* node) {
-        if (!node->m_isDirectory)
+        if (!node->m_isDirectory || node->m_childCount == 0)
             return;
-        FileNode** first = node->m_children;
-        FileNode** last = first + node->m_childCount;
+        quint32* first = tree.childPlaces(node->m_children);
+        quint32* last = first + node->m_childCount;
         // The walker already delivers this order; only sort (and notify) when it is not so.
         if (!std::is_sorted(first, last, largerFirst)) {
             std::stable_sort(first, last, largerFirst);

@@ -7,9 +7,10 @@
 #include <QColor>
 #include <QUuid>
 
+#include <compare>
 #include <cstddef>
+#include <iterator>
 #include <optional>
-#include <span>
 
 namespace orvane {
 
@@ -20,6 +21,8 @@ class FileTree;
 // announced by the tree's notifier.
 class FileNode final {
 public:
+    class Children;
+
     FileNode(const FileNode&) = delete;
     FileNode& operator=(const FileNode&) = delete;
 
@@ -37,10 +40,8 @@ public:
 
     bool isDirectory() const { return m_isDirectory; }
     quint64 size() const { return m_size; }
-    std::span<FileNode* const> children() const {
-        return m_isDirectory ? std::span<FileNode* const>(m_children, m_childCount)
-                             : std::span<FileNode* const>();
-    }
+    // Largest first once the tree is complete.
+    Children children() const;
     FileNode* parent() const;
     bool isConsolidated() const { return m_isConsolidated; }
     bool isRestricted() const { return m_isRestricted; }
@@ -52,6 +53,7 @@ public:
                    ? std::optional<QColor>(colorOf(m_assignedHue, m_assignedSaturation, m_assignedBrightness))
                    : std::nullopt;
     }
+    // Held as floats: that is all the precision a colour has.
     double assignedHue() const { return m_assignedHue; }
     double assignedSaturation() const { return m_assignedSaturation; }
     double assignedBrightness() const { return m_assignedBrightness; }
@@ -95,12 +97,13 @@ private:
     }
 
     // Largest first, so that nothing is lost to padding; the flags share one byte.
-    FileNode** m_children = nullptr;
     quint64 m_size = 0;
     double m_lastModified = 0; // meaningful only with m_hasLastModified
-    double m_assignedHue = 0;
-    double m_assignedSaturation = 0;
-    double m_assignedBrightness = 0.55;
+    float m_assignedHue = 0;
+    float m_assignedSaturation = 0;
+    float m_assignedBrightness = 0.55f;
+    // Where the places of the children lie: FileTree::childPlaces.
+    quint32 m_children = 0;
     quint32 m_parent = 0xffffffff; // the parent's place in the tree (FileTree::nodeAt), none for the root
     quint32 m_childCount = 0;      // a consolidated node: the files it stands for
     // The name lies in the node's own chunk, from this offset on.
@@ -116,8 +119,70 @@ private:
 };
 
 // A million-node tree holds a million of these: a node that grows costs every big scan. Where the
-// bytes go: 8 child list, 8 size, 8 time, 3 x 8 colour components, 4 parent, 4 child count, 4 name
+// bytes go: 8 size, 8 time, 3 x 4 colour components, 4 each child list, parent, child count and name
 // place and length, 1 flags. The tree and the name's address follow from the chunk.
-static_assert(sizeof(FileNode) <= 64, "FileNode has grown");
+static_assert(sizeof(FileNode) <= 48, "FileNode has grown");
+
+// The children of a node: their places, read as nodes through the tree's chunk table.
+class FileNode::Children final {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = FileNode*;
+        using difference_type = std::ptrdiff_t;
+        using reference = FileNode*;
+        using pointer = void;
+
+        iterator() = default;
+        iterator(const quint32* place, FileNode* const* chunks) : m_place(place), m_chunks(chunks) {}
+        FileNode* operator*() const { return nodeAt(m_chunks, *m_place); }
+        FileNode* operator[](difference_type i) const { return nodeAt(m_chunks, m_place[i]); }
+        iterator& operator++() { return ++m_place, *this; }
+        iterator operator++(int) { return {m_place++, m_chunks}; }
+        iterator& operator--() { return --m_place, *this; }
+        iterator operator--(int) { return {m_place--, m_chunks}; }
+        iterator& operator+=(difference_type n) { return m_place += n, *this; }
+        iterator& operator-=(difference_type n) { return m_place -= n, *this; }
+        friend iterator operator+(iterator it, difference_type n) { return it += n; }
+        friend iterator operator+(difference_type n, iterator it) { return it += n; }
+        friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(iterator a, iterator b) { return a.m_place - b.m_place; }
+        friend bool operator==(iterator a, iterator b) { return a.m_place == b.m_place; }
+        friend auto operator<=>(iterator a, iterator b) { return a.m_place <=> b.m_place; }
+
+    private:
+        const quint32* m_place = nullptr;
+        FileNode* const* m_chunks = nullptr;
+    };
+    using reverse_iterator = std::reverse_iterator<iterator>;
+
+    Children() = default;
+    Children(const quint32* places, std::size_t count, FileNode* const* chunks)
+        : m_places(places), m_count(count), m_chunks(chunks) {}
+
+    iterator begin() const { return {m_places, m_chunks}; }
+    iterator end() const { return {m_places + m_count, m_chunks}; }
+    reverse_iterator rbegin() const { return reverse_iterator(end()); }
+    reverse_iterator rend() const { return reverse_iterator(begin()); }
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    FileNode* operator[](std::size_t i) const { return nodeAt(m_chunks, m_places[i]); }
+    FileNode* front() const { return (*this)[0]; }
+    FileNode* back() const { return (*this)[m_count - 1]; }
+
+    // The node at `place` of the tree whose chunk table is `chunks`.
+    static FileNode* nodeAt(FileNode* const* chunks, quint32 place) {
+        return chunks[place >> PlaceBits] + (place & ((1u << PlaceBits) - 1));
+    }
+    // A place's low bits number the node slots of a chunk.
+    static constexpr int PlaceBits = 13;
+    static_assert(FileNode::ChunkBytes / sizeof(FileNode) <= (1u << PlaceBits));
+
+private:
+    const quint32* m_places = nullptr;
+    std::size_t m_count = 0;
+    FileNode* const* m_chunks = nullptr;
+};
 
 } // namespace orvane

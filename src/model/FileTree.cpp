@@ -117,11 +117,19 @@ private:
 // Chunks are filled by constructing nodes in place; nodes need no destruction.
 static_assert(std::is_trivially_destructible_v<FileNode>);
 
-FileTree::FileTree(QByteArray rootPath) : m_rootPath(std::move(rootPath)) {}
+FileTree::FileTree(QByteArray rootPath) : m_rootPath(std::move(rootPath)) {
+    // Address space only: the table's pages are touched as chunks are added.
+    void* table = mmap(nullptr, MaxChunks * sizeof(FileNode*), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (table == MAP_FAILED)
+        throw std::bad_alloc();
+    m_chunkTable = static_cast<FileNode**>(table);
+}
 
 FileTree::~FileTree() {
     for (const Region& region : m_regions)
         munmap(region.base, region.bytes);
+    munmap(m_chunkTable, MaxChunks * sizeof(FileNode*));
 }
 
 std::shared_ptr<FileTree> FileTree::create(QByteArray rootPath) {
@@ -152,27 +160,45 @@ FileTree::ChunkHeader* FileTree::claimChunk() {
         m_mappedBytes += bytes;
     }
     Region& region = m_regions.back();
-    auto* chunk = new (region.base + region.used) ChunkHeader{this, quint32(m_chunks.size())};
+    char* base = region.base + region.used;
     region.used += FileNode::ChunkBytes;
-    m_chunks.push_back(chunk);
+    return addChunk(base);
+}
+
+FileTree::ChunkHeader* FileTree::addChunk(char* base) {
+    if (m_chunkCount == MaxChunks)
+        throw std::bad_alloc();
+    auto* chunk = new (base) ChunkHeader{this, quint32(m_chunkCount)};
+    m_chunkTable[m_chunkCount++] = reinterpret_cast<FileNode*>(base);
     return chunk;
 }
 
-FileNode** FileTree::claimLongChildList(std::size_t count) {
-    auto list = std::make_unique_for_overwrite<FileNode*[]>(count);
+quint32 FileTree::claimLongChildList(std::size_t count) {
+    const std::size_t chunk = FileNode::ChunkBytes;
+    const std::size_t bytes = (sizeof(FileNode) + count * sizeof(quint32) + chunk - 1) / chunk * chunk;
+    char* base = mapAligned(bytes);
     const std::lock_guard lock(m_chunkMutex);
-    m_mappedBytes += count * sizeof(FileNode*);
-    return m_longChildLists.emplace_back(std::move(list)).get();
+    // Listed before the chunks' current region, which stays the last.
+    m_regions.insert(m_regions.empty() ? m_regions.end() : std::prev(m_regions.end()), {base, bytes, bytes});
+    m_mappedBytes += bytes;
+    const ChunkHeader* header = addChunk(base);
+    return listPlace(header, reinterpret_cast<const quint32*>(base + sizeof(FileNode)));
+}
+
+quint32 FileTree::listPlace(const ChunkHeader* chunk, const quint32* list) {
+    const auto offset = quint32(reinterpret_cast<const char*>(list) - reinterpret_cast<const char*>(chunk));
+    return chunk->index << ListOffsetBits | offset / quint32(sizeof(quint32));
+}
+
+quint32* FileTree::childPlaces(quint32 listPlace) const {
+    return reinterpret_cast<quint32*>(m_chunkTable[listPlace >> ListOffsetBits]) +
+           (listPlace & ((1u << ListOffsetBits) - 1));
 }
 
 quint32 FileTree::placeOf(const FileNode& node) {
     const auto* chunk = reinterpret_cast<const ChunkHeader*>(node.chunkBase());
     const auto slot = quint32(&node - reinterpret_cast<const FileNode*>(chunk));
-    return chunk->index * SlotsPerChunk + slot;
-}
-
-FileNode* FileTree::nodeAt(quint32 place) const {
-    return reinterpret_cast<FileNode*>(m_chunks[place / SlotsPerChunk]) + place % SlotsPerChunk;
+    return chunk->index << FileNode::Children::PlaceBits | slot;
 }
 
 FileNodePtr FileTree::write(const TransferNode& root, QByteArray rootPath, std::vector<quint32>* placeOfTag) {
@@ -298,13 +324,14 @@ void FileTree::settle(SizeNoteList&& list) {
     std::sort(m_explained.begin(), m_explained.end(),
               [](const Explained& a, const Explained& b) { return a.node < b.node; });
     // Sorted again from the walker's order, so that equal sizes still keep it.
-    const auto largerFirst = [](const FileNode* a, const FileNode* b) { return a->m_size > b->m_size; };
+    const auto largerFirst = [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; };
     // Every folder above a changed size, each once.
-    std::vector<bool> isResorted(m_chunks.size() * SlotsPerChunk, false);
+    std::vector<bool> isResorted(m_chunkCount << FileNode::Children::PlaceBits, false);
     for (FileNode* folder : changedFolders) {
         for (FileNode* above = folder; above && !isResorted[placeOf(*above)]; above = above->parent()) {
             isResorted[placeOf(*above)] = true;
-            std::stable_sort(above->m_children, above->m_children + above->m_childCount, largerFirst);
+            quint32* places = childPlaces(above->m_children);
+            std::stable_sort(places, places + above->m_childCount, largerFirst);
         }
     }
 }
@@ -343,9 +370,10 @@ FileNode* FileTree::nodeOf(const QUuid& id) const {
         return nullptr;
     const quint32 place = quint32(id.data4[4]) << 24 | quint32(id.data4[5]) << 16 |
                           quint32(id.data4[6]) << 8 | quint32(id.data4[7]);
-    const quint32 slot = place % SlotsPerChunk;
-    if (place / SlotsPerChunk >= m_chunks.size() || slot == 0 ||
-        slot >= m_chunks[place / SlotsPerChunk]->usedSlots)
+    const std::size_t chunk = place >> FileNode::Children::PlaceBits;
+    const quint32 slot = place & ((1u << FileNode::Children::PlaceBits) - 1);
+    if (chunk >= m_chunkCount || slot == 0 ||
+        slot >= reinterpret_cast<const ChunkHeader*>(m_chunkTable[chunk])->usedSlots)
         return nullptr;
     FileNode* node = nodeAt(place);
     return node->m_isDetached ? nullptr : node;

@@ -51,7 +51,7 @@ public:
     // A node's place: a number unique within its tree, from the node's chunk and its slot there.
     static quint32 placeOf(const FileNode& node);
     // The node at `place` (which must be one).
-    FileNode* nodeAt(quint32 place) const;
+    FileNode* nodeAt(quint32 place) const { return FileNode::Children::nodeAt(m_chunkTable, place); }
 
     // Why a file's size is not its length, for the few files where that is so.
     struct SizeReason {
@@ -83,22 +83,31 @@ private:
         quint32 index = 0;
         quint32 usedSlots = 1; // the header's own slot and the nodes written after it
     };
-    static constexpr quint32 SlotsPerChunk = quint32(FileNode::ChunkBytes / sizeof(FileNode));
     static_assert(sizeof(ChunkHeader) <= sizeof(FileNode));
-    static_assert(FileNode::ChunkBytes % sizeof(FileNode) == 0);
+    // A child list's place: its chunk's index, and where it starts there in units of a place.
+    static constexpr int ListOffsetBits = 16;
+    static_assert(FileNode::ChunkBytes / sizeof(quint32) <= (1u << ListOffsetBits));
+    // Places have room for this many chunks: 16 GiB of them.
+    static constexpr std::size_t MaxChunks = std::size_t(1) << (32 - ListOffsetBits);
+    static_assert(32 - FileNode::Children::PlaceBits >= 32 - ListOffsetBits);
 
     explicit FileTree(QByteArray rootPath);
     // What a tree's last handle does: frees a big tree away from the thread that dropped the handle.
     static void dispose(FileTree* tree);
     // A fresh chunk; any thread.
     ChunkHeader* claimChunk();
-    // A child list too long for a chunk's spare room; any thread.
-    FileNode** claimLongChildList(std::size_t count);
+    // A child list too long for a chunk's spare room, in a chunk-aligned block of its own that starts
+    // with a header like a chunk's; any thread. Returns the list's place.
+    quint32 claimLongChildList(std::size_t count);
+    // The place of the child list at `list` in the chunk `chunk`, and back.
+    static quint32 listPlace(const ChunkHeader* chunk, const quint32* list);
+    quint32* childPlaces(quint32 listPlace) const;
     // Visits every node of the tree that is in it (detached ones are not), chunk by chunk.
     template <typename Visit> void forEachNode(Visit visit) const {
-        for (ChunkHeader* chunk : m_chunks) {
-            auto* nodes = reinterpret_cast<FileNode*>(chunk);
-            for (quint32 slot = 1; slot < chunk->usedSlots; ++slot) {
+        for (std::size_t i = 0; i < m_chunkCount; ++i) {
+            FileNode* nodes = m_chunkTable[i];
+            const quint32 used = reinterpret_cast<const ChunkHeader*>(nodes)->usedSlots;
+            for (quint32 slot = 1; slot < used; ++slot) {
                 if (!nodes[slot].m_isDetached)
                     visit(&nodes[slot]);
             }
@@ -124,10 +133,13 @@ private:
         std::size_t bytes = 0;
         std::size_t used = 0;
     };
+    ChunkHeader* addChunk(char* base);
     std::mutex m_chunkMutex;
     std::vector<Region> m_regions;
-    std::vector<ChunkHeader*> m_chunks;
-    std::vector<std::unique_ptr<FileNode*[]>> m_longChildLists;
+    // Every chunk by index, reserved for MaxChunks at once so that it never moves: writers read it
+    // while others add to it. Entries are written under m_chunkMutex.
+    FileNode** m_chunkTable = nullptr;
+    std::size_t m_chunkCount = 0;
     std::size_t m_mappedBytes = 0;
 
     FileNode* m_root = nullptr;

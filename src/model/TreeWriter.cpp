@@ -12,7 +12,7 @@ namespace {
 // Longer names are cut; no file system here allows names longer than 255 bytes.
 constexpr qsizetype MaxNameLength = (1 << 14) - 1;
 // Child lists longer than this take a block of their own instead of a chunk's spare room.
-constexpr std::size_t LongChildList = FileNode::ChunkBytes / 8 / sizeof(FileNode*);
+constexpr std::size_t LongChildList = FileNode::ChunkBytes / 8 / sizeof(quint32);
 
 } // namespace
 
@@ -34,8 +34,10 @@ FileNode* TreeWriter::addConsolidated(QByteArrayView name, quint64 size, quint32
 
 FileNode* TreeWriter::addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified,
                                    bool isRestricted, std::span<FileNode* const> children) {
-    FileNode** list = placeChildList(children.size());
-    std::copy(children.begin(), children.end(), list);
+    const quint32 list = placeChildList(children.size());
+    quint32* places = children.empty() ? nullptr : m_tree.childPlaces(list);
+    for (FileNode* child : children)
+        *places++ = FileTree::placeOf(*child);
     FileNode* node = place(name);
     node->m_isDirectory = true;
     node->m_isRestricted = isRestricted;
@@ -79,17 +81,18 @@ FileNode* TreeWriter::place(QByteArrayView name) {
     return node;
 }
 
-FileNode** TreeWriter::placeChildList(std::size_t count) {
+quint32 TreeWriter::placeChildList(std::size_t count) {
     if (count == 0)
-        return nullptr;
+        return 0;
     if (count > LongChildList)
         return m_tree.claimLongChildList(count);
-    const std::size_t bytes = count * sizeof(FileNode*);
+    const std::size_t bytes = count * sizeof(quint32);
     // Room for the list and the slack that aligns it.
-    if (!m_chunk || !fits(bytes + alignof(FileNode*)))
+    if (!m_chunk || !fits(bytes + alignof(quint32)))
         takeChunk();
-    m_spareEnd = (m_spareEnd - bytes) & ~(alignof(FileNode*) - 1);
-    return reinterpret_cast<FileNode**>(reinterpret_cast<char*>(m_chunk) + m_spareEnd);
+    m_spareEnd = (m_spareEnd - bytes) & ~(alignof(quint32) - 1);
+    return FileTree::listPlace(
+        m_chunk, reinterpret_cast<const quint32*>(reinterpret_cast<char*>(m_chunk) + m_spareEnd));
 }
 
 bool TreeWriter::fits(std::size_t bytes) const {

@@ -30,7 +30,8 @@ public:
 
 private:
     FileNode* place(QByteArrayView name);
-    FileNode** placeChildList(std::size_t count);
+    // Room for `count` child places; returns the list's place (FileTree::childPlaces).
+    quint32 placeChildList(std::size_t count);
     // Whether `bytes` more fit between the next node slot and the chunk's names, with one node slot.
     bool fits(std::size_t bytes) const;
     void takeChunk();

@@ -10,7 +10,8 @@ using namespace orvane::test;
 
 namespace {
 
-constexpr double Tolerance = 1e-12;
+// Nodes hold their colour components as floats.
+constexpr double Tolerance = 1e-6;
 
 // Random source of fixed draws: every call returns `low`, `high` or the middle of the range, and the
 // calls are recorded.
@@ -62,7 +63,7 @@ void verifyUntouched(const FileNode& node) {
     QVERIFY(!node.assignedColor());
     QCOMPARE(node.assignedHue(), 0.0);
     QCOMPARE(node.assignedSaturation(), 0.0);
-    QCOMPARE(node.assignedBrightness(), 0.55);
+    QCOMPARE(float(node.assignedBrightness()), 0.55f);
 }
 
 } // namespace
@@ -76,7 +77,7 @@ private Q_SLOTS:
         ColorAssigner::assignHueRange(*root, 0, 360, 0);
         QCOMPARE(root->assignedHue(), 0.5);
         QCOMPARE(root->assignedSaturation(), 0.5);
-        QCOMPARE(root->assignedBrightness(), 0.9);
+        QCOMPARE(float(root->assignedBrightness()), 0.9f);
         QCOMPARE(root->assignedColor(), std::optional(QColor::fromHsvF(0.5f, 0.5f, 0.9f)));
     }
 
@@ -108,7 +109,7 @@ private Q_SLOTS:
         // Its two files spread over 0.6 of the 5-degree band.
         const QList<double> hues = childHues(*tiny, false);
         QCOMPARE(hues.size(), 2);
-        QVERIFY(qAbs((hues[1] - hues[0]) * 360 - 3.0) < 1e-9);
+        QVERIFY(qAbs((hues[1] - hues[0]) * 360 - 3.0) < 360 * Tolerance);
     }
 
     void filesFanOutInAFolderWithoutSubfolders_data() {
@@ -200,7 +201,7 @@ private Q_SLOTS:
         ColorAssigner::assignHueRange(*folder, 0, 360, depth);
         QVERIFY(qAbs(folder->assignedSaturation() - saturation) < Tolerance);
         QVERIFY(qAbs(folder->assignedBrightness() - brightness) < Tolerance);
-        QVERIFY(folder->assignedSaturation() <= 0.85 && folder->assignedBrightness() >= 0.6);
+        QVERIFY(float(folder->assignedSaturation()) <= 0.85f && float(folder->assignedBrightness()) >= 0.6f);
     }
 
     void fileShadesSpanTheirRange_data() {

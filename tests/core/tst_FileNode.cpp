@@ -237,7 +237,7 @@ private Q_SLOTS:
     void colourChangesNotifyOnlyOnNewValues() {
         FileNodePtr root = convert(sampleTree(), "/root");
         QSignalSpy spy(root->tree().notifier(), &FileTreeNotifier::nodeChanged);
-        QCOMPARE(root->assignedBrightness(), 0.55);
+        QCOMPARE(float(root->assignedBrightness()), 0.55f); // held as a float
         QCOMPARE(root->assignedSaturation(), 0.0);
         QVERIFY(!root->assignedColor());
         root->setAssignedBrightness(0.55);
