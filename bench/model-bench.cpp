@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
     for (const QUuid& id : ids)
         found += lookup.find(id) ? 1 : 0;
     const double findAll = secondsSince(start);
-    const double perNode = double(sizeof(FileNode) + sizeof(FileNode*)) + double(nameBytes) / double(nodes);
+    const double perNode = double(sizeof(FileNode) + sizeof(quint32)) + double(nameBytes) / double(nodes);
 
     std::printf("sizeof(FileNode) = %zu bytes; with its child slot and name: %.1f bytes per node\n",
                 sizeof(FileNode), perNode);
