@@ -185,6 +185,15 @@ quint32 FileTree::claimLongChildList(std::size_t count) {
     return listPlace(header, reinterpret_cast<const quint32*>(base + sizeof(FileNode)));
 }
 
+void FileTree::adoptExplained(std::deque<Explained>&& explained) {
+    const std::lock_guard lock(m_chunkMutex);
+    // Block by block, so that the two never hold all of them at once.
+    while (!explained.empty()) {
+        m_explained.push_back(explained.front());
+        explained.pop_front();
+    }
+}
+
 quint32 FileTree::listPlace(const ChunkHeader* chunk, const quint32* list) {
     const auto offset = quint32(reinterpret_cast<const char*>(list) - reinterpret_cast<const char*>(chunk));
     return chunk->index << ListOffsetBits | offset / quint32(sizeof(quint32));
@@ -268,6 +277,8 @@ FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
     });
     if (!notes.isEmpty())
         settle(std::move(notes));
+    std::sort(m_explained.begin(), m_explained.end(),
+              [](const Explained& a, const Explained& b) { return a.node < b.node; });
     return FileNodePtr(shared_from_this(), root);
 }
 
@@ -287,8 +298,6 @@ void FileTree::settle(SizeNoteList&& list) {
     // The links of one file's data next to each other.
     std::sort(notes.begin(), notes.end(),
               [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
-    // Nearly every note is explained where most files are hard-linked: no growing by copies.
-    m_explained.reserve(notes.size());
     std::vector<FileNode*> changedFolders;
     for (auto group = notes.begin(); group != notes.end();) {
         const auto end = group->inode == 0 ? std::next(group)
@@ -321,8 +330,6 @@ void FileTree::settle(SizeNoteList&& list) {
         group = end;
     }
     m_foldedNames = list.takeFoldedNames();
-    std::sort(m_explained.begin(), m_explained.end(),
-              [](const Explained& a, const Explained& b) { return a.node < b.node; });
     // Sorted again from the walker's order, so that equal sizes still keep it.
     const auto largerFirst = [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; };
     // Every folder above a changed size, each once.

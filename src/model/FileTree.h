@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -116,6 +117,9 @@ private:
     void notifyChanged(const FileNode* node);
     // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths.
     void settle(SizeNoteList&& notes);
+    struct Explained;
+    // Takes a writer's explanations; any thread.
+    void adoptExplained(std::deque<Explained>&& explained);
 
     // A file whose size needs explaining, by its place.
     struct Explained {
@@ -146,7 +150,9 @@ private:
     qsizetype m_nodeCount = 0;
     qsizetype m_directoryCount = 0;
     qint64 m_fileCount = 0;
-    std::vector<Explained> m_explained; // ordered by node
+    // Ordered by node once complete. Blocks, not one array: it grows from many writers and from
+    // settling, and is never copied whole to grow.
+    std::deque<Explained> m_explained;
     QByteArray m_foldedNames;
     QByteArray m_rootPath;
     QUuid m_id = QUuid::createUuid();

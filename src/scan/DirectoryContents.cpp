@@ -13,23 +13,22 @@ namespace orvane {
 
 void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
                                 quint64 linkedInode) {
-    const bool isNoted = counted < length || linkedInode != 0;
-    quint32 tag = 0;
     if (m_recordCount < MaxRecords) {
         Child& record = addRecord(name);
         record.size = counted;
         record.modified = modified;
-        if (isNoted)
-            tag = record.tag = ++m_tags;
-    } else {
-        m_otherFilesSize += counted;
-        ++m_otherFilesCount;
-        if (isNoted)
-            tag = m_consolidatedTag = m_consolidatedTag ? m_consolidatedTag : ++m_tags;
+        if (counted < length || linkedInode != 0) {
+            record.tag = ++m_tags;
+            m_notes.add({length, linkedInode, record.tag});
+        }
+        return;
     }
-    if (isNoted) {
-        const bool isFolded = tag == m_consolidatedTag;
-        m_notes.add({isFolded ? counted : length, linkedInode, tag}, isFolded ? name : QByteArrayView());
+    m_otherFilesSize += counted;
+    ++m_otherFilesCount;
+    // Only a link of data reached elsewhere too has something to settle: folded files show no length.
+    if (linkedInode != 0) {
+        m_consolidatedTag = m_consolidatedTag ? m_consolidatedTag : ++m_tags;
+        m_notes.add({counted, linkedInode, m_consolidatedTag}, name);
     }
 }
 
@@ -56,29 +55,28 @@ std::size_t DirectoryContents::reserveDirectory() {
 }
 
 void DirectoryContents::fillDirectory(std::size_t place, FileNode* node) {
-    m_children[place].directory = node;
+    if (m_isWritten)
+        m_nodes[place] = node;
+    else
+        m_children[place].directory = node;
 }
 
-FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
-                                    double modified, const QLocale& locale, SizeNotes* notes) && {
-    std::vector<FileNode*> children;
-    children.reserve(m_children.size() + 1);
+void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, SizeNotes* notes) {
+    if (m_isWritten)
+        return;
+    m_isWritten = true;
+    m_nodes.reserve(m_children.size() + 1);
     // The place of the node written for each tag.
-    std::vector<quint32> placeOfTag(notes ? m_tags + 1 : 0);
-    quint64 size = 0;
+    std::vector<quint32> placeOfTag(m_tags + 1);
     for (const Child& child : m_children) {
         FileNode* node = child.directory;
         if (!child.isDirectory) {
             node = writer.addFile(QByteArrayView(m_names).sliced(child.nameOffset, child.nameLength),
                                   child.size, child.modified);
-            if (child.tag != 0 && notes)
+            if (child.tag != 0)
                 placeOfTag[child.tag] = FileTree::placeOf(*node);
         }
-        // A place whose subdirectory was dropped stays empty.
-        if (node) {
-            children.push_back(node);
-            size += node->size();
-        }
+        m_nodes.push_back(node);
     }
     // Extra files that count nothing leave no node, and their notes nothing to refer to.
     if (m_otherFilesSize != 0) {
@@ -86,26 +84,44 @@ FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, boo
         FileNode* consolidated =
             writer.addConsolidated(QFile::encodeName(consolidatedName), m_otherFilesSize,
                                    quint32(std::min<qint64>(m_otherFilesCount, UINT32_MAX)));
-        children.push_back(consolidated);
-        size += m_otherFilesSize;
-        if (m_consolidatedTag != 0 && notes)
+        m_nodes.push_back(consolidated);
+        if (m_consolidatedTag != 0)
             placeOfTag[m_consolidatedTag] = FileTree::placeOf(*consolidated);
     } else if (m_consolidatedTag) {
         std::erase_if(m_notes.notes(),
                       [&](const SizeNote& note) { return note.record == m_consolidatedTag; });
     }
-    if (notes && !m_notes.isEmpty()) {
-        for (SizeNote& note : m_notes.notes())
-            note.record = placeOfTag[note.record];
+    // A file of one link that occupies less than its length needs no settling: it is explained at
+    // once. The others wait for the whole tree.
+    std::erase_if(m_notes.notes(), [&](SizeNote& note) {
+        note.record = placeOfTag[note.record];
+        if (note.inode != 0)
+            return false;
+        writer.explainLength(note.record, note.amount);
+        return true;
+    });
+    if (notes && !m_notes.isEmpty())
         notes->add(std::move(m_notes));
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); });
-    // What was gathered is written: its memory goes now, not when whoever holds these contents
-    // lets go of them (a walker holds a finished folder until its parent is finished too).
+    // What was gathered is written: its memory goes now, not when whoever holds these contents lets
+    // go of them (a walker holds a listed folder until its subfolders are finished).
     std::vector<Child>().swap(m_children);
     m_names = QByteArray();
-    return writer.addDirectory(name, size, modified, isRestricted, children);
+    m_notes = SizeNoteList();
+}
+
+FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
+                                    double modified, const QLocale& locale, SizeNotes* notes) && {
+    writeEntries(writer, locale, notes);
+    // A place whose subdirectory was dropped stays empty.
+    std::erase(m_nodes, nullptr);
+    quint64 size = 0;
+    for (const FileNode* node : m_nodes)
+        size += node->size();
+    std::stable_sort(m_nodes.begin(), m_nodes.end(),
+                     [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); });
+    FileNode* node = writer.addDirectory(name, size, modified, isRestricted, m_nodes);
+    std::vector<FileNode*>().swap(m_nodes);
+    return node;
 }
 
 void DirectoryContents::discard() && {
@@ -113,7 +129,12 @@ void DirectoryContents::discard() && {
         if (child.directory)
             TreeWriter::discard(child.directory);
     }
+    for (FileNode* node : m_nodes) {
+        if (node)
+            TreeWriter::discard(node);
+    }
     m_children.clear();
+    m_nodes.clear();
 }
 
 } // namespace orvane

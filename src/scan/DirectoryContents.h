@@ -35,10 +35,12 @@ public:
     // The finished subdirectory for a reserved place; nullptr drops the place.
     void fillDirectory(std::size_t place, FileNode* node);
 
-    // Writes the directory's node, named `name`, through `writer`, after its children: largest first
-    // (equal sizes in listing order), an "N other files" node for the folded files unless they count
-    // nothing (`locale` writes N), its size their sum. The notes of its files go to `notes`, naming
-    // their nodes by place.
+    // Writes the nodes of the listed files and links, and an "N other files" node for the folded files
+    // unless they count nothing (`locale` writes N), once the listing is over; what the listing
+    // gathered goes. The notes of hard-linked files go to `notes`, naming their nodes by place.
+    void writeEntries(TreeWriter& writer, const QLocale& locale, SizeNotes* notes = nullptr);
+    // Writes the directory's node, named `name`, through `writer`, after its entries (if not yet):
+    // children largest first (equal sizes in listing order), its size their sum.
     FileNode* finish(TreeWriter& writer, QByteArrayView name, bool isRestricted, double modified,
                      const QLocale& locale, SizeNotes* notes = nullptr) &&;
     // Gives up the directory: the subdirectories written for it leave the tree.
@@ -59,6 +61,9 @@ private:
     Child& addRecord(QByteArrayView name);
 
     std::vector<Child> m_children;
+    // Once written: the children's nodes in listing order, a dropped or unfinished place null.
+    std::vector<FileNode*> m_nodes;
+    bool m_isWritten = false;
     SizeNoteList m_notes;
     quint32 m_tags = 0;
     quint32 m_consolidatedTag = 0;

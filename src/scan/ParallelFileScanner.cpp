@@ -308,6 +308,9 @@ void ParallelScanPass::list(Directory& directory, Worker& worker) {
         addTally(directory, tally);
     }
     releaseFd(directory);
+    // Its files are written now: the directory may wait long for its subdirectories.
+    if (!directory.error)
+        directory.contents.writeEntries(worker.writer, m_locale, &m_notes);
     complete(&directory, worker.writer);
 }
 

@@ -119,41 +119,57 @@ void tst_DirectoryContents::discardedSubdirectoriesLeaveTheTree() {
 }
 
 void tst_DirectoryContents::notesOfFilesToSettle() {
-    // Files that occupy less than their length or have several links are noted by their node's
-    // place; a folded one is noted by its name with its folder's "other files" node.
-    Target target;
+    // Hard-linked files are noted by their node's place, a folded one by its name with its folder's
+    // "other files" node; a file of one link that occupies less than its length is explained at once,
+    // and a folded one of those needs nothing.
+    const std::shared_ptr<FileTree> tree = FileTree::create("/t");
     SizeNotes notes;
-    DirectoryContents earlier;
-    earlier.addFile("linked", 5, 5, 1, 77);
-    std::move(earlier).finish(target.writer, "first", false, 1, QLocale::c(), &notes);
+    FileNode* root = nullptr;
+    {
+        TreeWriter writer(*tree);
+        DirectoryContents earlier;
+        earlier.addFile("linked", 5, 5, 1, 77);
+        FileNode* first = std::move(earlier).finish(writer, "first", false, 1, QLocale::c(), &notes);
 
-    DirectoryContents contents;
-    contents.addFile("sparse", 1000, 8, 1);
-    contents.addFile("plain", 6, 6, 1);
-    for (int i = 0; i < 48; ++i)
-        contents.addFile("e" + QByteArray::number(i), 0, 0, 1);
-    contents.addFile("folded", 7, 7, 1, 88);
-    contents.addFile("folded-sparse", 50, 0, 1);
-    const FileNode* node = std::move(contents).finish(target.writer, "d", false, 1, QLocale::c(), &notes);
-    QCOMPARE(describeChildren(*node).mid(0, 3),
-             (QByteArrayList{"sparse 8", "2 other files 7 folding 2", "plain 6"}));
+        DirectoryContents contents;
+        contents.addFile("sparse", 1000, 8, 1);
+        contents.addFile("plain", 6, 6, 1);
+        for (int i = 0; i < 48; ++i)
+            contents.addFile("e" + QByteArray::number(i), 0, 0, 1);
+        contents.addFile("folded", 7, 7, 1, 88);
+        contents.addFile("folded-sparse", 50, 0, 1);
+        FileNode* node = std::move(contents).finish(writer, "d", false, 1, QLocale::c(), &notes);
+        QCOMPARE(describeChildren(*node).mid(0, 3),
+                 (QByteArrayList{"sparse 8", "2 other files 7 folding 2", "plain 6"}));
+
+        DirectoryContents top;
+        top.addDirectory(first);
+        top.addDirectory(node);
+        root = std::move(top).finish(writer, "t", false, 1, QLocale::c(), &notes);
+    }
 
     QByteArrayList seen;
-    const SizeNoteList taken = notes.take();
+    SizeNoteList taken = notes.take();
     for (const SizeNote& note : taken.notes())
-        seen << target.tree->nodeAt(note.record)->name() + ": " + QByteArray::number(note.amount) +
-                    " inode " + QByteArray::number(note.inode) + ' ' + taken.foldedName(note).toByteArray();
+        seen << tree->nodeAt(note.record)->name() + ": " + QByteArray::number(note.amount) + " inode " +
+                    QByteArray::number(note.inode) + ' ' + taken.foldedName(note).toByteArray();
     // A file with a node of its own is noted with its length, a folded one with what it counts.
-    QCOMPARE(seen,
-             (QByteArrayList{"linked: 5 inode 77 ", "sparse: 1000 inode 0 ",
-                             "2 other files: 7 inode 88 folded", "2 other files: 0 inode 0 folded-sparse"}));
+    QCOMPARE(seen, (QByteArrayList{"linked: 5 inode 77 ", "2 other files: 7 inode 88 folded"}));
+
+    const FileNodePtr complete = tree->complete(root, std::move(taken));
+    const FileNode* d = complete->children()[0];
+    QCOMPARE(d->name(), QByteArray("d"));
+    QCOMPARE(tree->sizeReason(*d->children()[0])->length, std::optional<quint64>(1000));
+    QVERIFY(!tree->sizeReason(*d->children()[1]));
+    QVERIFY(!tree->sizeReason(*d->children()[2]));
 
     // Folded files that count nothing leave no node, and no note that would point at none.
+    Target target;
     SizeNotes none;
     DirectoryContents empty;
     for (int i = 0; i < 50; ++i)
         empty.addFile("e" + QByteArray::number(i), 0, 0, 1);
-    empty.addFile("hole", 4096, 0, 1);
+    empty.addFile("hole", 4096, 0, 1, 99);
     const FileNode* emptyNode = std::move(empty).finish(target.writer, "z", false, 1, QLocale::c(), &none);
     QCOMPARE(emptyNode->children().size(), std::size_t(50));
     QVERIFY(none.take().isEmpty());
