@@ -298,7 +298,8 @@ void FileTree::settle(SizeNoteList&& list) {
     // The links of one file's data next to each other.
     std::sort(notes.begin(), notes.end(),
               [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
-    std::vector<FileNode*> changedFolders;
+    // The folders whose child lists are to be sorted again: every one above a changed size.
+    std::vector<bool> isChanged(m_chunkCount << FileNode::Children::PlaceBits, false);
     for (auto group = notes.begin(); group != notes.end();) {
         const auto end = group->inode == 0 ? std::next(group)
                                            : std::find_if(group, notes.end(), [&](const SizeNote& note) {
@@ -316,9 +317,11 @@ void FileTree::settle(SizeNoteList&& list) {
             const quint64 counted = isFolded ? link->amount : node->m_size;
             if (link != carrier && counted != 0) {
                 // Its size leaves the node and every folder above it.
-                for (FileNode* above = node; above; above = above->parent())
+                node->m_size -= counted;
+                for (FileNode* above = node->parent(); above; above = above->parent()) {
                     above->m_size -= counted;
-                changedFolders.push_back(node->parent());
+                    isChanged[placeOf(*above)] = true;
+                }
             }
             if (isFolded)
                 continue;
@@ -332,13 +335,11 @@ void FileTree::settle(SizeNoteList&& list) {
     m_foldedNames = list.takeFoldedNames();
     // Sorted again from the walker's order, so that equal sizes still keep it.
     const auto largerFirst = [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; };
-    // Every folder above a changed size, each once.
-    std::vector<bool> isResorted(m_chunkCount << FileNode::Children::PlaceBits, false);
-    for (FileNode* folder : changedFolders) {
-        for (FileNode* above = folder; above && !isResorted[placeOf(*above)]; above = above->parent()) {
-            isResorted[placeOf(*above)] = true;
-            quint32* places = childPlaces(above->m_children);
-            std::stable_sort(places, places + above->m_childCount, largerFirst);
+    for (std::size_t place = 0; place < isChanged.size(); ++place) {
+        if (isChanged[place]) {
+            const FileNode* folder = nodeAt(quint32(place));
+            quint32* places = childPlaces(folder->m_children);
+            std::stable_sort(places, places + folder->m_childCount, largerFirst);
         }
     }
 }
