@@ -123,6 +123,19 @@ inline bool nearlyEqual(QRgb a, QRgb b) {
            qAbs(qBlue(a) - qBlue(b)) <= 2 && qAbs(qAlpha(a) - qAlpha(b)) <= 2;
 }
 
+// Pixels of `shown` that are not nearly equal to those of `expected` (the same size and pixel ratio),
+// outside `excluded` (in device-independent pixels).
+inline qsizetype differingPixels(const QImage& shown, const QImage& expected, const QRectF& excluded = {}) {
+    const qreal ratio = shown.devicePixelRatio();
+    qsizetype differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (!excluded.contains(QPointF(x + 0.5, y + 0.5) / ratio) &&
+                !nearlyEqual(shown.pixel(x, y), expected.pixel(x, y)))
+                ++differing;
+    return differing;
+}
+
 // Pixels of the canvas as shown (its cached layers) that differ from one full drawing pass for the
 // same hover, selection and focus, outside the tooltip, which lies on top. A clipped redraw may round an
 // antialiased edge one step differently, so nearly equal pixels count as equal.
@@ -140,15 +153,7 @@ inline qsizetype differingFromFullPass(TreemapCanvasView& view) {
         TreemapPainter::drawFocusRing(painter, view.size(), view.palette().color(QPalette::Highlight));
     painter.end();
 
-    const qreal ratio = shown.devicePixelRatio();
-    const QRectF tooltip = view.tooltipRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-    qsizetype differing = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (!tooltip.contains(QPointF(x + 0.5, y + 0.5) / ratio) &&
-                !nearlyEqual(shown.pixel(x, y), expected.pixel(x, y)))
-                ++differing;
-    return differing;
+    return differingPixels(shown, expected, view.tooltipRect().toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 } // namespace orvane::test

@@ -1,3 +1,4 @@
+#include "HeldPool.h"
 #include "TreemapCanvasFixture.h"
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
@@ -5,6 +6,7 @@
 #include "treemap/TreemapStyle.h"
 #include "treemap/view/NavigateUpView.h"
 #include "treemap/view/TreemapCanvasView.h"
+#include "treemap/view/TreemapLayers.h"
 #include "treemap/view/TreemapTooltip.h"
 
 #include <QApplication>
@@ -34,6 +36,21 @@ QAction* actionNamed(const QMenu& menu, const QString& text) {
         if (action->text() == text)
             return action;
     return nullptr;
+}
+
+// Another tree like the fixture's, its tiles mirrored left to right: another picture.
+Fixture mirroredFixture() {
+    Fixture mirrored = makeFixture();
+    for (TreemapRect& block : mirrored.blocks)
+        block.rect.moveLeft(800 - block.rect.right());
+    return mirrored;
+}
+
+// Gives `view` the tree of `fixture` as a scan would; the view keeps the fixture's nodes.
+void showTree(TreemapCanvasView& view, const Fixture& fixture) {
+    view.setRoot(fixture.root);
+    view.setNodeLookup([lookup = fixture.lookup](const QUuid& id) { return lookup.value(id); });
+    view.setBlocks(fixture.blocks);
 }
 
 } // namespace
@@ -434,6 +451,53 @@ private Q_SLOTS:
 
         m_view->resize(400, 300);
         QCOMPARE(m_view->blocks(), narrow);
+        QCOMPARE(differingFromFullPass(*m_view), 0);
+    }
+
+    // The tiles of a tree the canvas has not shown are drawn beside the main thread: until then it shows
+    // its background alone, never a part of the picture, and then the whole of it.
+    void anotherTreeIsShownOnceDrawnBeside() {
+        m_view->setBlocks({});
+        const QImage background = m_view->grab().toImage();
+        const Fixture another = mirroredFixture();
+        HeldPool pool(TreemapLayers::pool());
+        showTree(*m_view, another);
+        QVERIFY(m_view->awaitsTiles());
+        QCOMPARE(differingPixels(m_view->grab().toImage(), background), 0);
+        pool.release();
+        QVERIFY(waitForTiles(*m_view));
+        QCOMPARE(differingFromFullPass(*m_view), 0);
+    }
+
+    // Within the tree it shows, the canvas draws new tiles at once, the pool being of no help.
+    void aFolderOfTheSameTreeIsDrawnAtOnce() {
+        HeldPool pool(TreemapLayers::pool());
+        m_view->setRoot(m_fixture.node("docs"));
+        m_view->setBlocks({m_fixture.block("report.pdf"), m_fixture.block("tiny")});
+        QVERIFY(!m_view->awaitsTiles());
+        QCOMPARE(differingFromFullPass(*m_view), 0);
+    }
+
+    // A drawing beside the main thread that the canvas no longer needs is never shown.
+    void aStaleDrawingIsDropped_data() {
+        QTest::addColumn<bool>("resize"); // else a third tree comes
+        QTest::newRow("another tree") << false;
+        QTest::newRow("another size") << true;
+    }
+
+    void aStaleDrawingIsDropped() {
+        QFETCH(bool, resize);
+        const Fixture another = mirroredFixture();
+        const Fixture third = makeFixture();
+        HeldPool pool(TreemapLayers::pool());
+        showTree(*m_view, another);
+        if (resize)
+            m_view->resize(600, 300);
+        else
+            showTree(*m_view, third);
+        (void)m_view->grab();
+        pool.release();
+        QVERIFY(waitForTiles(*m_view));
         QCOMPARE(differingFromFullPass(*m_view), 0);
     }
 

@@ -8,6 +8,16 @@
 
 namespace orvane {
 
+namespace {
+
+Q_GLOBAL_STATIC(QThreadPool, drawingPool)
+
+} // namespace
+
+QThreadPool& TreemapLayers::pool() {
+    return *drawingPool();
+}
+
 TreemapLayers::TreemapLayers(std::function<void()> drawnAhead) : m_drawnAhead(std::move(drawnAhead)) {}
 
 void TreemapLayers::setBlocks(const QList<TreemapRect>& blocks) {
@@ -159,8 +169,8 @@ void TreemapLayers::drawAhead(bool anyFocus, const QSize& size, qreal ratio) {
     auto finished = std::make_shared<std::promise<void>>();
     m_ahead =
         Ahead{promise->get_future(), finished->get_future(), nodes, size, ratio, anyFocus, m_generation};
-    QThreadPool::globalInstance()->start([promise, finished, drawn = m_drawnAhead, nodes = nodes.get(),
-                                          painter = m_painter, blocks = m_blocks, size, ratio, anyFocus] {
+    pool().start([promise, finished, drawn = m_drawnAhead, nodes = nodes.get(), painter = m_painter,
+                  blocks = m_blocks, size, ratio, anyFocus] {
         QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
                      QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);

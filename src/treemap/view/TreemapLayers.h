@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
+
 namespace orvane {
 
 // The canvas's tiles drawn ahead into images at its pixel ratio: a base with every tile unhighlighted
@@ -63,6 +65,10 @@ public:
     bool isReady(bool anyFocus, const QSize& size, qreal ratio) const;
     // Whether the base for `anyFocus` at `size` and `ratio` is being drawn ahead (done or not).
     bool isDrawingAhead(bool anyFocus, const QSize& size, qreal ratio) const;
+    // The pool the drawings ahead run on. It is their own: Qt's raster engine splits a large fill
+    // across the global pool and waits for the parts, so a drawing must be held up (as tests do)
+    // without holding that pool.
+    static QThreadPool& pool();
 
 private:
     // A base being drawn beside the main thread, and what it is drawn for.
