@@ -219,6 +219,8 @@ FileNodePtr FileTree::write(const TransferNode& root, QByteArray rootPath, std::
                                                           record.isRestricted, children)
             : record.isConsolidated ? writer.addConsolidated(record.name, record.size, record.foldedFiles)
                                     : writer.addFile(record.name, record.size, record.lastModified);
+        if (record.length > record.size)
+            writer.explainLength(placeOf(*node), record.length);
         if (record.tag != 0 && placeOfTag) {
             placeOfTag->resize(std::max<std::size_t>(placeOfTag->size(), record.tag + 1), NoNode);
             (*placeOfTag)[record.tag] = placeOf(*node);
@@ -261,7 +263,7 @@ FileNodePtr FileTree::build(const TransferNode& root, QByteArray rootPath, SizeN
         if (note.record < placeOfTag.size() && placeOfTag[note.record] != NoNode) {
             SizeNote atPlace = note;
             atPlace.record = placeOfTag[note.record];
-            placed.add(atPlace, notes.foldedName(note));
+            placed.add(atPlace, notes.foldedName(note), notes.foldedCounted(note));
         }
     }
     return written->tree().complete(written.get(), std::move(placed));
@@ -277,8 +279,13 @@ FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
     });
     if (!notes.isEmpty())
         settle(std::move(notes));
-    std::sort(m_explained.begin(), m_explained.end(),
-              [](const Explained& a, const Explained& b) { return a.node < b.node; });
+    // A hard link whose size is counted elsewhere says so, whether or not its data is sparse.
+    std::sort(m_explained.begin(), m_explained.end(), [](const Explained& a, const Explained& b) {
+        return a.node != b.node ? a.node < b.node : a.countedAt != NoNode && b.countedAt == NoNode;
+    });
+    m_explained.erase(std::unique(m_explained.begin(), m_explained.end(),
+                                  [](const Explained& a, const Explained& b) { return a.node == b.node; }),
+                      m_explained.end());
     return FileNodePtr(shared_from_this(), root);
 }
 
@@ -314,7 +321,7 @@ void FileTree::settle(SizeNoteList&& list) {
             FileNode* node = nodeOf(*link);
             const bool isFolded = link->foldedName != 0;
             // A file's own node counts only that file, and only its own note changes it.
-            const quint64 counted = isFolded ? link->amount : node->m_size;
+            const quint64 counted = isFolded ? list.foldedCounted(*link) : node->m_size;
             if (link != carrier && counted != 0) {
                 // Its size leaves the node and every folder above it.
                 node->m_size -= counted;
@@ -323,12 +330,8 @@ void FileTree::settle(SizeNoteList&& list) {
                     isChanged[placeOf(*above)] = true;
                 }
             }
-            if (isFolded)
-                continue;
-            if (link != carrier)
+            if (!isFolded && link != carrier)
                 m_explained.push_back({link->record, carrier->record, carrier->foldedName});
-            else if (counted < link->amount)
-                m_explained.push_back({link->record, NoNode, link->amount});
         }
         group = end;
     }

@@ -25,10 +25,11 @@ const SizeNoteList::Notes& SizeNoteList::notes() const {
     return m_storage ? m_storage->notes : none;
 }
 
-void SizeNoteList::add(SizeNote note, QByteArrayView foldedName) {
+void SizeNoteList::add(SizeNote note, QByteArrayView foldedName, quint64 foldedCounted) {
     note.foldedName = 0;
     if (!foldedName.isEmpty()) {
         note.foldedName = quint32(m_foldedNames.size()) + 1;
+        m_foldedNames.append(reinterpret_cast<const char*>(&foldedCounted), sizeof foldedCounted);
         m_foldedNames.append(foldedName).append('\0');
     }
     notes().push_back(note);
@@ -46,10 +47,17 @@ void SizeNoteList::append(SizeNoteList&& other) {
     other = SizeNoteList();
 }
 
+quint64 SizeNoteList::foldedCounted(const SizeNote& note) const {
+    quint64 counted = 0;
+    if (note.foldedName != 0)
+        std::memcpy(&counted, m_foldedNames.constData() + note.foldedName - 1, sizeof counted);
+    return counted;
+}
+
 QByteArrayView SizeNoteList::foldedName(const QByteArray& names, quint32 foldedName) {
     if (foldedName == 0)
         return {};
-    const char* name = names.constData() + foldedName - 1;
+    const char* name = names.constData() + foldedName - 1 + sizeof(quint64);
     return {name, qsizetype(std::strlen(name))};
 }
 

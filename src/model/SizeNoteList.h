@@ -25,13 +25,16 @@ public:
     SizeNoteList(SizeNoteList&&) noexcept = default;
     SizeNoteList& operator=(SizeNoteList&&) noexcept = default;
 
-    // Adds `note`; a non-empty `foldedName` names a file folded into its folder's other-files record.
-    void add(SizeNote note, QByteArrayView foldedName = {});
+    // Adds `note`; a non-empty `foldedName` names a file folded into its folder's other-files node,
+    // for which the walker counted `foldedCounted` bytes.
+    void add(SizeNote note, QByteArrayView foldedName = {}, quint64 foldedCounted = 0);
     // Moves the notes of `other` to the end of this list.
     void append(SizeNoteList&& other);
     QByteArrayView foldedName(const SizeNote& note) const {
         return foldedName(m_foldedNames, note.foldedName);
     }
+    // What the walker counted for a folded file.
+    quint64 foldedCounted(const SizeNote& note) const;
     // The name at `foldedName` (a SizeNote's) in names taken from a list.
     static QByteArrayView foldedName(const QByteArray& names, quint32 foldedName);
 
@@ -49,7 +52,7 @@ private:
     };
 
     std::unique_ptr<Storage> m_storage; // made on first use
-    QByteArray m_foldedNames;           // each name followed by a 0 byte
+    QByteArray m_foldedNames;           // each name after its counted bytes, followed by a 0 byte
 };
 
 } // namespace orvane

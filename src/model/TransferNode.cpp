@@ -9,9 +9,9 @@ TransferNode::TransferNode(QByteArray name, bool isDirectory, quint64 size,
     : name(std::move(name)), children(std::move(children)), size(size), isDirectory(isDirectory) {}
 
 TransferNode::TransferNode(const TransferNode& other)
-    : name(other.name), size(other.size), lastModified(other.lastModified), isDirectory(other.isDirectory),
-      isRestricted(other.isRestricted), isConsolidated(other.isConsolidated), tag(other.tag),
-      foldedFiles(other.foldedFiles) {
+    : name(other.name), size(other.size), length(other.length), lastModified(other.lastModified),
+      isDirectory(other.isDirectory), isRestricted(other.isRestricted), isConsolidated(other.isConsolidated),
+      tag(other.tag), foldedFiles(other.foldedFiles) {
     // Copy level by level with an explicit work list instead of recursing.
     std::vector<std::pair<const TransferNode*, TransferNode*>> work{{&other, this}};
     while (!work.empty()) {
@@ -20,6 +20,7 @@ TransferNode::TransferNode(const TransferNode& other)
         target->children.reserve(source->children.size());
         for (const TransferNode& child : source->children) {
             TransferNode& copy = target->children.emplace_back(child.name, child.isDirectory, child.size);
+            copy.length = child.length;
             copy.isRestricted = child.isRestricted;
             copy.lastModified = child.lastModified;
             copy.isConsolidated = child.isConsolidated;

@@ -15,6 +15,8 @@ struct TransferNode {
     QByteArray name;
     std::vector<TransferNode> children;
     quint64 size = 0;
+    // A file that occupies less than its length (its size): the length, else 0.
+    quint64 length = 0;
     OptionalSeconds lastModified;
     bool isDirectory = false;
     bool isRestricted = false;
@@ -38,6 +40,6 @@ struct TransferNode {
 };
 
 // Fields largest first, so that the flags and the tag share one word.
-static_assert(sizeof(TransferNode) <= 80, "TransferNode has grown");
+static_assert(sizeof(TransferNode) <= 88, "TransferNode has grown");
 
 } // namespace orvane

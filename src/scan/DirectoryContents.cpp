@@ -16,10 +16,11 @@ void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 cou
     if (m_recordCount < MaxRecords) {
         Child& record = addRecord(name);
         record.size = counted;
+        record.length = length;
         record.modified = modified;
-        if (counted < length || linkedInode != 0) {
+        if (linkedInode != 0) {
             record.tag = ++m_tags;
-            m_notes.add({length, linkedInode, record.tag});
+            m_notes.add({linkedInode, record.tag});
         }
         return;
     }
@@ -28,7 +29,7 @@ void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 cou
     // Only a link of data reached elsewhere too has something to settle: folded files show no length.
     if (linkedInode != 0) {
         m_consolidatedTag = m_consolidatedTag ? m_consolidatedTag : ++m_tags;
-        m_notes.add({counted, linkedInode, m_consolidatedTag}, name);
+        m_notes.add({linkedInode, m_consolidatedTag}, name, counted);
     }
 }
 
@@ -73,6 +74,8 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
         if (!child.isDirectory) {
             node = writer.addFile(QByteArrayView(m_names).sliced(child.nameOffset, child.nameLength),
                                   child.size, child.modified);
+            if (child.size < child.length)
+                writer.explainLength(FileTree::placeOf(*node), child.length);
             if (child.tag != 0)
                 placeOfTag[child.tag] = FileTree::placeOf(*node);
         }
@@ -91,15 +94,8 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
         std::erase_if(m_notes.notes(),
                       [&](const SizeNote& note) { return note.record == m_consolidatedTag; });
     }
-    // A file of one link that occupies less than its length needs no settling: it is explained at
-    // once. The others wait for the whole tree.
-    std::erase_if(m_notes.notes(), [&](SizeNote& note) {
+    for (SizeNote& note : m_notes.notes())
         note.record = placeOfTag[note.record];
-        if (note.inode != 0)
-            return false;
-        writer.explainLength(note.record, note.amount);
-        return true;
-    });
     if (notes && !m_notes.isEmpty())
         notes->add(std::move(m_notes));
     // What was gathered is written: its memory goes now, not when whoever holds these contents lets

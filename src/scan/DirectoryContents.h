@@ -37,7 +37,8 @@ public:
 
     // Writes the nodes of the listed files and links, and an "N other files" node for the folded files
     // unless they count nothing (`locale` writes N), once the listing is over; what the listing
-    // gathered goes. The notes of hard-linked files go to `notes`, naming their nodes by place.
+    // gathered goes. A file that occupies less than its length is explained at once; the notes of
+    // hard-linked files go to `notes`, naming their nodes by place.
     void writeEntries(TreeWriter& writer, const QLocale& locale, SizeNotes* notes = nullptr);
     // Writes the directory's node, named `name`, through `writer`, after its entries (if not yet):
     // children largest first (equal sizes in listing order), its size their sum.
@@ -51,7 +52,8 @@ private:
     // in m_names.
     struct Child {
         FileNode* directory = nullptr;
-        quint64 size = 0;
+        quint64 size = 0;   // what it occupies
+        quint64 length = 0; // st_size
         OptionalSeconds modified;
         qsizetype nameOffset = 0;
         qsizetype nameLength = 0;

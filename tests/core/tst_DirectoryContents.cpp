@@ -151,10 +151,11 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     QByteArrayList seen;
     SizeNoteList taken = notes.take();
     for (const SizeNote& note : taken.notes())
-        seen << tree->nodeAt(note.record)->name() + ": " + QByteArray::number(note.amount) + " inode " +
-                    QByteArray::number(note.inode) + ' ' + taken.foldedName(note).toByteArray();
-    // A file with a node of its own is noted with its length, a folded one with what it counts.
-    QCOMPARE(seen, (QByteArrayList{"linked: 5 inode 77 ", "2 other files: 7 inode 88 folded"}));
+        seen << tree->nodeAt(note.record)->name() + ": inode " + QByteArray::number(note.inode) + ' ' +
+                    taken.foldedName(note).toByteArray() + ' ' +
+                    QByteArray::number(taken.foldedCounted(note));
+    // A folded file is noted with its name and what it counts.
+    QCOMPARE(seen, (QByteArrayList{"linked: inode 77  0", "2 other files: inode 88 folded 7"}));
 
     const FileNodePtr complete = tree->complete(root, std::move(taken));
     const FileNode* d = complete->children()[0];

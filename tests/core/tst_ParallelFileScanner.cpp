@@ -483,18 +483,24 @@ void tst_ParallelFileScanner::hardLinksCountedOnce() {
 void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy_data() {
     QTest::addColumn<qint64>("written");   // bytes written at the start
     QTest::addColumn<bool>("isAllocated"); // the whole length allocated without writing it
-    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("isLinked");    // also reached as "g"
+    QTest::addColumn<QByteArrayList>("expected");
     constexpr qint64 Length = 1 << 20;
-    QTest::newRow("allocated") << qint64(0) << true << "/f " + QByteArray::number(Length);
-    QTest::newRow("sparse") << qint64(0) << false << "/f 0 length " + QByteArray::number(Length);
-    QTest::newRow("partly written") << qint64(8192) << false
-                                    << "/f 8192 length " + QByteArray::number(Length);
+    const QByteArray length = QByteArray::number(Length);
+    QTest::newRow("allocated") << qint64(0) << true << false << QByteArrayList{"/f " + length};
+    QTest::newRow("sparse") << qint64(0) << false << false << QByteArrayList{"/f 0 length " + length};
+    QTest::newRow("partly written") << qint64(8192) << false << false
+                                    << QByteArrayList{"/f 8192 length " + length};
+    // The link that does not carry the size says where it is counted, not its length.
+    QTest::newRow("partly written, two links")
+        << qint64(8192) << false << true << QByteArrayList{"/f 8192 length " + length, "/g 0 counted at /f"};
 }
 
 void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
     QFETCH(qint64, written);
     QFETCH(bool, isAllocated);
-    QFETCH(QByteArray, expected);
+    QFETCH(bool, isLinked);
+    QFETCH(QByteArrayList, expected);
     constexpr qint64 Length = 1 << 20;
     ScratchDir dir;
     const QByteArray path = dir.filePath("f");
@@ -506,10 +512,12 @@ void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
                       fsync(fd) == 0;
     close(fd);
     QVERIFY(made);
+    if (isLinked)
+        QCOMPARE(link(path.constData(), dir.filePath("g").constData()), 0);
 
     const QByteArrayList sequential = settledTree(scanSequentially(dir.path()), dir.path());
     QCOMPARE(settledTree(scanInParallel(dir.path(), 4), dir.path()), sequential);
-    QCOMPARE(sequential.last(), expected);
+    QCOMPARE(sequential.mid(1), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ParallelFileScanner)

@@ -305,12 +305,13 @@ private Q_SLOTS:
             return record;
         };
         std::vector<TransferNode> top;
-        top.push_back(tagged(fileRecord("sparse", 4096), 1));
+        TransferNode& sparse = top.emplace_back(fileRecord("sparse", 4096));
+        sparse.length = 1 << 20;
         top.push_back(folderRecord("b", {tagged(fileRecord("link", 100), 2)}));
         top.push_back(folderRecord("a", {tagged(fileRecord("link", 100), 3)}));
         top.push_back(fileRecord("plain", 50));
         TransferNode root = folderRecord("t", std::move(top));
-        const SizeNoteList notes{{1 << 20, 0, 1}, {100, 7, 2}, {100, 7, 3}};
+        const SizeNoteList notes{{7, 2}, {7, 3}};
         const FileNodePtr tree = FileTree::build(root, "/t", notes);
         tree->sortBySize();
         QCOMPARE(tree->size(), quint64(4096 + 100 + 50));
