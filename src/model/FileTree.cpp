@@ -357,11 +357,10 @@ std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) c
     if (found->countedAt == NoNode)
         return SizeReason{found->detail, {}};
     const FileNode& carrier = *nodeAt(found->countedAt);
-    return SizeReason{std::nullopt,
-                      found->detail == 0
-                          ? carrier.path()
-                          : FilePath::join(carrier.parent()->path(),
-                                           SizeNoteList::foldedName(m_foldedNames, quint32(found->detail)))};
+    return SizeReason{std::nullopt, found->detail == 0
+                                        ? carrier.path()
+                                        : FilePath::join(carrier.parent()->path(),
+                                                         m_foldedNames.name(quint32(found->detail)))};
 }
 
 QUuid FileTree::idOf(const FileNode& node) const {

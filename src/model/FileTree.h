@@ -126,7 +126,7 @@ private:
         quint32 node = 0;
         quint32 countedAt = NoNode; // the node carrying its size, or NoNode
         // Without countedAt: the file's length. With it, when the node carrying the size stands for
-        // the folded files: 1 + where the name of the carrying file starts in m_foldedNames, else 0.
+        // the folded files: the carrying file's entry in m_foldedNames, else 0.
         quint64 detail = 0;
     };
     static constexpr quint32 NoNode = 0xffffffff;
@@ -153,7 +153,7 @@ private:
     // Ordered by node once complete. Blocks, not one array: it grows from many writers and from
     // settling, and is never copied whole to grow.
     std::deque<Explained> m_explained;
-    QByteArray m_foldedNames;
+    FoldedNames m_foldedNames;
     QByteArray m_rootPath;
     QUuid m_id = QUuid::createUuid();
     std::unique_ptr<FileTreeNotifier> m_notifier;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FoldedNames.h"
 #include "SizeNote.h"
 
 #include <QByteArray>
@@ -30,19 +31,15 @@ public:
     void add(SizeNote note, QByteArrayView foldedName = {}, quint64 foldedCounted = 0);
     // Moves the notes of `other` to the end of this list.
     void append(SizeNoteList&& other);
-    QByteArrayView foldedName(const SizeNote& note) const {
-        return foldedName(m_foldedNames, note.foldedName);
-    }
+    QByteArrayView foldedName(const SizeNote& note) const { return m_foldedNames.name(note.foldedName); }
     // What the walker counted for a folded file.
-    quint64 foldedCounted(const SizeNote& note) const;
-    // The name at `foldedName` (a SizeNote's) in names taken from a list.
-    static QByteArrayView foldedName(const QByteArray& names, quint32 foldedName);
+    quint64 foldedCounted(const SizeNote& note) const { return m_foldedNames.counted(note.foldedName); }
 
     Notes& notes();
     const Notes& notes() const;
     bool isEmpty() const { return !m_storage || m_storage->notes.empty(); }
     // The names the notes refer to, for whoever keeps them longer than the list.
-    QByteArray takeFoldedNames() { return std::move(m_foldedNames); }
+    FoldedNames takeFoldedNames() { return std::move(m_foldedNames); }
 
 private:
     // The region and the notes in it, in one place that moves with the list.
@@ -52,7 +49,7 @@ private:
     };
 
     std::unique_ptr<Storage> m_storage; // made on first use
-    QByteArray m_foldedNames;           // each name after its counted bytes, followed by a 0 byte
+    FoldedNames m_foldedNames;
 };
 
 } // namespace orvane
