@@ -69,22 +69,27 @@ void TreemapLayers::drop() {
     m_frame = QImage();
 }
 
-void TreemapLayers::prepareLayer(QImage& layer) const {
-    const QSize pixels(int(std::ceil(m_size.width() * m_ratio)), int(std::ceil(m_size.height() * m_ratio)));
+void TreemapLayers::prepareLayer(QImage& layer, const QSize& size, qreal ratio) {
+    const QSize pixels(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
     if (layer.size() != pixels || !layer.isDetached())
         layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(m_ratio);
+    layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
+}
+
+void TreemapLayers::drawBase(QImage& layer, const TreemapPainter& painter, const QList<TreemapRect>& blocks,
+                             const NodeLookup& lookup, const QSize& size, bool anyFocus) {
+    QPainter layerPainter(&layer);
+    TreemapPainter::drawBackground(layerPainter, size);
+    // Any focus without a highlighted tile: an identifier that no tile has dims every tile.
+    const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
+    painter.draw(layerPainter, blocks, lookup, highlight);
 }
 
 void TreemapLayers::renderBase(bool anyFocus) {
     QImage& layer = m_base[anyFocus ? 1 : 0];
-    prepareLayer(layer);
-    QPainter painter(&layer);
-    TreemapPainter::drawBackground(painter, m_size);
-    // Any focus without a highlighted tile: an identifier that no tile has dims every tile.
-    const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
-    m_painter.draw(painter, m_blocks, m_lookup, highlight);
+    prepareLayer(layer, m_size, m_ratio);
+    drawBase(layer, m_painter, m_blocks, m_lookup, m_size, anyFocus);
     m_hasBase[anyFocus ? 1 : 0] = true;
 }
 
@@ -171,16 +176,10 @@ void TreemapLayers::drawAhead(bool anyFocus, const QSize& size, qreal ratio) {
         Ahead{promise->get_future(), finished->get_future(), nodes, size, ratio, anyFocus, m_generation};
     pool().start([promise, finished, drawn = m_drawnAhead, nodes = nodes.get(), painter = m_painter,
                   blocks = m_blocks, size, ratio, anyFocus] {
-        QImage image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QPainter imagePainter(&image);
-        TreemapPainter::drawBackground(imagePainter, size);
-        const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
-        painter.draw(
-            imagePainter, blocks, [nodes](const QUuid& id) { return nodes->value(id); }, highlight);
-        imagePainter.end();
+        QImage image;
+        prepareLayer(image, size, ratio);
+        drawBase(
+            image, painter, blocks, [nodes](const QUuid& id) { return nodes->value(id); }, size, anyFocus);
         promise->set_value(std::move(image));
         if (drawn)
             drawn();

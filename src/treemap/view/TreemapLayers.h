@@ -93,10 +93,14 @@ private:
     bool takeAhead(bool anyFocus);
     // Sets the drawing ahead aside until its thread is done with it.
     void abandonAhead();
-    // Makes `layer` a transparent image of the view's size in pixels, in the memory it has when that
-    // fits and nothing shares it: new memory costs a page fault every 4 KiB, tens of milliseconds
-    // for a layer of the whole view.
-    void prepareLayer(QImage& layer) const;
+    // Makes `layer` a transparent image of `size` at `ratio` in pixels, in the memory it has when
+    // that fits and nothing shares it: new memory costs a page fault every 4 KiB, tens of
+    // milliseconds for a layer of the whole view.
+    static void prepareLayer(QImage& layer, const QSize& size, qreal ratio);
+    // The tiles' base on a prepared `layer`: the background and every tile, all of them dimmed when
+    // anything has the focus. Reads nothing of a TreemapLayers, so any thread can draw it.
+    static void drawBase(QImage& layer, const TreemapPainter& painter, const QList<TreemapRect>& blocks,
+                         const NodeLookup& lookup, const QSize& size, bool anyFocus);
     void renderBase(bool anyFocus);
     // The rectangles, in whole pixels within `bounds`, of the tiles `highlight` highlights.
     QList<QRect> highlightRects(const Highlight& highlight, const QRect& bounds) const;
