@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace orvane {
@@ -92,24 +93,32 @@ QColor FileNode::colorOf(double hue, double saturation, double brightness) {
     return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
 }
 
+qint16 FileNode::hueStep(double hue) {
+    return qint16(std::clamp(std::lround(hue * HueSteps), long(INT16_MIN), long(INT16_MAX)));
+}
+
+quint16 FileNode::shadeStep(double shade) {
+    return quint16(std::clamp(std::lround(shade * ShadeSteps), 0L, long(UINT16_MAX)));
+}
+
 void FileNode::setAssignedHue(double hue) {
-    if (m_assignedHue == float(hue))
+    if (m_assignedHue == hueStep(hue))
         return;
-    m_assignedHue = float(hue);
+    m_assignedHue = hueStep(hue);
     notifyChanged();
 }
 
 void FileNode::setAssignedSaturation(double saturation) {
-    if (m_assignedSaturation == float(saturation))
+    if (m_assignedSaturation == shadeStep(saturation))
         return;
-    m_assignedSaturation = float(saturation);
+    m_assignedSaturation = shadeStep(saturation);
     notifyChanged();
 }
 
 void FileNode::setAssignedBrightness(double brightness) {
-    if (m_assignedBrightness == float(brightness))
+    if (m_assignedBrightness == shadeStep(brightness))
         return;
-    m_assignedBrightness = float(brightness);
+    m_assignedBrightness = shadeStep(brightness);
     notifyChanged();
 }
 

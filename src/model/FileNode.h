@@ -50,13 +50,14 @@ public:
     // Made from the three components below once the colour is assigned, when it is asked for.
     std::optional<QColor> assignedColor() const {
         return m_hasAssignedColor
-                   ? std::optional<QColor>(colorOf(m_assignedHue, m_assignedSaturation, m_assignedBrightness))
+                   ? std::optional<QColor>(colorOf(assignedHue(), assignedSaturation(), assignedBrightness()))
                    : std::nullopt;
     }
-    // Held as floats: that is all the precision a colour has.
-    double assignedHue() const { return m_assignedHue; }
-    double assignedSaturation() const { return m_assignedSaturation; }
-    double assignedBrightness() const { return m_assignedBrightness; }
+    // Held in 16 bits each, about as finely as a QColor holds them: the hue (in (-1, 1) turns) in
+    // steps of 1/32768 of a turn, saturation and brightness in steps of 1/65535.
+    double assignedHue() const { return m_assignedHue / HueSteps; }
+    double assignedSaturation() const { return m_assignedSaturation / ShadeSteps; }
+    double assignedBrightness() const { return m_assignedBrightness / ShadeSteps; }
     void setHasAssignedColor(bool hasColor);
     void setAssignedHue(double hue);
     void setAssignedSaturation(double saturation);
@@ -96,12 +97,14 @@ private:
         return reinterpret_cast<const char*>(reinterpret_cast<quintptr>(this) & ~quintptr(ChunkBytes - 1));
     }
 
+    static constexpr double HueSteps = 32768;
+    static constexpr double ShadeSteps = 65535;
+    static qint16 hueStep(double hue);
+    static quint16 shadeStep(double shade);
+
     // Largest first, so that nothing is lost to padding; the flags share one byte.
     quint64 m_size = 0;
     double m_lastModified = 0; // meaningful only with m_hasLastModified
-    float m_assignedHue = 0;
-    float m_assignedSaturation = 0;
-    float m_assignedBrightness = 0.55f;
     // Where the places of the children lie: FileTree::childPlaces.
     quint32 m_children = 0;
     quint32 m_parent = 0xffffffff; // the parent's place in the tree (FileTree::nodeAt), none for the root
@@ -109,6 +112,9 @@ private:
     // The name lies in the node's own chunk, from this offset on.
     quint32 m_nameOffset : 18 = 0;
     quint32 m_nameLength : 14 = 0;
+    qint16 m_assignedHue = 0;
+    quint16 m_assignedSaturation = 0;
+    quint16 m_assignedBrightness = quint16(0.55 * ShadeSteps + 0.5);
     bool m_isDirectory : 1 = false;
     bool m_isConsolidated : 1 = false;
     bool m_isRestricted : 1 = false;
@@ -119,9 +125,9 @@ private:
 };
 
 // A million-node tree holds a million of these: a node that grows costs every big scan. Where the
-// bytes go: 8 size, 8 time, 3 x 4 colour components, 4 each child list, parent, child count and name
-// place and length, 1 flags. The tree and the name's address follow from the chunk.
-static_assert(sizeof(FileNode) <= 48, "FileNode has grown");
+// bytes go: 8 size, 8 time, 4 each child list, parent, child count and name place and length, 3 x 2
+// colour components, 1 flags. The tree and the name's address follow from the chunk.
+static_assert(sizeof(FileNode) <= 40, "FileNode has grown");
 
 // The children of a node: their places, read as nodes through the tree's chunk table.
 class FileNode::Children final {

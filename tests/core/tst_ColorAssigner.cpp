@@ -10,8 +10,8 @@ using namespace orvane::test;
 
 namespace {
 
-// Nodes hold their colour components as floats.
-constexpr double Tolerance = 1e-6;
+// Nodes hold their colour components in 16-bit steps: a hue to 1/32768 of a turn.
+constexpr double Tolerance = 1.0 / 32768;
 
 // Random source of fixed draws: every call returns `low`, `high` or the middle of the range, and the
 // calls are recorded.
@@ -63,7 +63,7 @@ void verifyUntouched(const FileNode& node) {
     QVERIFY(!node.assignedColor());
     QCOMPARE(node.assignedHue(), 0.0);
     QCOMPARE(node.assignedSaturation(), 0.0);
-    QCOMPARE(float(node.assignedBrightness()), 0.55f);
+    QVERIFY(qAbs(node.assignedBrightness() - 0.55) < Tolerance);
 }
 
 } // namespace
@@ -76,8 +76,8 @@ private Q_SLOTS:
         const FileNodePtr root = buildTree(folderRecord("root", files(2)));
         ColorAssigner::assignHueRange(*root, 0, 360, 0);
         QCOMPARE(root->assignedHue(), 0.5);
-        QCOMPARE(root->assignedSaturation(), 0.5);
-        QCOMPARE(float(root->assignedBrightness()), 0.9f);
+        QVERIFY(qAbs(root->assignedSaturation() - 0.5) < Tolerance);
+        QVERIFY(qAbs(root->assignedBrightness() - 0.9) < Tolerance);
         QCOMPARE(root->assignedColor(), std::optional(QColor::fromHsvF(0.5f, 0.5f, 0.9f)));
     }
 
@@ -201,7 +201,8 @@ private Q_SLOTS:
         ColorAssigner::assignHueRange(*folder, 0, 360, depth);
         QVERIFY(qAbs(folder->assignedSaturation() - saturation) < Tolerance);
         QVERIFY(qAbs(folder->assignedBrightness() - brightness) < Tolerance);
-        QVERIFY(float(folder->assignedSaturation()) <= 0.85f && float(folder->assignedBrightness()) >= 0.6f);
+        QVERIFY(folder->assignedSaturation() <= 0.85 + Tolerance &&
+                folder->assignedBrightness() >= 0.6 - Tolerance);
     }
 
     void fileShadesSpanTheirRange_data() {

@@ -237,7 +237,7 @@ private Q_SLOTS:
     void colourChangesNotifyOnlyOnNewValues() {
         FileNodePtr root = convert(sampleTree(), "/root");
         QSignalSpy spy(root->tree().notifier(), &FileTreeNotifier::nodeChanged);
-        QCOMPARE(float(root->assignedBrightness()), 0.55f); // held as a float
+        QVERIFY(qAbs(root->assignedBrightness() - 0.55) < 1.0 / 65535); // held in 16-bit steps
         QCOMPARE(root->assignedSaturation(), 0.0);
         QVERIFY(!root->assignedColor());
         root->setAssignedBrightness(0.55);
@@ -254,8 +254,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("folders");
         QTest::addColumn<bool>("isBig");
         QTest::newRow("small: freed at once") << 3 << false;
-        // Some 300,000 nodes: more than 16 MiB of chunks.
-        QTest::newRow("big: freed on the disposer's thread") << 300 << true;
+        // Some 500,000 nodes: more than 16 MiB of chunks.
+        QTest::newRow("big: freed on the disposer's thread") << 500 << true;
     }
 
     // Giving back a big tree's memory takes longer than a frame: the thread that drops its last handle

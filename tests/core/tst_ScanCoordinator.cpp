@@ -417,7 +417,7 @@ void tst_ScanCoordinator::supersededTreeIsFreedAside() {
         [] { return 0.0; },
         [&](const QByteArray& path, const QLocale&, ScanContinuation& continuation) {
             FileNodePtr root =
-                FileTree::write(test::wideFolderRecord({}, walks++ == 0 ? 300 : 1, 1000), path);
+                FileTree::write(test::wideFolderRecord({}, walks++ == 0 ? 500 : 1, 1000), path);
             continuation.send({ScanEvent::Completed{std::move(root), path, 1, 0, {}}});
             continuation.finish();
         });
