@@ -15,6 +15,12 @@ namespace {
 
 constexpr QByteArrayView ConsolidatedSuffix = "/__consolidated__";
 
+// The nearest whole number within [low, high], by one conversion: colouring a tree rounds millions
+// of components.
+int nearestStep(double scaled, int low, int high) {
+    return int(std::clamp(scaled < 0 ? scaled - 0.5 : scaled + 0.5, double(low), double(high)));
+}
+
 } // namespace
 
 // Visits every node of the subtree below `root` (root included) without recursing, in no particular
@@ -94,31 +100,34 @@ QColor FileNode::colorOf(double hue, double saturation, double brightness) {
 }
 
 qint16 FileNode::hueStep(double hue) {
-    return qint16(std::clamp(std::lround(hue * HueSteps), long(INT16_MIN), long(INT16_MAX)));
+    return qint16(nearestStep(hue * HueSteps, INT16_MIN, INT16_MAX));
 }
 
 quint16 FileNode::shadeStep(double shade) {
-    return quint16(std::clamp(std::lround(shade * ShadeSteps), 0L, long(UINT16_MAX)));
+    return quint16(nearestStep(shade * ShadeSteps, 0, UINT16_MAX));
 }
 
 void FileNode::setAssignedHue(double hue) {
-    if (m_assignedHue == hueStep(hue))
+    const qint16 step = hueStep(hue);
+    if (m_assignedHue == step)
         return;
-    m_assignedHue = hueStep(hue);
+    m_assignedHue = step;
     notifyChanged();
 }
 
 void FileNode::setAssignedSaturation(double saturation) {
-    if (m_assignedSaturation == shadeStep(saturation))
+    const quint16 step = shadeStep(saturation);
+    if (m_assignedSaturation == step)
         return;
-    m_assignedSaturation = shadeStep(saturation);
+    m_assignedSaturation = step;
     notifyChanged();
 }
 
 void FileNode::setAssignedBrightness(double brightness) {
-    if (m_assignedBrightness == shadeStep(brightness))
+    const quint16 step = shadeStep(brightness);
+    if (m_assignedBrightness == step)
         return;
-    m_assignedBrightness = shadeStep(brightness);
+    m_assignedBrightness = step;
     notifyChanged();
 }
 

@@ -55,9 +55,9 @@ public:
     }
     // Held in 16 bits each, about as finely as a QColor holds them: the hue (in (-1, 1) turns) in
     // steps of 1/32768 of a turn, saturation and brightness in steps of 1/65535.
-    double assignedHue() const { return m_assignedHue / HueSteps; }
-    double assignedSaturation() const { return m_assignedSaturation / ShadeSteps; }
-    double assignedBrightness() const { return m_assignedBrightness / ShadeSteps; }
+    double assignedHue() const { return m_assignedHue * (1 / HueSteps); }
+    double assignedSaturation() const { return m_assignedSaturation * (1 / ShadeSteps); }
+    double assignedBrightness() const { return m_assignedBrightness * (1 / ShadeSteps); }
     void setHasAssignedColor(bool hasColor);
     void setAssignedHue(double hue);
     void setAssignedSaturation(double saturation);
