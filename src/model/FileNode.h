@@ -105,10 +105,17 @@ private:
     // Largest first, so that nothing is lost to padding; the flags share one byte.
     quint64 m_size = 0;
     double m_lastModified = 0; // meaningful only with m_hasLastModified
-    // Where the places of the children lie: FileTree::childPlaces.
-    quint32 m_children = 0;
+    // A file that occupies less than its length: the length, in the two words a file has no use for.
+    quint64 lengthBeyondSize() const { return quint64(m_childCount) << 32 | m_children; }
+    void setLengthBeyondSize(quint64 length) {
+        m_children = quint32(length);
+        m_childCount = quint32(length >> 32);
+    }
+
     quint32 m_parent = 0xffffffff; // the parent's place in the tree (FileTree::nodeAt), none for the root
-    quint32 m_childCount = 0;      // a consolidated node: the files it stands for
+    // A folder: where the places of its children lie (FileTree::childPlaces) and how many.
+    quint32 m_children = 0;
+    quint32 m_childCount = 0; // a consolidated node: the files it stands for
     // The name lies in the node's own chunk, from this offset on.
     quint32 m_nameOffset : 18 = 0;
     quint32 m_nameLength : 14 = 0;

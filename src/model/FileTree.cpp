@@ -185,15 +185,6 @@ quint32 FileTree::claimLongChildList(std::size_t count) {
     return listPlace(header, reinterpret_cast<const quint32*>(base + sizeof(FileNode)));
 }
 
-void FileTree::adoptExplained(std::deque<Explained>&& explained) {
-    const std::lock_guard lock(m_chunkMutex);
-    // Block by block, so that the two never hold all of them at once.
-    while (!explained.empty()) {
-        m_explained.push_back(explained.front());
-        explained.pop_front();
-    }
-}
-
 quint32 FileTree::listPlace(const ChunkHeader* chunk, const quint32* list) {
     const auto offset = quint32(reinterpret_cast<const char*>(list) - reinterpret_cast<const char*>(chunk));
     return chunk->index << ListOffsetBits | offset / quint32(sizeof(quint32));
@@ -214,13 +205,12 @@ FileNodePtr FileTree::write(const TransferNode& root, QByteArray rootPath, std::
     std::shared_ptr<FileTree> tree = create(std::move(rootPath));
     TreeWriter writer(*tree);
     const auto write = [&](const TransferNode& record, std::span<FileNode* const> children) {
-        FileNode* node =
-            record.isDirectory      ? writer.addDirectory(record.name, record.size, record.lastModified,
-                                                          record.isRestricted, children)
-            : record.isConsolidated ? writer.addConsolidated(record.name, record.size, record.foldedFiles)
-                                    : writer.addFile(record.name, record.size, record.lastModified);
-        if (record.length > record.size)
-            writer.explainLength(placeOf(*node), record.length);
+        FileNode* node = record.isDirectory
+                             ? writer.addDirectory(record.name, record.size, record.lastModified,
+                                                   record.isRestricted, children)
+                         : record.isConsolidated
+                             ? writer.addConsolidated(record.name, record.size, record.foldedFiles)
+                             : writer.addFile(record.name, record.size, record.lastModified, record.length);
         if (record.tag != 0 && placeOfTag) {
             placeOfTag->resize(std::max<std::size_t>(placeOfTag->size(), record.tag + 1), NoNode);
             (*placeOfTag)[record.tag] = placeOf(*node);
@@ -279,13 +269,8 @@ FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
     });
     if (!notes.isEmpty())
         settle(std::move(notes));
-    // A hard link whose size is counted elsewhere says so, whether or not its data is sparse.
-    std::sort(m_explained.begin(), m_explained.end(), [](const Explained& a, const Explained& b) {
-        return a.node != b.node ? a.node < b.node : a.countedAt != NoNode && b.countedAt == NoNode;
-    });
-    m_explained.erase(std::unique(m_explained.begin(), m_explained.end(),
-                                  [](const Explained& a, const Explained& b) { return a.node == b.node; }),
-                      m_explained.end());
+    std::sort(m_explained.begin(), m_explained.end(),
+              [](const Explained& a, const Explained& b) { return a.node < b.node; });
     return FileNodePtr(shared_from_this(), root);
 }
 
@@ -348,19 +333,21 @@ void FileTree::settle(SizeNoteList&& list) {
 }
 
 std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) const {
+    // A hard link whose size is counted elsewhere says so, whether or not its data is sparse.
     const quint32 index = placeOf(node);
     const auto found =
         std::lower_bound(m_explained.begin(), m_explained.end(), index,
                          [](const Explained& entry, quint32 node) { return entry.node < node; });
-    if (found == m_explained.end() || found->node != index)
-        return std::nullopt;
-    if (found->countedAt == NoNode)
-        return SizeReason{found->detail, {}};
-    const FileNode& carrier = *nodeAt(found->countedAt);
-    return SizeReason{std::nullopt, found->detail == 0
-                                        ? carrier.path()
-                                        : FilePath::join(carrier.parent()->path(),
-                                                         m_foldedNames.name(quint32(found->detail)))};
+    if (found != m_explained.end() && found->node == index) {
+        const FileNode& carrier = *nodeAt(found->countedAt);
+        return SizeReason{std::nullopt, found->foldedName == 0
+                                            ? carrier.path()
+                                            : FilePath::join(carrier.parent()->path(),
+                                                             m_foldedNames.name(found->foldedName))};
+    }
+    if (!node.m_isDirectory && !node.m_isConsolidated && node.lengthBeyondSize() != 0)
+        return SizeReason{node.lengthBeyondSize(), {}};
+    return std::nullopt;
 }
 
 QUuid FileTree::idOf(const FileNode& node) const {

@@ -117,17 +117,13 @@ private:
     void notifyChanged(const FileNode* node);
     // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths.
     void settle(SizeNoteList&& notes);
-    struct Explained;
-    // Takes a writer's explanations; any thread.
-    void adoptExplained(std::deque<Explained>&& explained);
 
-    // A file whose size needs explaining, by its place.
+    // A hard link whose size is counted at another, by its place.
     struct Explained {
         quint32 node = 0;
-        quint32 countedAt = NoNode; // the node carrying its size, or NoNode
-        // Without countedAt: the file's length. With it, when the node carrying the size stands for
-        // the folded files: the carrying file's entry in m_foldedNames, else 0.
-        quint64 detail = 0;
+        quint32 countedAt = 0; // the node carrying its size
+        // When that node stands for the folded files: the carrying file's entry in m_foldedNames.
+        quint32 foldedName = 0;
     };
     static constexpr quint32 NoNode = 0xffffffff;
 
@@ -150,8 +146,7 @@ private:
     qsizetype m_nodeCount = 0;
     qsizetype m_directoryCount = 0;
     qint64 m_fileCount = 0;
-    // Ordered by node once complete. Blocks, not one array: it grows from many writers and from
-    // settling, and is never copied whole to grow.
+    // Ordered by node once complete. Blocks, not one array: it is never copied whole to grow.
     std::deque<Explained> m_explained;
     FoldedNames m_foldedNames;
     QByteArray m_rootPath;

@@ -16,18 +16,11 @@ constexpr std::size_t LongChildList = FileNode::ChunkBytes / 8 / sizeof(quint32)
 
 } // namespace
 
-TreeWriter::~TreeWriter() {
-    if (!m_explained.empty())
-        m_tree.adoptExplained(std::move(m_explained));
-}
-
-void TreeWriter::explainLength(quint32 place, quint64 length) {
-    m_explained.push_back({place, FileTree::NoNode, length});
-}
-
-FileNode* TreeWriter::addFile(QByteArrayView name, quint64 size, OptionalSeconds modified) {
+FileNode* TreeWriter::addFile(QByteArrayView name, quint64 size, OptionalSeconds modified, quint64 length) {
     FileNode* node = place(name);
     node->m_size = size;
+    if (length > size)
+        node->setLengthBeyondSize(length);
     node->m_hasLastModified = modified.has_value();
     node->m_lastModified = modified.value_or(0);
     return node;

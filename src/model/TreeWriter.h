@@ -5,7 +5,6 @@
 
 #include <QByteArrayView>
 
-#include <deque>
 #include <span>
 
 namespace orvane {
@@ -16,20 +15,17 @@ namespace orvane {
 class TreeWriter final {
 public:
     explicit TreeWriter(FileTree& tree) : m_tree(tree) {}
-    // Hands what it explained over to the tree, which is completed after its writers are gone.
-    ~TreeWriter();
     TreeWriter(const TreeWriter&) = delete;
     TreeWriter& operator=(const TreeWriter&) = delete;
 
-    // A regular file or a link (a link has size 0 and no time).
-    FileNode* addFile(QByteArrayView name, quint64 size, OptionalSeconds modified);
+    // A regular file or a link (a link has size 0 and no time); a file that occupies less than its
+    // `length` keeps the length too.
+    FileNode* addFile(QByteArrayView name, quint64 size, OptionalSeconds modified, quint64 length = 0);
     // The node standing for `foldedFiles` small files of a folder.
     FileNode* addConsolidated(QByteArrayView name, quint64 size, quint32 foldedFiles);
     // A folder of `children`, in that order, each written before; `size` is theirs together.
     FileNode* addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified, bool isRestricted,
                            std::span<FileNode* const> children);
-    // Notes that the file at `place` occupies less than its `length` (FileTree::sizeReason).
-    void explainLength(quint32 place, quint64 length);
     // Takes a written subtree out of the tree again (its folder could not be listed to the end).
     static void discard(FileNode* subtree);
 
@@ -45,7 +41,6 @@ private:
     FileTree::ChunkHeader* m_chunk = nullptr;
     // Names and child lists fill the chunk from its end, down to here.
     std::size_t m_spareEnd = 0;
-    std::deque<FileTree::Explained> m_explained;
 };
 
 } // namespace orvane

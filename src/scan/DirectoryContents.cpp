@@ -73,9 +73,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
         FileNode* node = child.directory;
         if (!child.isDirectory) {
             node = writer.addFile(QByteArrayView(m_names).sliced(child.nameOffset, child.nameLength),
-                                  child.size, child.modified);
-            if (child.size < child.length)
-                writer.explainLength(FileTree::placeOf(*node), child.length);
+                                  child.size, child.modified, child.length);
             if (child.tag != 0)
                 placeOfTag[child.tag] = FileTree::placeOf(*node);
         }
