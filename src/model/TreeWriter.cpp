@@ -17,18 +17,14 @@ constexpr std::size_t LongChildList = FileNode::ChunkBytes / 8 / sizeof(quint32)
 } // namespace
 
 FileNode* TreeWriter::addFile(QByteArrayView name, quint64 size, OptionalSeconds modified, quint64 length) {
-    FileNode* node = place(name);
-    node->m_size = size;
+    FileNode* node = place(name, size, modified);
     if (length > size)
         node->setLengthBeyondSize(length);
-    node->m_hasLastModified = modified.has_value();
-    node->m_lastModified = modified.value_or(0);
     return node;
 }
 
 FileNode* TreeWriter::addConsolidated(QByteArrayView name, quint64 size, quint32 foldedFiles) {
-    FileNode* node = place(name);
-    node->m_size = size;
+    FileNode* node = place(name, size, std::nullopt);
     node->m_isConsolidated = true;
     node->m_childCount = foldedFiles;
     return node;
@@ -40,12 +36,9 @@ FileNode* TreeWriter::addDirectory(QByteArrayView name, quint64 size, OptionalSe
     quint32* places = children.empty() ? nullptr : m_tree.childPlaces(list);
     for (FileNode* child : children)
         *places++ = FileTree::placeOf(*child);
-    FileNode* node = place(name);
+    FileNode* node = place(name, size, modified);
     node->m_isDirectory = true;
     node->m_isRestricted = isRestricted;
-    node->m_size = size;
-    node->m_hasLastModified = modified.has_value();
-    node->m_lastModified = modified.value_or(0);
     node->m_children = list;
     node->m_childCount = quint32(children.size());
     const quint32 place = FileTree::placeOf(*node);
@@ -68,7 +61,7 @@ void TreeWriter::discard(FileNode* subtree) {
     }
 }
 
-FileNode* TreeWriter::place(QByteArrayView name) {
+FileNode* TreeWriter::place(QByteArrayView name, quint64 size, OptionalSeconds modified) {
     const qsizetype length = std::min(name.size(), MaxNameLength);
     if (!m_chunk || !fits(std::size_t(length)))
         takeChunk();
@@ -80,6 +73,9 @@ FileNode* TreeWriter::place(QByteArrayView name) {
     ++m_chunk->usedSlots;
     node->m_nameOffset = quint32(m_spareEnd);
     node->m_nameLength = quint32(length);
+    node->m_size = size;
+    node->m_hasLastModified = modified.has_value();
+    node->m_lastModified = modified.value_or(0);
     return node;
 }
 

@@ -30,7 +30,8 @@ public:
     static void discard(FileNode* subtree);
 
 private:
-    FileNode* place(QByteArrayView name);
+    // A new node with its name, size and time, the rest as a plain file has them.
+    FileNode* place(QByteArrayView name, quint64 size, OptionalSeconds modified);
     // Room for `count` child places; returns the list's place (FileTree::childPlaces).
     quint32 placeChildList(std::size_t count);
     // Whether `bytes` more fit between the next node slot and the chunk's names, with one node slot.

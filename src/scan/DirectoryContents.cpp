@@ -67,8 +67,8 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
         return;
     m_isWritten = true;
     m_nodes.reserve(m_children.size() + 1);
-    // The place of the node written for each tag.
-    std::vector<quint32> placeOfTag(m_tags + 1);
+    // The place of the node written for each tag (most folders have none).
+    std::vector<quint32> placeOfTag(m_tags == 0 ? 0 : m_tags + 1);
     for (const Child& child : m_children) {
         FileNode* node = child.directory;
         if (!child.isDirectory) {
