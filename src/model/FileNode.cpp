@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace orvane {
@@ -81,6 +82,16 @@ QByteArray FileNode::path() const {
 
 std::optional<double> FileNode::lastModified() const {
     return m_hasLastModified ? std::optional<double>(m_lastModified) : std::nullopt;
+}
+
+quint64 FileNode::inode() const {
+    if (m_isConsolidated)
+        return 0;
+    if (!keepsInodeBeforeName())
+        return childWords();
+    quint64 inode = 0;
+    std::memcpy(&inode, chunkBase() + m_nameOffset - sizeof inode, sizeof inode);
+    return inode;
 }
 
 QUuid FileNode::id() const {

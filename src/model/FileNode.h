@@ -46,6 +46,8 @@ public:
     bool isConsolidated() const { return m_isConsolidated; }
     bool isRestricted() const { return m_isRestricted; }
     std::optional<double> lastModified() const;
+    // The inode the walk saw (its device is the tree's); 0 when unknown, as for a consolidated node.
+    quint64 inode() const;
 
     // Made from the three components below once the colour is assigned, when it is asked for.
     std::optional<QColor> assignedColor() const {
@@ -105,12 +107,15 @@ private:
     // Largest first, so that nothing is lost to padding; the flags share one byte.
     quint64 m_size = 0;
     double m_lastModified = 0; // meaningful only with m_hasLastModified
-    // A file that occupies less than its length: the length, in the two words a file has no use for.
-    quint64 lengthBeyondSize() const { return quint64(m_childCount) << 32 | m_children; }
-    void setLengthBeyondSize(quint64 length) {
-        m_children = quint32(length);
-        m_childCount = quint32(length >> 32);
+    // The two words a file has no use for hold its inode, or, for a file that occupies less than its
+    // length, the length; a node whose words are taken keeps its inode in the eight bytes before its name.
+    quint64 childWords() const { return quint64(m_childCount) << 32 | m_children; }
+    void setChildWords(quint64 value) {
+        m_children = quint32(value);
+        m_childCount = quint32(value >> 32);
     }
+    bool keepsInodeBeforeName() const { return m_isDirectory || m_hasLengthBeyondSize; }
+    quint64 lengthBeyondSize() const { return m_hasLengthBeyondSize ? childWords() : 0; }
 
     quint32 m_parent = 0xffffffff; // the parent's place in the tree (FileTree::nodeAt), none for the root
     // A folder: where the places of its children lie (FileTree::childPlaces) and how many.
@@ -127,13 +132,15 @@ private:
     bool m_isRestricted : 1 = false;
     bool m_hasLastModified : 1 = false;
     bool m_hasAssignedColor : 1 = false;
+    bool m_hasLengthBeyondSize : 1 = false;
     // Written by a walk for a folder that was dropped afterwards: in a chunk, but in no tree.
     bool m_isDetached : 1 = false;
 };
 
 // A million-node tree holds a million of these: a node that grows costs every big scan. Where the
 // bytes go: 8 size, 8 time, 4 each child list, parent, child count and name place and length, 3 x 2
-// colour components, 1 flags. The tree and the name's address follow from the chunk.
+// colour components, 1 flags. The tree and the name's address follow from the chunk; a file's inode
+// lies in its child words, a folder's beside its name.
 static_assert(sizeof(FileNode) <= 40, "FileNode has grown");
 
 // The children of a node: their places, read as nodes through the tree's chunk table.

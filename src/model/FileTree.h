@@ -61,6 +61,9 @@ public:
     };
     std::optional<SizeReason> sizeReason(const FileNode& node) const;
     const QByteArray& rootPath() const { return m_rootPath; }
+    // The device the walk stayed on, which holds every node's inode (FileNode::inode); 0 when unknown.
+    quint64 device() const { return m_device; }
+    void setDevice(quint64 device) { m_device = device; }
 
     // A node's identifier: the tree's own random one with the node's place in its last four bytes.
     QUuid idOf(const FileNode& node) const;
@@ -150,6 +153,7 @@ private:
     std::deque<Explained> m_explained;
     FoldedNames m_foldedNames;
     QByteArray m_rootPath;
+    quint64 m_device = 0;
     QUuid m_id = QUuid::createUuid();
     std::unique_ptr<FileTreeNotifier> m_notifier;
     // Every child list is largest first (as the walker writes them), so sorting the whole tree has

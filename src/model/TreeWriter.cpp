@@ -16,10 +16,16 @@ constexpr std::size_t LongChildList = FileNode::ChunkBytes / 8 / sizeof(quint32)
 
 } // namespace
 
-FileNode* TreeWriter::addFile(QByteArrayView name, quint64 size, OptionalSeconds modified, quint64 length) {
-    FileNode* node = place(name, size, modified);
-    if (length > size)
-        node->setLengthBeyondSize(length);
+FileNode* TreeWriter::addFile(QByteArrayView name, quint64 size, OptionalSeconds modified, quint64 length,
+                              quint64 inode) {
+    if (length <= size) {
+        FileNode* node = place(name, size, modified);
+        node->setChildWords(inode);
+        return node;
+    }
+    FileNode* node = place(name, size, modified, inode);
+    node->m_hasLengthBeyondSize = true;
+    node->setChildWords(length);
     return node;
 }
 
@@ -31,12 +37,12 @@ FileNode* TreeWriter::addConsolidated(QByteArrayView name, quint64 size, quint32
 }
 
 FileNode* TreeWriter::addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified,
-                                   bool isRestricted, std::span<FileNode* const> children) {
+                                   bool isRestricted, std::span<FileNode* const> children, quint64 inode) {
     const quint32 list = placeChildList(children.size());
     quint32* places = children.empty() ? nullptr : m_tree.childPlaces(list);
     for (FileNode* child : children)
         *places++ = FileTree::placeOf(*child);
-    FileNode* node = place(name, size, modified);
+    FileNode* node = place(name, size, modified, inode);
     node->m_isDirectory = true;
     node->m_isRestricted = isRestricted;
     node->m_children = list;
@@ -61,17 +67,24 @@ void TreeWriter::discard(FileNode* subtree) {
     }
 }
 
-FileNode* TreeWriter::place(QByteArrayView name, quint64 size, OptionalSeconds modified) {
+FileNode* TreeWriter::place(QByteArrayView name, quint64 size, OptionalSeconds modified,
+                            std::optional<quint64> inodeBeforeName) {
     const qsizetype length = std::min(name.size(), MaxNameLength);
-    if (!m_chunk || !fits(std::size_t(length)))
+    const std::size_t inodeBytes = inodeBeforeName ? sizeof(quint64) : 0;
+    if (!m_chunk || !fits(std::size_t(length) + inodeBytes))
         takeChunk();
     m_spareEnd -= std::size_t(length);
     char* base = reinterpret_cast<char*>(m_chunk);
     if (length > 0) // an empty view may have no data at all
         std::memcpy(base + m_spareEnd, name.data(), std::size_t(length));
+    const std::size_t nameOffset = m_spareEnd;
+    if (inodeBeforeName) {
+        m_spareEnd -= inodeBytes;
+        std::memcpy(base + m_spareEnd, &*inodeBeforeName, inodeBytes);
+    }
     auto* node = new (reinterpret_cast<FileNode*>(m_chunk) + m_chunk->usedSlots) FileNode();
     ++m_chunk->usedSlots;
-    node->m_nameOffset = quint32(m_spareEnd);
+    node->m_nameOffset = quint32(nameOffset);
     node->m_nameLength = quint32(length);
     node->m_size = size;
     node->m_hasLastModified = modified.has_value();

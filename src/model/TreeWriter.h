@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 
+#include <optional>
 #include <span>
 
 namespace orvane {
@@ -19,19 +20,22 @@ public:
     TreeWriter& operator=(const TreeWriter&) = delete;
 
     // A regular file or a link (a link has size 0 and no time); a file that occupies less than its
-    // `length` keeps the length too.
-    FileNode* addFile(QByteArrayView name, quint64 size, OptionalSeconds modified, quint64 length = 0);
+    // `length` keeps the length too. `inode` is what the walk saw, 0 when unknown.
+    FileNode* addFile(QByteArrayView name, quint64 size, OptionalSeconds modified, quint64 length = 0,
+                      quint64 inode = 0);
     // The node standing for `foldedFiles` small files of a folder.
     FileNode* addConsolidated(QByteArrayView name, quint64 size, quint32 foldedFiles);
     // A folder of `children`, in that order, each written before; `size` is theirs together.
     FileNode* addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified, bool isRestricted,
-                           std::span<FileNode* const> children);
+                           std::span<FileNode* const> children, quint64 inode = 0);
     // Takes a written subtree out of the tree again (its folder could not be listed to the end).
     static void discard(FileNode* subtree);
 
 private:
-    // A new node with its name, size and time, the rest as a plain file has them.
-    FileNode* place(QByteArrayView name, quint64 size, OptionalSeconds modified);
+    // A new node with its name, size and time, the rest as a plain file has them; with `inodeBeforeName`,
+    // the inode goes before the name (FileNode::keepsInodeBeforeName).
+    FileNode* place(QByteArrayView name, quint64 size, OptionalSeconds modified,
+                    std::optional<quint64> inodeBeforeName = std::nullopt);
     // Room for `count` child places; returns the list's place (FileTree::childPlaces).
     quint32 placeChildList(std::size_t count);
     // Whether `bytes` more fit between the next node slot and the chunk's names, with one node slot.

@@ -12,11 +12,12 @@
 namespace orvane {
 
 void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
-                                quint64 linkedInode) {
+                                quint64 linkedInode, quint64 inode) {
     if (m_recordCount < MaxRecords) {
         Child& record = addRecord(name);
         record.size = counted;
         record.length = length;
+        record.inode = inode;
         record.modified = modified;
         if (linkedInode != 0) {
             record.tag = ++m_tags;
@@ -33,8 +34,8 @@ void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 cou
     }
 }
 
-void DirectoryContents::addSymlink(QByteArrayView name) {
-    addRecord(name);
+void DirectoryContents::addSymlink(QByteArrayView name, quint64 inode) {
+    addRecord(name).inode = inode;
 }
 
 DirectoryContents::Child& DirectoryContents::addRecord(QByteArrayView name) {
@@ -73,7 +74,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
         FileNode* node = child.directory;
         if (!child.isDirectory) {
             node = writer.addFile(QByteArrayView(m_names).sliced(child.nameOffset, child.nameLength),
-                                  child.size, child.modified, child.length);
+                                  child.size, child.modified, child.length, child.inode);
             if (child.tag != 0)
                 placeOfTag[child.tag] = FileTree::placeOf(*node);
         }
@@ -104,7 +105,8 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
 }
 
 FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
-                                    double modified, const QLocale& locale, SizeNotes* notes) && {
+                                    double modified, const QLocale& locale, SizeNotes* notes,
+                                    quint64 inode) && {
     writeEntries(writer, locale, notes);
     // A place whose subdirectory was dropped stays empty.
     std::erase(m_nodes, nullptr);
@@ -113,7 +115,7 @@ FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, boo
         size += node->size();
     std::stable_sort(m_nodes.begin(), m_nodes.end(),
                      [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); });
-    FileNode* node = writer.addDirectory(name, size, modified, isRestricted, m_nodes);
+    FileNode* node = writer.addDirectory(name, size, modified, isRestricted, m_nodes, inode);
     std::vector<FileNode*>().swap(m_nodes);
     return node;
 }

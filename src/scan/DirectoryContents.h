@@ -24,10 +24,10 @@ public:
     static constexpr int MaxRecords = 50;
 
     // A regular file of the directory, counting `counted` bytes of its `length`; `linkedInode` is its
-    // inode when it has more than one link, else 0.
+    // inode when it has more than one link, else 0. `inode` is its inode, kept by its node.
     void addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
-                 quint64 linkedInode = 0);
-    void addSymlink(QByteArrayView name);
+                 quint64 linkedInode = 0, quint64 inode = 0);
+    void addSymlink(QByteArrayView name, quint64 inode = 0);
     // A subdirectory written already.
     void addDirectory(FileNode* node);
     // Keeps the place of a subdirectory that is finished later; returns the place's number.
@@ -40,10 +40,10 @@ public:
     // gathered goes. A file that occupies less than its length is explained at once; the notes of
     // hard-linked files go to `notes`, naming their nodes by place.
     void writeEntries(TreeWriter& writer, const QLocale& locale, SizeNotes* notes = nullptr);
-    // Writes the directory's node, named `name`, through `writer`, after its entries (if not yet):
-    // children largest first (equal sizes in listing order), its size their sum.
+    // Writes the directory's node, named `name`, of inode `inode`, through `writer`, after its entries
+    // (if not yet): children largest first (equal sizes in listing order), its size their sum.
     FileNode* finish(TreeWriter& writer, QByteArrayView name, bool isRestricted, double modified,
-                     const QLocale& locale, SizeNotes* notes = nullptr) &&;
+                     const QLocale& locale, SizeNotes* notes = nullptr, quint64 inode = 0) &&;
     // Gives up the directory: the subdirectories written for it leave the tree.
     void discard() &&;
 
@@ -54,6 +54,7 @@ private:
         FileNode* directory = nullptr;
         quint64 size = 0;   // what it occupies
         quint64 length = 0; // st_size
+        quint64 inode = 0;
         OptionalSeconds modified;
         qsizetype nameOffset = 0;
         qsizetype nameLength = 0;

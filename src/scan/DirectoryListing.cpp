@@ -49,11 +49,13 @@ bool isDotEntry(const char* name) {
 
 } // namespace
 
-Kind examine(int directoryFd, const char* name, unsigned char type, Status& status) {
+Kind examine(int directoryFd, const char* name, unsigned char type, quint64 listedInode, Status& status) {
     if (isDotEntry(name))
         return Kind::Skipped;
-    if (type == DT_LNK)
+    if (type == DT_LNK) {
+        status.inode = listedInode;
         return Kind::Symlink;
+    }
     // Entries of unknown type are examined like regular files and directories.
     if (type != DT_REG && type != DT_DIR && type != DT_UNKNOWN)
         return Kind::Skipped;

@@ -30,9 +30,10 @@ struct Status {
     bool isMountRoot = false; // the root of a mount: only there can a walk meet its own branch again
 };
 
-// Looks at the entry `name` of the open directory `directoryFd`, listed with the type `type` (d_type).
-// Links need no status here; special files are passed over unseen.
-Kind examine(int directoryFd, const char* name, unsigned char type, Status& status);
+// Looks at the entry `name` of the open directory `directoryFd`, listed with the type `type` (d_type)
+// and the inode `listedInode` (d_ino). Links need no status here but that inode; special files are
+// passed over unseen.
+Kind examine(int directoryFd, const char* name, unsigned char type, quint64 listedInode, Status& status);
 // The kind and status of `name` in `directoryFd` (or of a path, with AT_FDCWD), links not followed;
 // nullopt with errno set when it cannot be read.
 std::optional<Kind> readStatus(int directoryFd, const char* name, Status& status);

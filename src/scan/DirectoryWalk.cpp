@@ -98,7 +98,7 @@ const DirectoryWalk::Entry* DirectoryWalk::readEntry() {
         top.cursor += record->d_reclen;
         const char* name = record->d_name;
         DirectoryListing::Status status;
-        const Kind kind = DirectoryListing::examine(top.fd, name, record->d_type, status);
+        const Kind kind = DirectoryListing::examine(top.fd, name, record->d_type, record->d_ino, status);
         if (kind == Kind::Skipped)
             continue;
         if (kind == Kind::Unsearchable) {
@@ -123,6 +123,7 @@ const DirectoryWalk::Entry* DirectoryWalk::examine(DirectoryListing::Kind kind, 
         return &m_entry;
     case DirectoryListing::Kind::Symlink:
         m_entry.kind = Kind::Symlink;
+        m_entry.status.inode = status.inode;
         return &m_entry;
     case DirectoryListing::Kind::Directory:
         return enterDirectory(parentFd, name, status);
@@ -133,7 +134,7 @@ const DirectoryWalk::Entry* DirectoryWalk::examine(DirectoryListing::Kind kind, 
 
 const DirectoryWalk::Entry* DirectoryWalk::enterDirectory(int parentFd, const char* name,
                                                           const DirectoryListing::Status& status) {
-    m_entry.status.modified = status.modified;
+    m_entry.status = status;
     // Another device (a mount point): entered and left at once, without its contents, and without
     // opening it, which would trigger an automount.
     if (status.device != m_device) {
@@ -209,6 +210,7 @@ const DirectoryWalk::Entry* DirectoryWalk::leaveTop() {
     m_entry.kind = top.error ? Kind::DirectoryFailed : Kind::DirectoryLeft;
     m_entry.error = top.error;
     m_entry.status.modified = top.modified;
+    m_entry.status.inode = m_branchInodes.back();
     m_entry.name =
         m_levels.size() == 1 ? QByteArrayView(m_rootName) : QByteArrayView(m_path).sliced(top.nameOffset);
     m_entryIsChild = false;

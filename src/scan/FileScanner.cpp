@@ -72,6 +72,8 @@ ScanEvent ScanPass::run() {
             return {ScanEvent::Cancelled{}};
         switch (entry->kind) {
         case Kind::DirectoryEntered:
+            if (m_open.empty())
+                m_tree->setDevice(entry->status.device);
             m_open.emplace_back();
             break;
         case Kind::DirectoryUnreadable:
@@ -111,21 +113,22 @@ void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
     if (!m_open.empty())
         m_open.back().addFile(entry.name, entry.status.size,
                               DirectoryListing::countedSize(entry.status, m_hasRealBlockCounts),
-                              entry.status.modified, DirectoryListing::linkedInode(entry.status));
+                              entry.status.modified, DirectoryListing::linkedInode(entry.status),
+                              entry.status.inode);
     if (++m_itemCount % ProgressInterval == 0)
         m_continuation.send({ScanEvent::Progress{m_itemCount, m_walk.path()}});
 }
 
 void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {
     if (!m_open.empty())
-        m_open.back().addSymlink(entry.name);
+        m_open.back().addSymlink(entry.name, entry.status.inode);
     ++m_itemCount;
 }
 
 std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& entry,
                                                    DirectoryContents directory, bool isRestricted) {
     FileNode* node = std::move(directory).finish(m_writer, entry.name, isRestricted, entry.status.modified,
-                                                 m_locale, &m_notes);
+                                                 m_locale, &m_notes, entry.status.inode);
     if (m_open.empty()) {
         return ScanEvent{ScanEvent::Completed{FileNodePtr(m_tree, node), m_rootPath, elapsed(), m_itemCount,
                                               m_notes.take()}};

@@ -113,7 +113,7 @@ private:
     };
     void list(Directory& directory, Worker& worker);
     // Handles one listed entry of `directory`; false when the directory turns out unsearchable.
-    bool visit(Directory& directory, const char* name, unsigned char type, Worker& worker);
+    bool visit(Directory& directory, const char* name, unsigned char type, quint64 inode, Worker& worker);
     // Adds the tally of files of `directory` to the shared count and reports progress when that
     // passes a multiple of 200.
     void addTally(const Directory& directory, FileTally& tally);
@@ -191,6 +191,7 @@ ScanEvent ParallelScanPass::run(int threads) {
     if (*kind != Kind::Directory)
         return unexpectedEnd();
     m_device = status.device;
+    m_tree->setDevice(m_device);
     m_hasRealBlockCounts = DirectoryListing::hasRealBlockCounts(m_rootPath.constData());
     m_root = std::make_unique<Directory>();
     m_root->name = m_rootName;
@@ -298,7 +299,7 @@ void ParallelScanPass::list(Directory& directory, Worker& worker) {
                 addTally(directory, tally);
                 return;
             }
-            if (!visit(directory, entry->d_name, entry->d_type, worker)) {
+            if (!visit(directory, entry->d_name, entry->d_type, entry->d_ino, worker)) {
                 directory.error = EACCES;
                 listed = true;
                 break;
@@ -314,23 +315,24 @@ void ParallelScanPass::list(Directory& directory, Worker& worker) {
     complete(&directory, worker.writer);
 }
 
-bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type, Worker& worker) {
+bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type, quint64 inode,
+                             Worker& worker) {
     FileTally& tally = worker.tally;
     using Kind = DirectoryListing::Kind;
     DirectoryListing::Status status;
-    switch (DirectoryListing::examine(directory.fd, name, type, status)) {
+    switch (DirectoryListing::examine(directory.fd, name, type, inode, status)) {
     case Kind::Unsearchable:
         return false;
     case Kind::File:
         directory.contents.addFile(name, status.size,
                                    DirectoryListing::countedSize(status, m_hasRealBlockCounts),
-                                   status.modified, DirectoryListing::linkedInode(status));
+                                   status.modified, DirectoryListing::linkedInode(status), status.inode);
         tally.lastFile = name;
         if (++tally.files == FileTallyBatch)
             addTally(directory, tally);
         break;
     case Kind::Symlink:
-        directory.contents.addSymlink(name);
+        directory.contents.addSymlink(name, status.inode);
         count();
         break;
     case Kind::Directory:
@@ -415,7 +417,8 @@ FileNode* ParallelScanPass::openFailure(const Directory& directory, int error, T
         return nullptr;
     }
     send({ScanEvent::Error{pathOf(directory), QStringLiteral("Permission denied")}});
-    return DirectoryContents().finish(writer, directory.name, true, directory.modified, m_locale);
+    return DirectoryContents().finish(writer, directory.name, true, directory.modified, m_locale, nullptr,
+                                      directory.inode);
 }
 
 void ParallelScanPass::releaseFd(Directory& directory) {
@@ -444,7 +447,8 @@ void ParallelScanPass::finish(Directory& directory, TreeWriter& writer) {
         std::move(directory.contents).discard();
     } else if (!directory.node) {
         directory.node = std::move(directory.contents)
-                             .finish(writer, directory.name, false, directory.modified, m_locale, &m_notes);
+                             .finish(writer, directory.name, false, directory.modified, m_locale, &m_notes,
+                                     directory.inode);
     }
     directory.subdirectories.clear();
     if (directory.parent) {

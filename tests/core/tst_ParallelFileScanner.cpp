@@ -1,6 +1,7 @@
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/TransferNode.h"
+#include "scan/DirectoryContents.h"
 #include "scan/FileScanner.h"
 #include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"
@@ -213,6 +214,8 @@ private Q_SLOTS:
     void hardLinksCountedOnce();
     void sparseFilesCountWhatTheyOccupy_data();
     void sparseFilesCountWhatTheyOccupy();
+    void nodesKeepTheInodesTheWalkSaw_data();
+    void nodesKeepTheInodesTheWalkSaw();
 };
 
 void tst_ParallelFileScanner::sameTreeAsSequential_data() {
@@ -518,6 +521,61 @@ void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
     const QByteArrayList sequential = settledTree(scanSequentially(dir.path()), dir.path());
     QCOMPARE(settledTree(scanInParallel(dir.path(), 4), dir.path()), sequential);
     QCOMPARE(sequential.mid(1), expected);
+}
+
+void tst_ParallelFileScanner::nodesKeepTheInodesTheWalkSaw_data() {
+    QTest::addColumn<int>("threads"); // 0: the sequential walker
+    QTest::newRow("sequential") << 0;
+    QTest::newRow("parallel") << 4;
+}
+
+// What the trash checks an item against: every node's inode and the tree's device are what lstat says
+// of its path, for each kind of node and wherever the node keeps its inode.
+void tst_ParallelFileScanner::nodesKeepTheInodesTheWalkSaw() {
+    QFETCH(int, threads);
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("root/empty") && dir.makeDir("root/full/deeper") && dir.makeDir("root/many"));
+    QVERIFY(dir.makeFile("root/plain", 10) && dir.makeFile("root/full/deeper/inner", 3));
+    QVERIFY(dir.makeFile(QByteArray("root/caf\xe9"), 4));
+    for (int i = 0; i < DirectoryContents::MaxRecords + 5; ++i)
+        QVERIFY(dir.makeFile("root/many/f" + QByteArray::number(i), i + 1));
+    const QByteArray root = dir.filePath("root");
+    const int fd = open((root + "/sparse").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const bool isSparse = ftruncate(fd, 1 << 20) == 0;
+    close(fd);
+    QVERIFY(isSparse);
+    QCOMPARE(symlink("plain", (root + "/link").constData()), 0);
+    QCOMPARE(symlink("/nonexistent", (root + "/dangling").constData()), 0);
+    QCOMPARE(link((root + "/plain").constData(), (root + "/full/hard").constData()), 0);
+
+    const SharedContinuation result = threads == 0 ? scanSequentially(root) : scanInParallel(root, threads);
+    QVERIFY(result.completed());
+    const FileNodePtr tree = ScanCoordinator::buildTree(result.completed()->root, result.completed()->notes);
+    struct stat rootStatus {};
+    QCOMPARE(lstat(root.constData(), &rootStatus), 0);
+    QCOMPARE(tree->tree().device(), quint64(rootStatus.st_dev));
+    int kinds = 0;
+    bool hasLength = false;
+    std::vector<const FileNode*> pending{tree.get()};
+    while (!pending.empty()) {
+        const FileNode* node = pending.back();
+        pending.pop_back();
+        for (const FileNode* child : node->children())
+            pending.push_back(child);
+        ++kinds;
+        if (node->isConsolidated()) {
+            QCOMPARE(node->inode(), quint64(0));
+            continue;
+        }
+        hasLength = hasLength || tree->tree().sizeReason(*node).value_or(FileTree::SizeReason{}).length;
+        struct stat status {};
+        QVERIFY2(lstat(node->path().constData(), &status) == 0, node->path().constData());
+        QVERIFY2(node->inode() == quint64(status.st_ino), node->path().constData());
+    }
+    QCOMPARE(kinds, 63); // 5 folders, 7 files and links, 50 files of "many" and its other files
+    // The sparse file keeps its length beside its inode.
+    QVERIFY(hasLength);
 }
 
 QTEST_GUILESS_MAIN(tst_ParallelFileScanner)
