@@ -3,10 +3,7 @@
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "scan/ScanCoordinator.h"
-#include "system/TrashService.h"
 #include "treemap/ColorAssigner.h"
-
-#include <QByteArrayList>
 
 #include <algorithm>
 #include <utility>
@@ -33,7 +30,8 @@ bool isStandardUuidText(QStringView text) {
 } // namespace
 
 AppState::AppState(TrashService& trash, QObject* parent)
-    : QObject(parent), m_trash(trash), m_coordinator(new ScanCoordinator(this)) {
+    : QObject(parent), m_coordinator(new ScanCoordinator(this)), m_trashMover(new TrashMover(trash, this)) {
+    connect(m_trashMover, &TrashMover::finished, this, &AppState::onTrashMoved);
     // Every finished tree is coloured where it is built, before the main thread sees it: colouring a
     // million nodes takes longer than a frame.
     m_coordinator->setTreeFinisher([](FileNode& root) {
@@ -184,8 +182,10 @@ void AppState::addToCollector(const FileNodePtr& node) {
                     [&](const CollectorItem& item) { return item.id == node->id() || item.path == path; });
     if (isCollected)
         return;
+    const FileTree& tree = node->tree();
     m_collectorItems.append(CollectorItem{node->id(), node->name(), path, node->size(), node->isDirectory(),
-                                          node->isConsolidated()});
+                                          node->isConsolidated(), tree.rootPath(),
+                                          FileIdentity{tree.device(), node->inode()}});
     Q_EMIT collectorItemsChanged();
 }
 
@@ -206,36 +206,28 @@ void AppState::clearCollector() {
 }
 
 void AppState::deleteCollectorItems() {
-    if (m_collectorItems.isEmpty())
-        return;
-    // What could not be moved stays, with the reason, so that a failure never looks like a success.
-    QByteArrayList moved;
-    QList<CollectorItem> kept;
-    for (CollectorItem item : std::as_const(m_collectorItems)) {
-        // An item inside a folder moved a moment ago has gone with it.
-        const bool isGone = std::any_of(moved.cbegin(), moved.cend(), [&](const QByteArray& folder) {
-            return item.path.size() > folder.size() && item.path.startsWith(folder) &&
-                   item.path.at(folder.size()) == '/';
-        });
-        if (isGone)
-            continue;
-        if (item.isConsolidated) {
-            item.trashError = QStringLiteral("Stands for several small files: collect their folder instead");
-            kept << item;
-            continue;
-        }
-        const TrashService::Result result = m_trash.moveToTrash(item.path);
-        if (result.isMoved) {
-            moved << item.path;
-        } else {
-            item.trashError = result.error;
-            kept << item;
-        }
+    if (!m_collectorItems.isEmpty() && m_trashMover->start(m_collectorItems))
+        Q_EMIT isTrashingChanged(true);
+}
+
+bool AppState::isTrashing() const {
+    return m_trashMover->isMoving();
+}
+
+void AppState::onTrashMoved(const TrashMover::Outcome& outcome) {
+    // What could not be moved stays, with the reason, so that a failure never looks like a success;
+    // items collected or removed meanwhile keep their place.
+    QList<CollectorItem> items = m_collectorItems;
+    items.removeIf([&](const CollectorItem& item) { return outcome.moved.contains(item.id); });
+    for (CollectorItem& item : items) {
+        if (const auto reason = outcome.refused.constFind(item.id); reason != outcome.refused.cend())
+            item.trashError = *reason;
     }
-    setCollectorItems(std::move(kept));
+    setCollectorItems(std::move(items));
     // The tree is never edited in place: the rescan brings back sizes, lookup and navigation.
-    if (const FileNodePtr root = scanRoot(); !moved.isEmpty() && root)
+    if (const FileNodePtr root = scanRoot(); !outcome.moved.isEmpty() && root)
         scan(root->path());
+    Q_EMIT isTrashingChanged(false);
 }
 
 void AppState::setNavigation(QList<FileNodePtr> stack) {

@@ -2,6 +2,7 @@
 
 #include "CollectorItem.h"
 #include "NodeLookup.h"
+#include "TrashMover.h"
 #include "model/FileNodePtr.h"
 
 #include <QByteArray>
@@ -68,9 +69,11 @@ public:
     void collectNodeByID(const QString& text);
     void removeFromCollector(const QUuid& id);
     void clearCollector();
-    // Moves every item to the trash. What could not be moved stays, with the reason; when anything
-    // moved, the scan root is scanned again.
+    // Moves every item to the trash, beside the main thread; nothing happens while an earlier call is
+    // still moving. When the moves are done, what could not be moved stays, with the reason, and when
+    // anything moved, the scan root is scanned again.
     void deleteCollectorItems();
+    bool isTrashing() const;
 
 Q_SIGNALS:
     void currentRootChanged();
@@ -81,6 +84,8 @@ Q_SIGNALS:
     void showSidebarChanged(bool show);
     void showDetailPanelChanged(bool show);
     void collectorItemsChanged();
+    // After the moves' outcome is in the collector (and the rescan, if any, has started).
+    void isTrashingChanged(bool isTrashing);
 
 private:
     // Replaces the stack and makes its last entry the current root; both change before either
@@ -89,9 +94,10 @@ private:
     void clearHoverAndSelection();
     void setLastScanDuration(std::optional<double> duration);
     void setCollectorItems(QList<CollectorItem> items);
+    void onTrashMoved(const TrashMover::Outcome& outcome);
 
-    TrashService& m_trash;
     ScanCoordinator* const m_coordinator;
+    TrashMover* const m_trashMover;
     FileNodePtr m_currentRoot;
     QList<FileNodePtr> m_navigationStack;
     FileNodePtr m_hoveredNode;

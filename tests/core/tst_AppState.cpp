@@ -24,6 +24,17 @@ bool exists(const QByteArray& path) {
     return lstat(path.constData(), &st) == 0;
 }
 
+// Waits until the moves to the trash are done and their outcome is in the collector.
+bool movesEnded(AppState& state) {
+    return !state.isTrashing() || QSignalSpy(&state, &AppState::isTrashingChanged).wait(10'000);
+}
+
+FileIdentity identityOf(const QByteArray& path) {
+    struct stat st {};
+    lstat(path.constData(), &st);
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 // A scanned folder with the state wired as the application shell wires it: every change of the
 // coordinator's result reaches onScanComplete.
 struct Session {
@@ -323,9 +334,12 @@ private Q_SLOTS:
         state.collectNodeByID(standardText(folder->id()));
         state.addToCollector({});
         QCOMPARE(spy.count(), 2);
+        // Each keeps the scan's root and the object the scan saw at its path.
         const QList<CollectorItem> expected{
-            {folder->id(), "a", session.disk.filePath("a"), 35, true, false},
-            {file->id(), "x", session.disk.filePath("a/x"), 10, false, false},
+            {folder->id(), "a", session.disk.filePath("a"), 35, true, false, session.disk.path(),
+             identityOf(session.disk.filePath("a"))},
+            {file->id(), "x", session.disk.filePath("a/x"), 10, false, false, session.disk.path(),
+             identityOf(session.disk.filePath("a/x"))},
         };
         QCOMPARE(state.collectorItems(), expected);
 
@@ -432,6 +446,8 @@ private Q_SLOTS:
         QSignalSpy itemsSpy(&state, &AppState::collectorItemsChanged);
 
         state.deleteCollectorItems();
+
+        QVERIFY(movesEnded(state));
         QList<QByteArray> askedPaths;
         for (const QByteArray& relative : asked)
             askedPaths << session.disk.filePath(relative);
@@ -477,12 +493,14 @@ private Q_SLOTS:
         state.addToCollector(session.node("f"));
         session.trash.refused.insert(session.disk.filePath("f"));
         state.deleteCollectorItems();
+        QVERIFY(movesEnded(state));
         QCOMPARE(state.collectorItems().size(), 1);
         QVERIFY(state.collectorItems()[0].trashError);
         QVERIFY(!state.coordinator().isScanning());
 
         session.trash.refused.clear();
         state.deleteCollectorItems();
+        QVERIFY(movesEnded(state));
         QVERIFY(state.collectorItems().isEmpty());
         QVERIFY(!exists(session.disk.filePath("f")));
         QVERIFY(state.coordinator().isScanning());
@@ -499,6 +517,7 @@ private Q_SLOTS:
         state.addToCollector(session.node("b/z"));
         session.trash.refused.insert(session.disk.filePath("f"));
         state.deleteCollectorItems();
+        QVERIFY(movesEnded(state));
         QVERIFY(session.waitForTree());
         QCOMPARE(state.collectorItems().size(), 1);
         const FileNodePtr again = session.node("f");
@@ -513,6 +532,7 @@ private Q_SLOTS:
         QVERIFY(session.scan());
         QSignalSpy itemsSpy(&session.state, &AppState::collectorItemsChanged);
         session.state.deleteCollectorItems();
+        QVERIFY(movesEnded(session.state));
         QVERIFY(session.trash.calls.isEmpty());
         QCOMPARE(itemsSpy.count(), 0);
         QVERIFY(!session.state.coordinator().isScanning());
@@ -540,6 +560,7 @@ private Q_SLOTS:
         QCOMPARE(state.collectorItems().size(), 1);
         QVERIFY(state.collectorItems()[0].isConsolidated);
         state.deleteCollectorItems();
+        QVERIFY(movesEnded(state));
         QVERIFY(session.trash.calls.isEmpty());
         QVERIFY(exists(realFile));
         QCOMPARE(state.collectorItems().size(), 1);
@@ -549,6 +570,7 @@ private Q_SLOTS:
         // Next to a real item it stays, and the real one goes.
         state.addToCollector(session.node("f"));
         state.deleteCollectorItems();
+        QVERIFY(movesEnded(state));
         QCOMPARE(session.trash.calls, QList<QByteArray>{session.disk.filePath("f")});
         QVERIFY(exists(realFile));
         QCOMPARE(state.collectorItems().size(), 1);

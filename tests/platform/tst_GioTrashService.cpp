@@ -37,6 +37,16 @@ bool makeFolders(const QByteArray& path) {
     return QDir().mkpath(QFile::decodeName(path));
 }
 
+// The object at `path` as a scan would have collected it: below its folder, as it is now.
+GioTrashService::Item itemAt(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/', path.endsWith('/') ? -2 : -1);
+    struct stat status {};
+    lstat(path.constData(), &status);
+    return {path.left(std::max<qsizetype>(slash, 0)),
+            path.mid(slash + 1),
+            {quint64(status.st_dev), quint64(status.st_ino)}};
+}
+
 } // namespace
 
 // GIO reads HOME and XDG_DATA_HOME once per process, so the whole test shares one fake home, set up
@@ -54,7 +64,7 @@ private Q_SLOTS:
     void createsAMissingDataFolder() {
         QVERIFY(!exists(m_home.dataHome()));
         QVERIFY(m_home.folder().makeFile("first/notes.txt"));
-        QVERIFY(m_trash.moveToTrash(m_home.folder().filePath("first/notes.txt")).isMoved);
+        QVERIFY(m_trash.moveToTrash(itemAt(m_home.folder().filePath("first/notes.txt"))).isMoved);
         QVERIFY(!exists(m_home.folder().filePath("first/notes.txt")));
         QVERIFY(exists(m_home.dataHome() + "/Trash/files/notes.txt"));
         QVERIFY(exists(m_home.dataHome() + "/Trash/info/notes.txt.trashinfo"));
@@ -100,7 +110,7 @@ private Q_SLOTS:
         const QByteArray before = snapshot(path);
         const QByteArray targetBefore = snapshot(linkTarget);
 
-        QVERIFY(m_trash.moveToTrash(path).isMoved);
+        QVERIFY(m_trash.moveToTrash(itemAt(path)).isMoved);
         QVERIFY(!exists(path));
         // A link is moved as the link: what it points to stays where it is.
         QCOMPARE(snapshot(linkTarget), targetBefore);
@@ -118,7 +128,7 @@ private Q_SLOTS:
         const QByteArray path = m_home.folder().filePath("latin1/" + name);
         QVERIFY(Fixtures::writeFile(path, "latin-1"));
 
-        QVERIFY(m_trash.moveToTrash(path).isMoved);
+        QVERIFY(m_trash.moveToTrash(itemAt(path)).isMoved);
         QVERIFY(!exists(path));
         QCOMPARE(Fixtures::readFile(m_home.dataHome() + "/Trash/files/" + name).value_or("<unreadable>"),
                  QByteArray("latin-1"));
@@ -152,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(m_home.folder().makeFile("bad/victim"));
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(QFile::decodeName(m_home.folder().filePath("bad"))));
-        const GioTrashService::Result result = m_trash.moveToTrash(path);
+        const GioTrashService::Result result = m_trash.moveToTrash(itemAt(path));
         QVERIFY(QDir::setCurrent(previous));
         QVERIFY(!result.isMoved);
         QVERIFY(!result.error.isEmpty());
@@ -195,8 +205,8 @@ private Q_SLOTS:
 
         const std::optional<QByteArray> outcomes = Unprivileged::run([&] {
             GioTrashService service;
-            const GioTrashService::Result refused = service.moveToTrash(kept);
-            const GioTrashService::Result accepted = service.moveToTrash(moved);
+            const GioTrashService::Result refused = service.moveToTrash(itemAt(kept));
+            const GioTrashService::Result accepted = service.moveToTrash(itemAt(moved));
             return QByteArray::number(refused.isMoved) + QByteArray::number(accepted.isMoved) + ' ' +
                    refused.error.toUtf8();
         });
@@ -222,7 +232,7 @@ private Q_SLOTS:
         const QByteArray path = folder + "/memory.txt";
         QVERIFY(Fixtures::writeFile(path, "volatile"));
 
-        const GioTrashService::Result result = m_trash.moveToTrash(path);
+        const GioTrashService::Result result = m_trash.moveToTrash(itemAt(path));
         QVERIFY(!result.isMoved);
         // GIO's own words, which name the reason.
         QVERIFY2(result.error.contains(QStringLiteral("not supported")), qPrintable(result.error));
@@ -240,7 +250,7 @@ private Q_SLOTS:
 
         const QByteArray path = mountPoint + "/on volume.txt";
         QVERIFY(Fixtures::writeFile(path, "elsewhere"));
-        QVERIFY(m_trash.moveToTrash(path).isMoved);
+        QVERIFY(m_trash.moveToTrash(itemAt(path)).isMoved);
         QVERIFY(!exists(path));
         const QByteArray volumeTrash = mountPoint + "/.Trash-" + QByteArray::number(getuid());
         QCOMPARE(Fixtures::readFile(volumeTrash + "/files/on volume.txt").value_or("<unreadable>"),
@@ -276,7 +286,7 @@ private Q_SLOTS:
         if (!exists(trashed)) {
             QVERIFY(m_home.folder().makeDir("seed"));
             QVERIFY(Fixtures::writeFile(m_home.folder().filePath("seed/" + Trashed), "trashed"));
-            QVERIFY(m_trash.moveToTrash(m_home.folder().filePath("seed/" + Trashed)).isMoved);
+            QVERIFY(m_trash.moveToTrash(itemAt(m_home.folder().filePath("seed/" + Trashed))).isMoved);
         }
         const QByteArray door = m_home.folder().filePath("door");
         const QByteArray pointer = m_home.folder().filePath("pointer");
@@ -288,7 +298,7 @@ private Q_SLOTS:
         const QByteArray full = m_home.folder().filePath(path);
         const QByteArray object = Fixtures::snapshot(full);
         const QByteArray trashBefore = Fixtures::snapshot(trash);
-        const GioTrashService::Result result = m_trash.moveToTrash(full);
+        const GioTrashService::Result result = m_trash.moveToTrash(itemAt(full));
         QCOMPARE(result.isMoved, isMoved);
         if (isMoved) {
             QVERIFY(!exists(full));
@@ -339,7 +349,7 @@ private Q_SLOTS:
 
         const QByteArray before = Fixtures::snapshot(mountPoint);
         const QByteArray full = mountPoint + '/' + path;
-        const GioTrashService::Result result = m_trash.moveToTrash(full);
+        const GioTrashService::Result result = m_trash.moveToTrash(itemAt(full));
         QCOMPARE(result.isMoved, isMoved);
         if (isMoved) {
             QVERIFY(!exists(full));

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <fcntl.h>
@@ -69,6 +70,25 @@ enum class Fate {
     Vanished,   // gone before the deletion began; nothing to move
 };
 
+bool movesEnded(AppState& state) {
+    return !state.isTrashing() || QSignalSpy(&state, &AppState::isTrashingChanged).wait(ScanTimeoutMs);
+}
+
+// The tree of `root` as a scan builds it, or null.
+FileNodePtr scanned(const QByteArray& root) {
+    ScanCoordinator coordinator;
+    coordinator.scan(root);
+    if (!QTest::qWaitFor([&] { return !coordinator.isScanning(); }, ScanTimeoutMs))
+        return {};
+    return coordinator.scanResult();
+}
+
+// How a collected item stops being what the scan saw before "Move to Trash".
+enum class Swap {
+    ParentIsLink, // the folder above it is replaced by a link to a decoy folder of the same layout
+    ItemReplaced, // another file takes its name
+};
+
 FileNodePtr nodeAt(const FileNodePtr& root, const QByteArray& relative) {
     FileNode* node = root.get();
     for (const QByteArray& name : relative.split('/')) {
@@ -87,6 +107,7 @@ FileNodePtr nodeAt(const FileNodePtr& root, const QByteArray& relative) {
 } // namespace
 
 Q_DECLARE_METATYPE(Fate)
+Q_DECLARE_METATYPE(Swap)
 
 // Moves collected items to the real trash (GIO, in a fake home) and checks that each one ended either
 // in the trash, from where it comes back byte for byte, or untouched where it was, and that nothing
@@ -191,6 +212,7 @@ private Q_SLOTS:
         for (const QByteArray& relative : collected)
             itemsBefore << Fixtures::snapshot(diskPath(root, relative));
         state.deleteCollectorItems();
+        QVERIFY(movesEnded(state));
         // What could not be moved stays collected, with the trash's reason; the rest leaves.
         QByteArrayList kept;
         for (const CollectorItem& item : state.collectorItems()) {
@@ -249,6 +271,117 @@ private Q_SLOTS:
         QCOMPARE(Fixtures::snapshot(root), before);
     }
 
+    // An item that is no longer what the scan saw stays collected, with a reason that says so, and
+    // nothing moves: not the decoy behind a link put in place of a folder above it, not the file that
+    // took its name, not the item itself. As root, who may move anything, and as an ordinary user.
+    void changedItemIsNotMoved_data() {
+        QTest::addColumn<Swap>("swap");
+        QTest::addColumn<bool>("isUnprivileged");
+        QTest::newRow("folder above became a link, as root") << Swap::ParentIsLink << false;
+        QTest::newRow("item replaced, as root") << Swap::ItemReplaced << false;
+        QTest::newRow("folder above became a link, as a user") << Swap::ParentIsLink << true;
+        QTest::newRow("item replaced, as a user") << Swap::ItemReplaced << true;
+    }
+    void changedItemIsNotMoved() {
+        QFETCH(Swap, swap);
+        QFETCH(bool, isUnprivileged);
+        const QByteArray place = m_home.folder().filePath(QByteArray(QTest::currentDataTag()).toHex());
+        const QByteArray root = place + "/scanned";
+        const QByteArray decoy = place + "/decoy";
+        QVERIFY(makeFolder(place) && makeFolder(root) && makeFolder(root + "/shared") && makeFolder(decoy));
+        QVERIFY(Fixtures::writeFile(root + "/shared/item.txt", "collected"));
+        QVERIFY(Fixtures::writeFile(decoy + "/item.txt", "decoy"));
+        if (isUnprivileged) {
+            QVERIFY(handOverTheTrash());
+            // The user could move every one of these, so only the check can keep them.
+            for (const QByteArray& owned :
+                 {place, root, root + "/shared", root + "/shared/item.txt", decoy, decoy + "/item.txt"})
+                QVERIFY2(Unprivileged::handOver(owned), owned.constData());
+        }
+        GioTrashService trash;
+        AppState state(trash);
+        const FileNodePtr tree = scanned(root);
+        QVERIFY(tree);
+        state.addToCollector(nodeAt(tree, "shared/item.txt"));
+        QCOMPARE(state.collectorItems().size(), 1);
+
+        if (swap == Swap::ParentIsLink) {
+            QCOMPARE(std::rename((root + "/shared").constData(), (root + "/moved").constData()), 0);
+            QCOMPARE(symlink(decoy.constData(), (root + "/shared").constData()), 0);
+        } else {
+            QVERIFY(Fixtures::writeFile(root + "/shared/new.txt", "newcomer"));
+            QCOMPARE(
+                std::rename((root + "/shared/new.txt").constData(), (root + "/shared/item.txt").constData()),
+                0);
+        }
+        const QByteArray before = Fixtures::snapshot(place);
+        const auto deleteAsTheUser = [&] {
+            state.deleteCollectorItems();
+            if (!movesEnded(state) || state.collectorItems().size() != 1)
+                return QByteArray("the item left the collector");
+            return state.collectorItems()[0].trashError.value_or("<none>").toUtf8();
+        };
+        const std::optional<QByteArray> reason =
+            isUnprivileged ? Unprivileged::run(deleteAsTheUser) : std::optional(deleteAsTheUser());
+        QCOMPARE(reason, std::optional(QByteArray("No longer what was collected")));
+        QCOMPARE(Fixtures::snapshot(place), before);
+        QCOMPARE(listing(m_home.dataHome() + "/Trash/files"), QList<QByteArray>());
+        QCOMPARE(listing(m_home.dataHome() + "/Trash/info"), QList<QByteArray>());
+        QVERIFY(!state.coordinator().isScanning());
+    }
+
+    // On a full volume whose trash folders exist, the record of a move cannot be written: the item
+    // stays where it was and in the collector, and the trash holds no record without its item, empty
+    // or not.
+    void fullVolumeKeepsTheItem() {
+        const QByteArray place = m_home.folder().filePath("full");
+        QVERIFY(makeFolder(place) && makeFolder(place + "/mnt"));
+        const QByteArray volume = place + "/mnt";
+        const LoopMount mount(place + "/disk.img", volume);
+        if (!mount.isMounted())
+            QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
+        const QByteArray volumeTrash = volume + "/.Trash-" + QByteArray::number(getuid());
+        QVERIFY(makeFolder(volumeTrash, 0700) && makeFolder(volumeTrash + "/files", 0700) &&
+                makeFolder(volumeTrash + "/info", 0700));
+        QVERIFY(Fixtures::writeFile(volume + "/item.txt", "keep me"));
+        GioTrashService trash;
+        AppState state(trash);
+        const FileNodePtr tree = scanned(volume);
+        QVERIFY(tree);
+        state.addToCollector(nodeAt(tree, "item.txt"));
+        // Root may write into the blocks kept for root too: the filler takes those as well, the last
+        // bytes of its last block, and what the file system gives back once the filler is on the disk.
+        const int filler = open((volume + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(filler >= 0);
+        const QByteArray block(4096, 'f');
+        for (bool isGrowing = true; isGrowing;) {
+            isGrowing = false;
+            for (const std::size_t step : {std::size_t(4096), std::size_t(1)}) {
+                while (write(filler, block.constData(), step) > 0)
+                    isGrowing = true;
+            }
+            fsync(filler);
+        }
+        close(filler);
+        // Full for files: what ext4 still counts free is kept for its own bookkeeping.
+        const int probe = open((volume + "/probe").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(probe >= 0);
+        const bool isFull = write(probe, "p", 1) < 0 && errno == ENOSPC && fsync(probe) == 0;
+        close(probe);
+        QVERIFY(isFull);
+        QCOMPARE(unlink((volume + "/probe").constData()), 0);
+
+        state.deleteCollectorItems();
+        QVERIFY(movesEnded(state));
+        QCOMPARE(state.collectorItems().size(), 1);
+        const QString reason = state.collectorItems()[0].trashError.value_or(QString());
+        QVERIFY2(reason.startsWith(QStringLiteral("The trash could not record it")), qPrintable(reason));
+        QCOMPARE(Fixtures::readFile(volume + "/item.txt").value_or("<unreadable>"), QByteArray("keep me"));
+        QCOMPARE(listing(volumeTrash + "/files"), QList<QByteArray>());
+        QCOMPARE(listing(volumeTrash + "/info"), QList<QByteArray>());
+        QVERIFY(!state.coordinator().isScanning());
+    }
+
     // As an ordinary user, an item in a folder that user may not change cannot be moved: it stays
     // collected with GIO's reason, while the item beside it goes. Runs last: it hands the trash over.
     void refusedItemStaysWithTheReason() {
@@ -258,27 +391,25 @@ private Q_SLOTS:
         QVERIFY(Fixtures::writeFile(disk + "/open/gone.txt", "gone"));
         // The user may reach the fake home and owns its trash and the open folder; the locked folder
         // is closed to writing, its owner included.
-        QVERIFY(QDir().mkpath(QFile::decodeName(m_home.dataHome())));
-        QCOMPARE(chmod(m_home.folder().path().constData(), 0755), 0);
-        for (const QByteArray& owned :
-             {m_home.folder().filePath(".local"), m_home.dataHome(), disk + "/open", disk + "/open/gone.txt"})
+        QVERIFY(handOverTheTrash());
+        for (const QByteArray& owned : {disk + "/open", disk + "/open/gone.txt"})
             QVERIFY2(Unprivileged::handOver(owned), owned.constData());
         QCOMPARE(chmod((disk + "/locked").constData(), 0555), 0);
         const auto unlock = qScopeGuard([&] { chmod((disk + "/locked").constData(), 0755); });
 
-        const FileNodePtr tree =
-            buildTree(folderRecord("unprivileged", {folderRecord("locked", {fileRecord("kept.txt", 4)}),
-                                                    folderRecord("open", {fileRecord("gone.txt", 4)})}),
-                      disk);
         GioTrashService trash;
         AppState state(trash);
+        const FileNodePtr tree = scanned(disk);
+        QVERIFY(tree);
         state.addToCollector(nodeAt(tree, "locked/kept.txt"));
         state.addToCollector(nodeAt(tree, "open/gone.txt"));
         QCOMPARE(state.collectorItems().size(), 2);
 
-        // Without a tree on screen there is no rescan, so the child stays on its one thread.
+        // Without a tree on screen there is no rescan: the child starts only the mover's thread.
         const std::optional<QByteArray> outcome = Unprivileged::run([&] {
             state.deleteCollectorItems();
+            if (!movesEnded(state))
+                return QByteArray("the moves did not end");
             QByteArray lines;
             for (const CollectorItem& item : state.collectorItems())
                 lines += item.path + '\n' + item.trashError.value_or("<none>").toUtf8() + '\n';
@@ -295,6 +426,19 @@ private Q_SLOTS:
     }
 
 private:
+    // Lets the unprivileged user reach the fake home and use its trash, for the rest of the test.
+    bool handOverTheTrash() const {
+        const QByteArray trash = m_home.dataHome() + "/Trash";
+        if (!QDir().mkpath(QFile::decodeName(trash + "/files")) ||
+            !QDir().mkpath(QFile::decodeName(trash + "/info")) ||
+            chmod(m_home.folder().path().constData(), 0755) != 0)
+            return false;
+        const QByteArrayList owned{m_home.folder().filePath(".local"), m_home.dataHome(), trash,
+                                   trash + "/files", trash + "/info"};
+        return std::all_of(owned.cbegin(), owned.cend(),
+                           [](const QByteArray& path) { return Unprivileged::handOver(path); });
+    }
+
     // A tree with a bit of everything: many files with contents, modes and links in a folder, a name
     // that is not UTF-8, a link to a folder, a folder with more than 50 files (so with an "other
     // files" node) beside a real file that bears that node's path.

@@ -14,7 +14,8 @@
 
 namespace orvane::test {
 
-// A trash that records every call and answers as told; a refusal's reason is "Refused: " and the path.
+// A trash that records every call's path and answers as told; a refusal's reason is "Refused: " and the
+// path. It is called on the mover's thread: read `calls` once the moves are done.
 class FakeTrash final : public TrashService {
 public:
     // Says yes to what it accepts.
@@ -23,7 +24,8 @@ public:
     // longer exists, with the system's reason, as the real trash does.
     explicit FakeTrash(QByteArray folder) : m_folder(std::move(folder)) {}
 
-    Result moveToTrash(const QByteArray& path) override {
+    Result moveToTrash(const Item& item) override {
+        const QByteArray path = item.path();
         calls << path;
         if (!succeeds || refused.contains(path))
             return {false, "Refused: " + QFile::decodeName(path)};

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -218,6 +219,7 @@ private Q_SLOTS:
         // "Move to Trash" trashes through the state, which empties the list and scans again.
         state.addToCollector(tmp);
         QTest::mouseClick(collector->findChild<QPushButton*>(QStringLiteral("moveToTrash")), Qt::LeftButton);
+        QVERIFY(!state.isTrashing() || QSignalSpy(&state, &AppState::isTrashingChanged).wait());
         QCOMPARE(services.trash.calls, QList<QByteArray>{scratch.filePath("tmp.bin")});
         QVERIFY(state.collectorItems().isEmpty());
         QVERIFY(!state.currentRoot());
