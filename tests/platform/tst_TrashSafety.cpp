@@ -86,6 +86,7 @@ FileNodePtr scanned(const QByteArray& root) {
 // How a collected item stops being what the scan saw before "Move to Trash".
 enum class Swap {
     ParentIsLink, // the folder above it is replaced by a link to a decoy folder of the same layout
+    ParentMoved,  // the folder above it moves, and a link to its new place takes its name
     ItemReplaced, // another file takes its name
 };
 
@@ -279,6 +280,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isUnprivileged");
         QTest::newRow("folder above became a link, as root") << Swap::ParentIsLink << false;
         QTest::newRow("item replaced, as root") << Swap::ItemReplaced << false;
+        // The item itself behind the link: reached only by following it.
+        QTest::newRow("folder above moved, a link in its place, as root") << Swap::ParentMoved << false;
         QTest::newRow("folder above became a link, as a user") << Swap::ParentIsLink << true;
         QTest::newRow("item replaced, as a user") << Swap::ItemReplaced << true;
     }
@@ -305,9 +308,11 @@ private Q_SLOTS:
         state.addToCollector(nodeAt(tree, "shared/item.txt"));
         QCOMPARE(state.collectorItems().size(), 1);
 
-        if (swap == Swap::ParentIsLink) {
+        if (swap == Swap::ParentIsLink || swap == Swap::ParentMoved) {
             QCOMPARE(std::rename((root + "/shared").constData(), (root + "/moved").constData()), 0);
-            QCOMPARE(symlink(decoy.constData(), (root + "/shared").constData()), 0);
+            QCOMPARE(symlink(swap == Swap::ParentIsLink ? decoy.constData() : "moved",
+                             (root + "/shared").constData()),
+                     0);
         } else {
             QVERIFY(Fixtures::writeFile(root + "/shared/new.txt", "newcomer"));
             QCOMPARE(
