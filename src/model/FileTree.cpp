@@ -207,11 +207,10 @@ FileNodePtr FileTree::write(const TransferNode& root, QByteArray rootPath, std::
     const auto write = [&](const TransferNode& record, std::span<FileNode* const> children) {
         FileNode* node = record.isDirectory
                              ? writer.addDirectory(record.name, record.size, record.lastModified,
-                                                   record.isRestricted, children, record.inode)
+                                                   record.isRestricted, children)
                          : record.isConsolidated
                              ? writer.addConsolidated(record.name, record.size, record.foldedFiles)
-                             : writer.addFile(record.name, record.size, record.lastModified, record.length,
-                                              record.inode);
+                             : writer.addFile(record.name, record.size, record.lastModified, record.length);
         if (record.tag != 0 && placeOfTag) {
             placeOfTag->resize(std::max<std::size_t>(placeOfTag->size(), record.tag + 1), NoNode);
             (*placeOfTag)[record.tag] = placeOf(*node);

@@ -9,7 +9,7 @@ TransferNode::TransferNode(QByteArray name, bool isDirectory, quint64 size,
     : name(std::move(name)), children(std::move(children)), size(size), isDirectory(isDirectory) {}
 
 TransferNode::TransferNode(const TransferNode& other)
-    : name(other.name), size(other.size), length(other.length), inode(other.inode), lastModified(other.lastModified),
+    : name(other.name), size(other.size), length(other.length), lastModified(other.lastModified),
       isDirectory(other.isDirectory), isRestricted(other.isRestricted), isConsolidated(other.isConsolidated),
       tag(other.tag), foldedFiles(other.foldedFiles) {
     // Copy level by level with an explicit work list instead of recursing.
@@ -21,7 +21,6 @@ TransferNode::TransferNode(const TransferNode& other)
         for (const TransferNode& child : source->children) {
             TransferNode& copy = target->children.emplace_back(child.name, child.isDirectory, child.size);
             copy.length = child.length;
-            copy.inode = child.inode;
             copy.isRestricted = child.isRestricted;
             copy.lastModified = child.lastModified;
             copy.isConsolidated = child.isConsolidated;

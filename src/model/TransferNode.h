@@ -17,7 +17,6 @@ struct TransferNode {
     quint64 size = 0;
     // A file that occupies less than its length (its size): the length, else 0.
     quint64 length = 0;
-    quint64 inode = 0; // 0: unknown
     OptionalSeconds lastModified;
     bool isDirectory = false;
     bool isRestricted = false;
@@ -41,6 +40,6 @@ struct TransferNode {
 };
 
 // Fields largest first, so that the flags and the tag share one word.
-static_assert(sizeof(TransferNode) <= 96, "TransferNode has grown");
+static_assert(sizeof(TransferNode) <= 88, "TransferNode has grown");
 
 } // namespace orvane

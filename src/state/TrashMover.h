@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -24,7 +25,7 @@ class TrashMover final : public QObject {
 public:
     // What became of a run's items.
     struct Outcome {
-        QList<QUuid> moved;            // moved, or gone with a folder moved before them
+        QSet<QUuid> moved;             // moved, or gone with a folder moved before them
         QHash<QUuid, QString> refused; // not moved, with the reason
     };
 
