@@ -7,6 +7,7 @@
 #include "state/AppState.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -525,6 +526,33 @@ private Q_SLOTS:
         state.addToCollector(again);
         QCOMPARE(state.collectorItems().size(), 1);
         QVERIFY(state.collectorItems()[0].trashError);
+    }
+
+    // A trash that does not answer holds up neither the state nor the window: the call returns at once,
+    // a second one meanwhile does nothing, and what is collected meanwhile stays when the moves end.
+    void movesRunBesideTheMainThread() {
+        Session session;
+        AppState& state = session.state;
+        QVERIFY(session.scan());
+        state.addToCollector(session.node("f"));
+        session.trash.hold();
+        auto release = qScopeGuard([&] { session.trash.release(); });
+        state.deleteCollectorItems();
+        QVERIFY(state.isTrashing());
+        state.deleteCollectorItems();
+        state.addToCollector(session.node("b/z"));
+        QCOMPARE(state.collectorItems().size(), 2);
+        QVERIFY(exists(session.disk.filePath("f")));
+        release.dismiss();
+        session.trash.release();
+
+        QVERIFY(movesEnded(state));
+        QCOMPARE(session.trash.calls, QList<QByteArray>{session.disk.filePath("f")});
+        QCOMPARE(state.collectorItems().size(), 1);
+        QCOMPARE(state.collectorItems()[0].path, session.disk.filePath("b/z"));
+        QVERIFY(!state.collectorItems()[0].trashError);
+        QVERIFY(state.coordinator().isScanning());
+        QVERIFY(session.waitForTree());
     }
 
     void deletingNothingDoesNothing() {

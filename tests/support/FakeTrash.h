@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace orvane::test {
@@ -25,6 +26,7 @@ public:
     explicit FakeTrash(QByteArray folder) : m_folder(std::move(folder)) {}
 
     Result moveToTrash(const Item& item) override {
+        const std::lock_guard wait(m_gate);
         const QByteArray path = item.path();
         calls << path;
         if (!succeeds || refused.contains(path))
@@ -37,6 +39,10 @@ public:
         return {true, {}};
     }
 
+    // While held, every call waits, as on a mount that does not answer. Held and released on one thread.
+    void hold() { m_gate.lock(); }
+    void release() { m_gate.unlock(); }
+
     QList<QByteArray> calls;
     // Every call fails while false; these paths fail always.
     bool succeeds = true;
@@ -44,6 +50,7 @@ public:
 
 private:
     QByteArray m_folder;
+    std::mutex m_gate;
 };
 
 } // namespace orvane::test
