@@ -73,6 +73,7 @@ int main(int argc, char* argv[]) {
     qsizetype found = 0;
     start = std::chrono::steady_clock::now();
     qsizetype nameBytes = 0;
+    qsizetype folders = 0; // each keeps its inode beside its name
     std::vector<QUuid> ids;
     std::vector<const FileNode*> pending{root.get()};
     while (!pending.empty()) {
@@ -80,6 +81,7 @@ int main(int argc, char* argv[]) {
         pending.pop_back();
         ids.push_back(node->id());
         nameBytes += node->nameView().size();
+        folders += node->isDirectory() ? 1 : 0;
         for (const FileNode* child : node->children())
             pending.push_back(child);
     }
@@ -87,9 +89,11 @@ int main(int argc, char* argv[]) {
     for (const QUuid& id : ids)
         found += lookup.find(id) ? 1 : 0;
     const double findAll = secondsSince(start);
-    const double perNode = double(sizeof(FileNode) + sizeof(quint32)) + double(nameBytes) / double(nodes);
+    const double perNode = double(sizeof(FileNode) + sizeof(quint32)) +
+                           double(nameBytes + folders * qsizetype(sizeof(quint64))) / double(nodes);
 
-    std::printf("sizeof(FileNode) = %zu bytes; with its child slot and name: %.1f bytes per node\n",
+    std::printf("sizeof(FileNode) = %zu bytes; with its child slot, name and a folder's inode: %.1f bytes "
+                "per node\n",
                 sizeof(FileNode), perNode);
     std::printf("sizeof(TransferNode) = %zu bytes, before its name\n", sizeof(TransferNode));
     std::printf("node lookup: %lld of %lld nodes found by identifier in %.3f s\n",
