@@ -111,10 +111,9 @@ ScanEvent ScanPass::run() {
 void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
     // A root that is itself a file is counted, but its record belongs to no tree.
     if (!m_open.empty())
-        m_open.back().addFile(entry.name, entry.status.size,
-                              DirectoryListing::countedSize(entry.status, m_hasRealBlockCounts),
-                              entry.status.modified, DirectoryListing::linkedInode(entry.status),
-                              entry.status.inode);
+        m_open.back().addFile(
+            entry.name, entry.status.size, DirectoryListing::countedSize(entry.status, m_hasRealBlockCounts),
+            entry.status.modified, DirectoryListing::linkedInode(entry.status), entry.status.inode);
     if (++m_itemCount % ProgressInterval == 0)
         m_continuation.send({ScanEvent::Progress{m_itemCount, m_walk.path()}});
 }
