@@ -57,9 +57,14 @@ TrashService::Result GioTrashService::moveToTrash(const Item& item) {
     const bool isObject = object.isAt(trash.filesFd(), trashName);
     if (isObject && trash.holdsRecord(trashName, record))
         return {true, {}};
-    moveWithoutReplacing(trash.filesFd(), trashName, object.folderFd(), object.name());
+    const QString reason =
+        isObject ? QStringLiteral("The trash could not record it") : VerifiedItem::changedText();
+    // Put back, unless something has taken its place meanwhile: then it keeps its record, whatever
+    // that holds, rather than lie in the trash without one.
+    if (moveWithoutReplacing(trash.filesFd(), trashName, object.folderFd(), object.name()) != 0)
+        return {false, reason + QStringLiteral(", and could not be put back: it lies in the trash")};
     trash.removeRecord(trashName);
-    return {false, isObject ? QStringLiteral("The trash could not record it") : VerifiedItem::changedText()};
+    return {false, reason};
 }
 
 } // namespace orvane
