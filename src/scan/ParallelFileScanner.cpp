@@ -139,7 +139,7 @@ private:
     const QLocale& m_locale;
     ScanContinuation& m_continuation;
     quint64 m_device = 0;
-    bool m_hasRealBlockCounts = false;
+    DirectoryListing::SizeCounting m_sizeCounting = DirectoryListing::SizeCounting::Length;
     const std::shared_ptr<FileTree> m_tree = FileTree::create(m_rootPath);
     SizeNotes m_notes;
     std::unique_ptr<Directory> m_root;
@@ -191,7 +191,7 @@ ScanEvent ParallelScanPass::run(int threads) {
     if (*kind != Kind::Directory)
         return unexpectedEnd();
     m_device = status.device;
-    m_hasRealBlockCounts = DirectoryListing::hasRealBlockCounts(m_rootPath.constData());
+    m_sizeCounting = DirectoryListing::sizeCountingOf(m_rootPath.constData());
     m_root = std::make_unique<Directory>();
     m_root->name = m_rootName;
     m_root->inode = status.inode;
@@ -323,7 +323,7 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
         return false;
     case Kind::File:
         directory.contents.addFile(name, status.size,
-                                   DirectoryListing::countedSize(status, m_hasRealBlockCounts),
+                                   DirectoryListing::countedSize(status, m_sizeCounting),
                                    status.modified, DirectoryListing::linkedInode(status));
         tally.lastFile = name;
         if (++tally.files == FileTallyBatch)

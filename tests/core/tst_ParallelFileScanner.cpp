@@ -213,6 +213,8 @@ private Q_SLOTS:
     void hardLinksCountedOnce();
     void sparseFilesCountWhatTheyOccupy_data();
     void sparseFilesCountWhatTheyOccupy();
+    void pseudoFileSystemsCountNothing_data();
+    void pseudoFileSystemsCountNothing();
 };
 
 void tst_ParallelFileScanner::sameTreeAsSequential_data() {
@@ -518,6 +520,25 @@ void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
     const QByteArrayList sequential = settledTree(scanSequentially(dir.path()), dir.path());
     QCOMPARE(settledTree(scanInParallel(dir.path(), 4), dir.path()), sequential);
     QCOMPARE(sequential.mid(1), expected);
+}
+
+void tst_ParallelFileScanner::pseudoFileSystemsCountNothing_data() {
+    QTest::addColumn<QByteArray>("root");
+    // Attributes of the kernel's memory manager: sysfs shows each as a file of 4096 bytes. (Below
+    // /proc almost every file shows as empty; /proc/kcore, as large as the address space, would count.)
+    QTest::newRow("sysfs") << QByteArray("/sys/kernel/mm");
+}
+
+void tst_ParallelFileScanner::pseudoFileSystemsCountNothing() {
+    QFETCH(QByteArray, root);
+    if (access(root.constData(), R_OK | X_OK) != 0)
+        QSKIP("this kernel shows no such folder");
+    const SharedContinuation parallel = scanInParallel(root, 4);
+    QVERIFY(parallel.completed());
+    const TransferNode tree = test::recordOf(*parallel.completed()->root);
+    QVERIFY(!tree.children.empty());
+    QCOMPARE(tree.size, quint64(0));
+    QCOMPARE(settledTree(parallel, root), settledTree(scanSequentially(root), root));
 }
 
 QTEST_GUILESS_MAIN(tst_ParallelFileScanner)
