@@ -45,21 +45,9 @@ constexpr unsigned long LocalFileSystems[] = {
 
 // File systems whose files are views of the kernel's state, by their statfs magic numbers.
 constexpr unsigned long PseudoFileSystems[] = {
-    PROC_SUPER_MAGIC,
-    SYSFS_MAGIC,
-    DEBUGFS_MAGIC,
-    TRACEFS_MAGIC,
-    CGROUP_SUPER_MAGIC,
-    CGROUP2_SUPER_MAGIC,
-    SECURITYFS_MAGIC,
-    SELINUX_MAGIC,
-    SMACK_MAGIC,
-    BPF_FS_MAGIC,
-    PSTOREFS_MAGIC,
-    EFIVARFS_MAGIC,
-    DEVPTS_SUPER_MAGIC,
-    BINFMTFS_MAGIC,
-    NSFS_MAGIC,
+    PROC_SUPER_MAGIC,    SYSFS_MAGIC,      DEBUGFS_MAGIC,      TRACEFS_MAGIC,  CGROUP_SUPER_MAGIC,
+    CGROUP2_SUPER_MAGIC, SECURITYFS_MAGIC, SELINUX_MAGIC,      SMACK_MAGIC,    BPF_FS_MAGIC,
+    PSTOREFS_MAGIC,      EFIVARFS_MAGIC,   DEVPTS_SUPER_MAGIC, BINFMTFS_MAGIC, NSFS_MAGIC,
     0x62656570, // configfs
     0x65735543, // fusectl
 };

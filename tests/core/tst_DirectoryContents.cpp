@@ -189,10 +189,9 @@ void tst_DirectoryContents::sumsSaturate_data() {
     constexpr quint64 Largest = std::numeric_limits<quint64>::max();
     constexpr quint64 LargestLength = quint64(std::numeric_limits<qint64>::max());
     // Files of the longest length a file system may report: three of them pass 2^64.
-    QTest::newRow("three files of 2^63-1") << QList<quint64>{LargestLength, LargestLength, LargestLength}
-                                           << quint64(0) << Largest;
-    QTest::newRow("exactly the largest count")
-        << QList<quint64>{Largest - 5, 5} << quint64(0) << Largest;
+    QTest::newRow("three files of 2^63-1")
+        << QList<quint64>{LargestLength, LargestLength, LargestLength} << quint64(0) << Largest;
+    QTest::newRow("exactly the largest count") << QList<quint64>{Largest - 5, 5} << quint64(0) << Largest;
     QTest::newRow("one byte past it") << QList<quint64>{Largest - 5, 6} << quint64(0) << Largest;
     QTest::newRow("short of it") << QList<quint64>{LargestLength, LargestLength} << quint64(0)
                                  << 2 * LargestLength;

@@ -105,9 +105,8 @@ private Q_SLOTS:
         const MountRow plain = row("/dev/sdb1", "/mnt/Data Disk", "ext4", 1);
         QTest::newRow("no label: last component")
             << plain << QByteArray("Data Disk") << quint64(400) << quint64(500) << false << true;
-        QTest::newRow("root without label")
-            << row("/dev/sda2", "/", "ext4", 1) << QByteArray("/") << quint64(400) << quint64(500) << false
-            << true;
+        QTest::newRow("root without label") << row("/dev/sda2", "/", "ext4", 1) << QByteArray("/")
+                                            << quint64(400) << quint64(500) << false << true;
         MountRow labelled = plain;
         labelled.label = "Archiv\xc3\xa9 \xff";
         QTest::newRow("label wins") << labelled << labelled.label << quint64(400) << quint64(500) << false
