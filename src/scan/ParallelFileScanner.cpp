@@ -204,12 +204,14 @@ ScanEvent ParallelScanPass::run(int threads) {
     m_root->modified = status.modified;
     m_queue.push_back(m_root.get());
 
+    m_continuation.setCancelHandler([this] { stop(); });
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; ++i)
         helpers.emplace_back([this] { work(); });
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    m_continuation.setCancelHandler({});
 
     if (m_stopping)
         return {ScanEvent::Cancelled{}};
