@@ -18,6 +18,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,7 +31,8 @@
 enum { RootInode = 1, FileInode, SubInode, HugeInode };
 enum { HugeFiles = 3 };
 
-static volatile sig_atomic_t released = 0;
+/* Set by a signal handler, read by the session's threads: lock-free, so safe in both. */
+static atomic_int released = 0;
 static int hangsRoot = 1;
 static int hasHugeFiles = 0;
 static time_t releaseAt = 0;
