@@ -71,12 +71,23 @@ private Q_SLOTS:
 
     // A folder holding the hung mount is walked to its end, the mount point an empty folder that was
     // never looked into.
-    void scanOfAFolderHoldingItCompletes_data() { walkers_data(); }
+    void scanOfAFolderHoldingItCompletes_data() {
+        QTest::addColumn<Walk>("walk");
+        QTest::addColumn<QByteArrayList>("folders"); // from the root down to the mount point
+        for (const auto& [name, walk] :
+             {std::pair("sequential", Walk(walkSequentially)), std::pair("parallel", Walk(walkInParallel))}) {
+            QTest::addRow("%s, in the root", name) << walk << QByteArrayList{"mnt"};
+            QTest::addRow("%s, further down", name) << walk << QByteArrayList{"a", "b", "mnt"};
+        }
+    }
     void scanOfAFolderHoldingItCompletes() {
         QFETCH(Walk, walk);
+        QFETCH(QByteArrayList, folders);
         ScratchDir dir;
-        QVERIFY(dir.makeFile("f", 3) && dir.makeDir("mnt"));
-        const HungFileSystem hung(dir.filePath("mnt"));
+        const QByteArray mountPoint = folders.join('/');
+        // A file in the root and one beside the mount point, both counted.
+        QVERIFY(dir.makeFile("f", 3) && dir.makeFile(mountPoint + "/../g", 4) && dir.makeDir(mountPoint));
+        const HungFileSystem hung(dir.filePath(mountPoint));
         if (!hung.isMounted())
             QSKIP("a FUSE file system cannot be mounted here (needs root or /dev/fuse)");
         Recording result;
@@ -84,12 +95,16 @@ private Q_SLOTS:
         QVERIFY(hung.isStillHung());
         QVERIFY(result.completed());
         const TransferNode root = test::recordOf(*result.completed()->root);
-        QCOMPARE(root.size, quint64(3));
-        const auto mounted = std::find_if(root.children.begin(), root.children.end(),
-                                          [](const TransferNode& child) { return child.name == "mnt"; });
-        QVERIFY(mounted != root.children.end());
-        QVERIFY(mounted->isDirectory && mounted->children.empty());
-        QCOMPARE(mounted->size, quint64(0));
+        QCOMPARE(root.size, quint64(3 + 4));
+        const TransferNode* level = &root;
+        for (const QByteArray& folder : folders) {
+            const auto child = std::find_if(level->children.begin(), level->children.end(),
+                                            [&](const TransferNode& node) { return node.name == folder; });
+            QVERIFY2(child != level->children.end(), folder.constData());
+            level = &*child;
+        }
+        QVERIFY(level->isDirectory && level->children.empty());
+        QCOMPARE(level->size, quint64(0));
     }
 
     // Three files as long as a file can be: their folder's size stops at the largest count.
