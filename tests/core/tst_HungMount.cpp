@@ -63,11 +63,6 @@ class tst_HungMount final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void walkers_data() {
-        QTest::addColumn<Walk>("walk");
-        QTest::newRow("sequential") << Walk(walkSequentially);
-        QTest::newRow("parallel") << Walk(walkInParallel);
-    }
 
     // A folder holding the hung mount is walked to its end, the mount point an empty folder that was
     // never looked into.
@@ -108,7 +103,11 @@ private Q_SLOTS:
     }
 
     // Three files as long as a file can be: their folder's size stops at the largest count.
-    void hugeFilesSaturateTheSum_data() { walkers_data(); }
+    void hugeFilesSaturateTheSum_data() {
+        QTest::addColumn<Walk>("walk");
+        QTest::newRow("sequential") << Walk(walkSequentially);
+        QTest::newRow("parallel") << Walk(walkInParallel);
+    }
     void hugeFilesSaturateTheSum() {
         QFETCH(Walk, walk);
         ScratchDir dir;
