@@ -143,7 +143,8 @@ static size_t addEntry(fuse_req_t req, char* buffer, size_t size, size_t used, c
     return length > size - used ? 0 : length;
 }
 
-static void readdir(fuse_req_t req, fuse_ino_t inode, size_t size, off_t offset, struct fuse_file_info* info) {
+static void readdir(fuse_req_t req, fuse_ino_t inode, size_t size, off_t offset,
+                    struct fuse_file_info* info) {
     (void)info;
     const int error = holdBack(req);
     if (error) {
@@ -206,8 +207,10 @@ int main(int argc, char* argv[]) {
             mountPoint = argv[i];
     }
     if (!mountPoint) {
-        fprintf(stderr, "usage: %s [--hang=all|listing] [--huge] [--release-after=S] [--exit-after=S] "
-                        "MOUNTPOINT\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s [--hang=all|listing] [--huge] [--release-after=S] [--exit-after=S] "
+                "MOUNTPOINT\n",
+                argv[0]);
         return 2;
     }
     char* fuseArguments[] = {argv[0], "-o", "fsname=orvane-hung-fs,subtype=orvane-hung-fs", NULL};
