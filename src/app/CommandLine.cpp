@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace orvane::CommandLine {
 
@@ -17,6 +21,20 @@ Request usageError(const QByteArray& message) {
 
 QByteArray cannotScan(const QByteArray& argument, const char* reason) {
     return "orvane: cannot scan '" + argument + "': " + reason + "\n";
+}
+
+Folder resolveNow(const QByteArray& argument) {
+    char* resolved = ::realpath(argument.constData(), nullptr);
+    if (!resolved)
+        return {std::nullopt, cannotScan(argument, std::strerror(errno))};
+    QByteArray path(resolved);
+    std::free(resolved);
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        return {std::nullopt, cannotScan(argument, std::strerror(errno))};
+    if (!S_ISDIR(status.st_mode))
+        return {std::nullopt, cannotScan(argument, std::strerror(ENOTDIR))};
+    return {path, {}};
 }
 
 } // namespace
@@ -58,18 +76,23 @@ QByteArray versionText() {
     return "orvane " ORVANE_VERSION "\n";
 }
 
-Folder resolveFolder(const QByteArray& argument) {
-    char* resolved = ::realpath(argument.constData(), nullptr);
-    if (!resolved)
-        return {std::nullopt, cannotScan(argument, std::strerror(errno))};
-    QByteArray path(resolved);
-    std::free(resolved);
-    struct stat status {};
-    if (::stat(path.constData(), &status) != 0)
-        return {std::nullopt, cannotScan(argument, std::strerror(errno))};
-    if (!S_ISDIR(status.st_mode))
-        return {std::nullopt, cannotScan(argument, std::strerror(ENOTDIR))};
-    return {path, {}};
+Folder resolveFolder(const QByteArray& argument, std::chrono::milliseconds patience) {
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<Folder> folder;
+    };
+    const auto answer = std::make_shared<Answer>();
+    std::thread([answer, argument] {
+        Folder folder = resolveNow(argument);
+        const std::lock_guard lock(answer->mutex);
+        answer->folder = std::move(folder);
+        answer->given.notify_all();
+    }).detach();
+    std::unique_lock lock(answer->mutex);
+    if (!answer->given.wait_for(lock, patience, [&] { return answer->folder.has_value(); }))
+        return {std::nullopt, cannotScan(argument, "its file system does not answer")};
+    return *answer->folder;
 }
 
 } // namespace orvane::CommandLine

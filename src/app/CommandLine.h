@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <chrono>
 #include <optional>
 
 namespace orvane {
@@ -34,7 +35,10 @@ struct Folder {
     QByteArray error;
 };
 
-Folder resolveFolder(const QByteArray& argument);
+// Resolves beside the calling thread, which waits `patience` at most: a folder on a mount that does not
+// answer is reported as such, and the thread that waits on the mount is left to end on its own.
+Folder resolveFolder(const QByteArray& argument,
+                     std::chrono::milliseconds patience = std::chrono::milliseconds(2000));
 
 } // namespace CommandLine
 

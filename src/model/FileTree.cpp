@@ -3,6 +3,7 @@
 #include "FilePath.h"
 #include "FileTreeNotifier.h"
 #include "SizeNoteList.h"
+#include "SizeSum.h"
 #include "TransferNode.h"
 #include "TreeDisposer.h"
 #include "TreeWriter.h"
@@ -309,9 +310,9 @@ void FileTree::settle(SizeNoteList&& list) {
             const quint64 counted = isFolded ? list.foldedCounted(*link) : node->m_size;
             if (link != carrier && counted != 0) {
                 // Its size leaves the node and every folder above it.
-                node->m_size -= counted;
+                node->m_size = SizeSum::subtract(node->m_size, counted);
                 for (FileNode* above = node->parent(); above; above = above->parent()) {
-                    above->m_size -= counted;
+                    above->m_size = SizeSum::subtract(above->m_size, counted);
                     isChanged[placeOf(*above)] = true;
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "CollectorChip.h"
 #include "model/ByteFormatter.h"
+#include "model/SizeSum.h"
 #include "style/Colors.h"
 #include "style/Divider.h"
 #include "style/Icons.h"
@@ -186,7 +187,7 @@ QList<QWidget*> CollectorView::focusOrder() const {
 quint64 CollectorView::totalSize(const QList<CollectorItem>& items) {
     quint64 total = 0;
     for (const CollectorItem& item : items)
-        total += item.size;
+        total = SizeSum::add(total, item.size);
     return total;
 }
 

@@ -7,7 +7,7 @@
 #include "style/Labels.h"
 #include "style/Theme.h"
 #include "system/FullDiskAccessChecker.h"
-#include "system/VolumeDetector.h"
+#include "system/VolumeDetection.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -98,7 +98,12 @@ private:
 
 DiskSelectorView::DiskSelectorView(VolumeDetector& volumeDetector, FullDiskAccessChecker& fullDiskAccess,
                                    QWidget* parent)
-    : QWidget(parent), m_volumeDetector(volumeDetector), m_fullDiskAccess(fullDiskAccess) {
+    : QWidget(parent), m_volumeDetection(new VolumeDetection(volumeDetector, this)),
+      m_fullDiskAccess(fullDiskAccess) {
+    connect(m_volumeDetection, &VolumeDetection::volumesFound, this, [this](const QList<Volume>& volumes) {
+        m_volumes = volumes;
+        showVolumes();
+    });
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -201,7 +206,8 @@ void DiskSelectorView::showEvent(QShowEvent* event) {
 }
 
 void DiskSelectorView::reload() {
-    m_volumes = m_volumeDetector.detectVolumes();
+    // Cards come as the mounts answer; the local ones are in time for the first frame.
+    m_volumeDetection->start();
     m_hasFDA = m_fullDiskAccess.hasFullDiskAccess();
     // The banner is made the first time the probe says no, so a screen with access has none at all.
     if (!m_hasFDA && !m_banner) {
@@ -214,7 +220,6 @@ void DiskSelectorView::reload() {
         m_banner->setVisible(!m_hasFDA);
         m_bannerDivider->setVisible(!m_hasFDA);
     }
-    showVolumes();
 }
 
 void DiskSelectorView::showVolumes() {

@@ -11,11 +11,13 @@ class QVBoxLayout;
 namespace orvane {
 
 class FullDiskAccessChecker;
+class VolumeDetection;
 class VolumeDetector;
 
 // The start screen: a card per mounted volume that scans it when clicked, "Choose Folder..." to scan
 // any folder, and a warning banner when the access probe says no, over the background its host gives.
-// Volumes and the probe are read afresh, synchronously, every time the screen is shown.
+// Volumes and the probe are read afresh every time the screen is shown: the probe at once, the volumes
+// beside the main thread, the cards appearing as the mounts answer.
 class DiskSelectorView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DiskSelectorView)
@@ -31,7 +33,7 @@ public:
                      QWidget* parent = nullptr);
     ~DiskSelectorView() override;
 
-    // The volumes of the last showing, in the detector's order; empty before the first.
+    // The volumes found for the last showing so far, in the detector's order; empty before the first.
     const QList<Volume>& volumes() const { return m_volumes; }
     // The probe's last answer; true until it has answered, so the banner never flashes.
     bool hasFDA() const { return m_hasFDA; }
@@ -62,7 +64,7 @@ private:
     void reload();
     void showVolumes();
 
-    VolumeDetector& m_volumeDetector;
+    VolumeDetection* m_volumeDetection;
     FullDiskAccessChecker& m_fullDiskAccess;
 
     QList<Volume> m_volumes;

@@ -61,14 +61,10 @@ VolumeCard::VolumeCard(Volume volume, QWidget* parent) : PlainButton(parent), m_
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT onScan(m_volume.mountPoint); });
 }
 
-quint64 VolumeCard::usedBytes(const Volume& volume) {
-    return volume.freeBytes > volume.totalBytes ? 0 : volume.totalBytes - volume.freeBytes;
-}
-
 double VolumeCard::usedFraction(const Volume& volume) {
-    if (volume.totalBytes == 0)
-        return 0;
-    return double(usedBytes(volume)) / double(volume.totalBytes);
+    // As df's use percentage: the blocks reserved for root belong to neither side.
+    const double counted = double(volume.usedBytes) + double(volume.freeBytes);
+    return counted > 0 ? double(volume.usedBytes) / counted : 0;
 }
 
 QColor VolumeCard::usageColor(double usedFraction) {
@@ -86,7 +82,7 @@ QString VolumeCard::driveSymbol(const Volume& volume) {
 }
 
 QStringList VolumeCard::footerTexts(const Volume& volume) {
-    return {ByteFormatter::format(usedBytes(volume)) + QStringLiteral(" used"),
+    return {ByteFormatter::format(volume.usedBytes) + QStringLiteral(" used"),
             ByteFormatter::format(volume.freeBytes) + QStringLiteral(" free"),
             ByteFormatter::format(volume.totalBytes) + QStringLiteral(" total")};
 }

@@ -27,9 +27,7 @@ public:
 
     const Volume& volume() const { return m_volume; }
 
-    // total - free, or 0 when a volume reports more free space than it has in total.
-    static quint64 usedBytes(const Volume& volume);
-    // usedBytes / total; 0 when the total is 0.
+    // used / (used + free), as df computes its use percentage; 0 when both are 0.
     static double usedFraction(const Volume& volume);
     // Red above 0.9, orange above 0.75, blue otherwise (both limits strict).
     static QColor usageColor(double usedFraction);

@@ -2,6 +2,7 @@
 
 #include "SizeNotes.h"
 #include "model/FileTree.h"
+#include "model/SizeSum.h"
 #include "model/TreeWriter.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 cou
         }
         return;
     }
-    m_otherFilesSize += counted;
+    m_otherFilesSize = SizeSum::add(m_otherFilesSize, counted);
     ++m_otherFilesCount;
     // Only a link of data reached elsewhere too has something to settle: folded files show no length.
     if (linkedInode != 0) {
@@ -112,7 +113,7 @@ FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, boo
     std::erase(m_nodes, nullptr);
     quint64 size = 0;
     for (const FileNode* node : m_nodes)
-        size += node->size();
+        size = SizeSum::add(size, node->size());
     std::stable_sort(m_nodes.begin(), m_nodes.end(),
                      [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); });
     FileNode* node = writer.addDirectory(name, size, modified, isRestricted, m_nodes, inode);

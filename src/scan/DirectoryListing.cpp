@@ -43,6 +43,19 @@ constexpr unsigned long LocalFileSystems[] = {
     SQUASHFS_MAGIC,
 };
 
+// File systems whose files are views of the kernel's state, by their statfs magic numbers.
+constexpr unsigned long PseudoFileSystems[] = {
+    PROC_SUPER_MAGIC,    SYSFS_MAGIC,      DEBUGFS_MAGIC,      TRACEFS_MAGIC,  CGROUP_SUPER_MAGIC,
+    CGROUP2_SUPER_MAGIC, SECURITYFS_MAGIC, SELINUX_MAGIC,      SMACK_MAGIC,    BPF_FS_MAGIC,
+    PSTOREFS_MAGIC,      EFIVARFS_MAGIC,   DEVPTS_SUPER_MAGIC, BINFMTFS_MAGIC, NSFS_MAGIC,
+    0x62656570, // configfs
+    0x65735543, // fusectl
+};
+
+template <std::size_t N> bool isAmong(unsigned long type, const unsigned long (&types)[N]) {
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
 bool isDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -93,12 +106,14 @@ std::optional<Kind> readStatus(int directoryFd, const char* name, Status& status
     }
 }
 
-bool hasRealBlockCounts(const char* path) {
+SizeCounting sizeCountingOf(const char* path) {
     struct statfs fileSystem {};
     if (statfs(path, &fileSystem) != 0)
-        return false;
-    return std::find(std::begin(LocalFileSystems), std::end(LocalFileSystems),
-                     static_cast<unsigned long>(fileSystem.f_type)) != std::end(LocalFileSystems);
+        return SizeCounting::Length;
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    if (isAmong(type, PseudoFileSystems))
+        return SizeCounting::Nothing;
+    return isAmong(type, LocalFileSystems) ? SizeCounting::Occupied : SizeCounting::Length;
 }
 
 QString systemErrorText(int error) {

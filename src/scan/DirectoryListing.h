@@ -38,14 +38,28 @@ Kind examine(int directoryFd, const char* name, unsigned char type, quint64 list
 // nullopt with errno set when it cannot be read.
 std::optional<Kind> readStatus(int directoryFd, const char* name, Status& status);
 
-// Whether the file system holding `path` counts the blocks its files occupy truly: the local ones do;
-// FUSE and network file systems often make the counts up (some report 0 for every file).
-bool hasRealBlockCounts(const char* path);
+// How the files of one file system count.
+enum class SizeCounting {
+    Length,   // FUSE and network file systems often make block counts up (some report 0 for every file)
+    Occupied, // local file systems count the blocks their files occupy truly
+    Nothing,  // pseudo file systems (procfs, sysfs, ...) occupy no disk, whatever lengths they show
+};
+
+// How the files of the file system holding `path` count; by their length when it cannot be told.
+SizeCounting sizeCountingOf(const char* path);
 
 // What a regular file counts: the smaller of its length and what it occupies, where block counts are
-// real; its length elsewhere.
-inline quint64 countedSize(const Status& status, bool hasRealBlockCounts) {
-    return hasRealBlockCounts && status.allocated < status.size ? status.allocated : status.size;
+// real; its length where they are not; nothing on a pseudo file system.
+inline quint64 countedSize(const Status& status, SizeCounting counting) {
+    switch (counting) {
+    case SizeCounting::Nothing:
+        return 0;
+    case SizeCounting::Occupied:
+        return status.allocated < status.size ? status.allocated : status.size;
+    case SizeCounting::Length:
+        break;
+    }
+    return status.size;
 }
 
 // The inode of a file with more than one link, whose data other links may reach too; 0 for others.

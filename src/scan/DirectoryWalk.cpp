@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace orvane {
@@ -85,6 +86,7 @@ const DirectoryWalk::Entry* DirectoryWalk::visitRoot() {
     if (!kind)
         return nullptr;
     m_device = status.device;
+    m_foreignMounts = ForeignMounts::below(m_rootPath);
     return examine(*kind, AT_FDCWD, m_rootPath.constData(), status);
 }
 
@@ -97,6 +99,14 @@ const DirectoryWalk::Entry* DirectoryWalk::readEntry() {
         const auto* record = reinterpret_cast<const dirent64*>(m_buffer.data() + top.cursor);
         top.cursor += record->d_reclen;
         const char* name = record->d_name;
+        if (m_foreignMounts.isMountPoint(m_branchInodes.back(), name, record->d_type)) {
+            m_entry = Entry{};
+            m_entry.name = QByteArrayView(name, qsizetype(std::strlen(name)));
+            m_entryIsChild = true;
+            // Its time would have to be read from the mounted file system.
+            m_entry.status.modified = std::numeric_limits<double>::quiet_NaN();
+            return passMountPoint(0);
+        }
         DirectoryListing::Status status;
         const Kind kind = DirectoryListing::examine(top.fd, name, record->d_type, record->d_ino, status);
         if (kind == Kind::Skipped)
@@ -135,13 +145,9 @@ const DirectoryWalk::Entry* DirectoryWalk::examine(DirectoryListing::Kind kind, 
 const DirectoryWalk::Entry* DirectoryWalk::enterDirectory(int parentFd, const char* name,
                                                           const DirectoryListing::Status& status) {
     m_entry.status = status;
-    // Another device (a mount point): entered and left at once, without its contents, and without
-    // opening it, which would trigger an automount.
-    if (status.device != m_device) {
-        pushLevel(-1, status.inode);
-        m_entry.kind = Kind::DirectoryEntered;
-        return &m_entry;
-    }
+    // Another device: a mount made since the walk read the mount table.
+    if (status.device != m_device)
+        return passMountPoint(status.inode);
     // The same directory further up the branch (a bind mount): walking it again would never end.
     if (status.isMountRoot &&
         std::find(m_branchInodes.begin(), m_branchInodes.end(), status.inode) != m_branchInodes.end())
@@ -153,6 +159,13 @@ const DirectoryWalk::Entry* DirectoryWalk::enterDirectory(int parentFd, const ch
         return &m_entry;
     }
     pushLevel(fd, status.inode);
+    m_entry.kind = Kind::DirectoryEntered;
+    return &m_entry;
+}
+
+const DirectoryWalk::Entry* DirectoryWalk::passMountPoint(quint64 inode) {
+    // Opening it would trigger an automount.
+    pushLevel(-1, inode);
     m_entry.kind = Kind::DirectoryEntered;
     return &m_entry;
 }

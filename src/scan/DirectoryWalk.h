@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DirectoryListing.h"
+#include "ForeignMounts.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -68,6 +69,8 @@ private:
     const Entry* examine(DirectoryListing::Kind kind, int parentFd, const char* name,
                          const DirectoryListing::Status& status);
     const Entry* enterDirectory(int parentFd, const char* name, const DirectoryListing::Status& status);
+    // Enters and leaves at once a folder where another file system is mounted, without opening it.
+    const Entry* passMountPoint(quint64 inode);
     // Opens a level for the directory described by the current entry (`fd` -1: nothing to list).
     void pushLevel(int fd, quint64 inode);
     bool refill(Level& level);
@@ -77,6 +80,7 @@ private:
     QByteArray m_rootPath;
     QByteArray m_rootName;
     quint64 m_device = 0;
+    ForeignMounts m_foreignMounts;
     bool m_started = false;
     bool m_popPending = false;
     // The current entry lies below the top level (false when it is the top level itself).

@@ -32,7 +32,7 @@ public:
     ScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation)
         : m_start(std::chrono::steady_clock::now()), m_rootPath(rootPath), m_locale(locale),
           m_continuation(continuation), m_walk(rootPath),
-          m_hasRealBlockCounts(DirectoryListing::hasRealBlockCounts(rootPath.constData())),
+          m_sizeCounting(DirectoryListing::sizeCountingOf(rootPath.constData())),
           m_tree(FileTree::create(rootPath)), m_writer(*m_tree) {}
 
     // Walks until one of the ends and returns its event; everything else is sent on the way.
@@ -53,7 +53,8 @@ private:
     const QLocale& m_locale;
     ScanContinuation& m_continuation;
     DirectoryWalk m_walk;
-    const bool m_hasRealBlockCounts;
+    // The walk stays on the root's file system, so one answer holds for every file.
+    const DirectoryListing::SizeCounting m_sizeCounting;
     const std::shared_ptr<FileTree> m_tree;
     TreeWriter m_writer;
     SizeNotes m_notes;
@@ -112,7 +113,7 @@ void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
     // A root that is itself a file is counted, but its record belongs to no tree.
     if (!m_open.empty())
         m_open.back().addFile(
-            entry.name, entry.status.size, DirectoryListing::countedSize(entry.status, m_hasRealBlockCounts),
+            entry.name, entry.status.size, DirectoryListing::countedSize(entry.status, m_sizeCounting),
             entry.status.modified, DirectoryListing::linkedInode(entry.status), entry.status.inode);
     if (++m_itemCount % ProgressInterval == 0)
         m_continuation.send({ScanEvent::Progress{m_itemCount, m_walk.path()}});

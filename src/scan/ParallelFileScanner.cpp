@@ -2,6 +2,7 @@
 
 #include "DirectoryContents.h"
 #include "DirectoryListing.h"
+#include "ForeignMounts.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
 #include "SizeNotes.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -119,6 +121,8 @@ private:
     void addTally(const Directory& directory, FileTally& tally);
     void addSubdirectory(Directory& directory, const char* name, const DirectoryListing::Status& status,
                          TreeWriter& writer);
+    // A folder where another file system is mounted: an empty folder, never opened.
+    void addMountPoint(Directory& directory, QByteArrayView name, double modified, TreeWriter& writer);
     bool isOnBranch(const Directory& directory, quint64 inode) const;
     // The node of a directory that could not be opened, or nullptr when it is dropped.
     FileNode* openFailure(const Directory& directory, int error, TreeWriter& writer);
@@ -139,7 +143,8 @@ private:
     const QLocale& m_locale;
     ScanContinuation& m_continuation;
     quint64 m_device = 0;
-    bool m_hasRealBlockCounts = false;
+    ForeignMounts m_foreignMounts;
+    DirectoryListing::SizeCounting m_sizeCounting = DirectoryListing::SizeCounting::Length;
     const std::shared_ptr<FileTree> m_tree = FileTree::create(m_rootPath);
     SizeNotes m_notes;
     std::unique_ptr<Directory> m_root;
@@ -192,19 +197,22 @@ ScanEvent ParallelScanPass::run(int threads) {
         return unexpectedEnd();
     m_device = status.device;
     m_tree->setDevice(m_device);
-    m_hasRealBlockCounts = DirectoryListing::hasRealBlockCounts(m_rootPath.constData());
+    m_foreignMounts = ForeignMounts::below(m_rootPath);
+    m_sizeCounting = DirectoryListing::sizeCountingOf(m_rootPath.constData());
     m_root = std::make_unique<Directory>();
     m_root->name = m_rootName;
     m_root->inode = status.inode;
     m_root->modified = status.modified;
     m_queue.push_back(m_root.get());
 
+    m_continuation.setCancelHandler([this] { stop(); });
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; ++i)
         helpers.emplace_back([this] { work(); });
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    m_continuation.setCancelHandler({});
 
     if (m_stopping)
         return {ScanEvent::Cancelled{}};
@@ -319,13 +327,17 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
                              Worker& worker) {
     FileTally& tally = worker.tally;
     using Kind = DirectoryListing::Kind;
+    if (m_foreignMounts.isMountPoint(directory.inode, name, type)) {
+        // Its time would have to be read from the mounted file system.
+        addMountPoint(directory, name, std::numeric_limits<double>::quiet_NaN(), worker.writer);
+        return true;
+    }
     DirectoryListing::Status status;
     switch (DirectoryListing::examine(directory.fd, name, type, inode, status)) {
     case Kind::Unsearchable:
         return false;
     case Kind::File:
-        directory.contents.addFile(name, status.size,
-                                   DirectoryListing::countedSize(status, m_hasRealBlockCounts),
+        directory.contents.addFile(name, status.size, DirectoryListing::countedSize(status, m_sizeCounting),
                                    status.modified, DirectoryListing::linkedInode(status), status.inode);
         tally.lastFile = name;
         if (++tally.files == FileTallyBatch)
@@ -348,12 +360,9 @@ void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
                                        const DirectoryListing::Status& status, TreeWriter& writer) {
     const double modified = status.modified;
     const QByteArrayView nameView(name, qsizetype(std::strlen(name)));
-    // Another device (a mount point) is an empty directory; it is not opened, which would trigger an
-    // automount.
+    // Another device: a mount made since the walk read the mount table.
     if (status.device != m_device) {
-        directory.contents.addDirectory(
-            DirectoryContents().finish(writer, nameView, false, modified, m_locale));
-        count();
+        addMountPoint(directory, nameView, modified, writer);
         return;
     }
     // The same directory further up the branch (a bind mount): walking it again would never end.
@@ -382,6 +391,13 @@ void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
     directory.unfinished.fetch_add(1, std::memory_order_relaxed);
     Directory* queued = directory.subdirectories.emplace_back(std::move(subdirectory)).get();
     enqueue(queued);
+}
+
+void ParallelScanPass::addMountPoint(Directory& directory, QByteArrayView name, double modified,
+                                     TreeWriter& writer) {
+    // Opening it would trigger an automount.
+    directory.contents.addDirectory(DirectoryContents().finish(writer, name, false, modified, m_locale));
+    count();
 }
 
 void ParallelScanPass::addTally(const Directory& directory, FileTally& tally) {

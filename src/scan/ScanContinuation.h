@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace orvane {
 
 struct ScanEvent;
@@ -13,6 +15,12 @@ public:
     virtual bool isCancelled() const = 0;
     virtual void send(ScanEvent&& event) = 0;
     virtual void finish() = 0;
+    // Has `wake` called once the scan is cancelled (at once when it is already), on whichever thread
+    // cancels it, so that walker threads waiting for work need not wait for a busy one to notice: that
+    // one may be stuck in a file system for good. An empty function takes it back; once that returns,
+    // the previous one is not running and will not be called. A stream without cancellation from
+    // outside never calls it.
+    virtual void setCancelHandler(std::function<void()> /*wake*/) {}
 
 protected:
     ScanContinuation() = default;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -24,6 +25,9 @@
 namespace orvane {
 
 namespace {
+
+// How long quitting waits for cancelled walkers before it leaves them behind.
+constexpr std::chrono::milliseconds WindDownTime(500);
 
 // Under a sanitizer its own allocator holds the memory; glibc's trim would walk arenas that were never
 // set up.
@@ -59,15 +63,34 @@ template <typename... Handlers> struct Overloaded : Handlers... { using Handlers
 
 // One scan's walker thread and its event stream, which the walker fills and the main thread drains.
 // A superseded walker winds down on its own; the coordinator joins it once its stream is finished.
+// The thread shares this with the coordinator and never needs the coordinator itself, so that a
+// walker stuck in a file system can be left behind when the coordinator goes.
 struct ScanCoordinator::Walker {
+    explicit Walker(quint64 generation, ScanCoordinator* coordinator)
+        : generation(generation), coordinator(coordinator) {}
+
+    void cancel() {
+        cancelled = true;
+        const std::lock_guard lock(cancelMutex);
+        if (onCancel)
+            onCancel();
+    }
+
     const quint64 generation;
     std::atomic<bool> cancelled = false;
     std::mutex mutex;
     // Sent and not yet taken, the tree built after the walk, and whether the stream is finished;
-    // guarded by `mutex`. The tree comes after every event.
+    // guarded by `mutex`, `ended` told when it finishes. The tree comes after every event.
     std::deque<ScanEvent> events;
     FileNodePtr built;
     bool finished = false;
+    std::condition_variable ended;
+    // Who is told that the stream turned non-empty; null once the coordinator has gone.
+    std::mutex linkMutex;
+    ScanCoordinator* coordinator;
+    // What the walk wants done when it is cancelled; guarded by `cancelMutex`.
+    std::mutex cancelMutex;
+    std::function<void()> onCancel;
     std::thread thread;
 };
 
@@ -75,9 +98,15 @@ struct ScanCoordinator::Walker {
 // waits for the main thread; a queued call wakes the coordinator when the stream turns non-empty.
 class ScanCoordinator::Relay final : public ScanContinuation {
 public:
-    Relay(ScanCoordinator* coordinator, Walker& walker) : m_coordinator(coordinator), m_walker(walker) {}
+    explicit Relay(Walker& walker) : m_walker(walker) {}
 
     bool isCancelled() const override { return m_walker.cancelled.load(std::memory_order_relaxed); }
+    void setCancelHandler(std::function<void()> wake) override {
+        const std::lock_guard lock(m_walker.cancelMutex);
+        m_walker.onCancel = std::move(wake);
+        if (m_walker.onCancel && isCancelled())
+            m_walker.onCancel();
+    }
     // The walker's tree stays here to be built on this thread; its event goes on without it.
     void send(ScanEvent&& event) override {
         if (auto* completed = std::get_if<ScanEvent::Completed>(&event.value)) {
@@ -100,6 +129,7 @@ public:
                 append([&] { m_walker.built = std::move(tree); });
         }
         append([&] { m_walker.finished = true; });
+        m_walker.ended.notify_all();
     }
 
 private:
@@ -115,11 +145,13 @@ private:
         // checkers can follow, unlike Qt's own event queue. (A queued call of a member function would
         // share a call object that the walker's thread may free: a signal's connection stays with the
         // coordinator.)
-        if (wasEmpty)
-            Q_EMIT m_coordinator->streamsPending(QPrivateSignal());
+        if (!wasEmpty)
+            return;
+        const std::lock_guard lock(m_walker.linkMutex);
+        if (m_walker.coordinator)
+            Q_EMIT m_walker.coordinator->streamsPending(QPrivateSignal());
     }
 
-    ScanCoordinator* const m_coordinator;
     Walker& m_walker;
     FileNodePtr m_tree;
     SizeNoteList m_notes;
@@ -141,10 +173,26 @@ ScanCoordinator::ScanCoordinator(Clock clock, Walk walk, QObject* parent)
 }
 
 ScanCoordinator::~ScanCoordinator() {
-    for (const std::unique_ptr<Walker>& walker : m_walkers)
-        walker->cancelled = true;
-    for (const std::unique_ptr<Walker>& walker : m_walkers)
-        walker->thread.join();
+    for (const std::shared_ptr<Walker>& walker : m_walkers)
+        walker->cancel();
+    // Cancelled walkers end within moments; one that has not by then is stuck in the kernel (a hung
+    // mount) and is left to end on its own, whenever that is: the process may be quitting.
+    const auto deadline = std::chrono::steady_clock::now() + WindDownTime;
+    for (const std::shared_ptr<Walker>& walker : m_walkers) {
+        bool finished = false;
+        {
+            std::unique_lock lock(walker->mutex);
+            finished = walker->ended.wait_until(lock, deadline, [&] { return walker->finished; });
+        }
+        {
+            const std::lock_guard lock(walker->linkMutex);
+            walker->coordinator = nullptr;
+        }
+        if (finished)
+            walker->thread.join();
+        else
+            walker->thread.detach();
+    }
 }
 
 void ScanCoordinator::scan(const QByteArray& path) {
@@ -158,13 +206,14 @@ void ScanCoordinator::scan(const QByteArray& path) {
     m_errors.clear();
     m_startTime = m_clock();
 
-    auto walker = std::make_unique<Walker>(++m_lastGeneration);
+    auto walker = std::make_shared<Walker>(++m_lastGeneration, this);
     m_generation = walker->generation;
     // Digit grouping of the user's locale, read here on the main thread for the walker.
     const QLocale locale = QLocale::system();
-    walker->thread = std::thread([this, &state = *walker, path, locale, finisher = m_finisher] {
-        Relay relay(this, state);
-        m_walk(path, locale, relay);
+    // The thread takes its own copies: it may outlive the coordinator.
+    walker->thread = std::thread([state = walker, walk = m_walk, path, locale, finisher = m_finisher] {
+        Relay relay(*state);
+        walk(path, locale, relay);
         relay.close(finisher);
     });
     m_walkers.push_back(std::move(walker));
@@ -179,9 +228,9 @@ void ScanCoordinator::cancel() {
 void ScanCoordinator::supersede() {
     if (m_generation == 0)
         return;
-    for (const std::unique_ptr<Walker>& walker : m_walkers) {
+    for (const std::shared_ptr<Walker>& walker : m_walkers) {
         if (walker->generation == m_generation)
-            walker->cancelled = true;
+            walker->cancel();
     }
     m_generation = 0;
 }
@@ -222,7 +271,7 @@ FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, SizeNoteList notes) {
 
 void ScanCoordinator::drainStreams() {
     std::vector<quint64> generations;
-    for (const std::unique_ptr<Walker>& walker : m_walkers)
+    for (const std::shared_ptr<Walker>& walker : m_walkers)
         generations.push_back(walker->generation);
     for (const quint64 generation : generations)
         drain(generation);

@@ -54,7 +54,8 @@ public:
     // `walk` (when given) instead of the parallel walker.
     explicit ScanCoordinator(Clock clock, QObject* parent = nullptr);
     ScanCoordinator(Clock clock, Walk walk, QObject* parent = nullptr);
-    // Cancels a running walk and waits for its thread to end.
+    // Cancels the walkers and waits a moment for their threads to end; a thread that does not (stuck in
+    // a file system) is left to end on its own.
     ~ScanCoordinator() override;
 
     void scan(const QByteArray& path);
@@ -117,7 +118,7 @@ private:
     const Clock m_clock;
     const Walk m_walk;
     Finisher m_finisher;
-    std::vector<std::unique_ptr<Walker>> m_walkers;
+    std::vector<std::shared_ptr<Walker>> m_walkers;
     // The scan whose events apply; 0 when none runs (the scan task is absent).
     quint64 m_generation = 0;
     quint64 m_lastGeneration = 0;

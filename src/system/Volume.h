@@ -17,6 +17,9 @@ struct Volume {
     quint64 totalBytes = 0;
     // The space available to the user; 0 when the system reports none.
     quint64 freeBytes = 0;
+    // What the files take, as df counts it: all blocks less the free ones (blocks reserved for root
+    // count as neither used nor free to the user).
+    quint64 usedBytes = 0;
     bool isRemovable = false;
     bool isInternal = true;
     bool operator==(const Volume&) const = default;

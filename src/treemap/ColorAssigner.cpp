@@ -1,6 +1,7 @@
 #include "ColorAssigner.h"
 
 #include "model/FileNode.h"
+#include "model/SizeSum.h"
 
 #include <QRandomGenerator>
 
@@ -126,7 +127,7 @@ void assignTree(FileNode& node, double hueStart, double hueRange, int depth, Ran
         qsizetype subfolderCount = 0;
         for (const FileNode* child : children) {
             if (child->isDirectory()) {
-                subfolderTotal += child->size();
+                subfolderTotal = SizeSum::add(subfolderTotal, child->size());
                 ++subfolderCount;
             }
         }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void reservedPlaces();
     void discardedSubdirectoriesLeaveTheTree();
     void notesOfFilesToSettle();
+    void sumsSaturate_data();
+    void sumsSaturate();
 };
 
 void tst_DirectoryContents::shapesTheNode() {
@@ -178,3 +181,40 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
 
 QTEST_GUILESS_MAIN(tst_DirectoryContents)
 #include "tst_DirectoryContents.moc"
+
+void tst_DirectoryContents::sumsSaturate_data() {
+    QTest::addColumn<QList<quint64>>("listed");
+    QTest::addColumn<quint64>("folded");
+    QTest::addColumn<quint64>("expected");
+    constexpr quint64 Largest = std::numeric_limits<quint64>::max();
+    constexpr quint64 LargestLength = quint64(std::numeric_limits<qint64>::max());
+    // Files of the longest length a file system may report: three of them pass 2^64.
+    QTest::newRow("three files of 2^63-1")
+        << QList<quint64>{LargestLength, LargestLength, LargestLength} << quint64(0) << Largest;
+    QTest::newRow("exactly the largest count") << QList<quint64>{Largest - 5, 5} << quint64(0) << Largest;
+    QTest::newRow("one byte past it") << QList<quint64>{Largest - 5, 6} << quint64(0) << Largest;
+    QTest::newRow("short of it") << QList<quint64>{LargestLength, LargestLength} << quint64(0)
+                                 << 2 * LargestLength;
+    // The folded files' sum saturates on its own, then again with the listed ones.
+    QTest::newRow("folded files pass it") << QList<quint64>{1} << LargestLength << Largest;
+}
+
+void tst_DirectoryContents::sumsSaturate() {
+    QFETCH(QList<quint64>, listed);
+    QFETCH(quint64, folded);
+    QFETCH(quint64, expected);
+    Target target;
+    DirectoryContents contents;
+    int name = 0;
+    for (const quint64 size : listed)
+        contents.addFile("f" + QByteArray::number(name++), size, size, 0);
+    // Filled up to the records a folder keeps, so that the next files are folded.
+    while (name < DirectoryContents::MaxRecords)
+        contents.addFile("f" + QByteArray::number(name++), 0, 0, 0);
+    for (int i = 0; i < 3 && folded; ++i)
+        contents.addFile("extra" + QByteArray::number(i), folded, folded, 0);
+    const FileNode* node = std::move(contents).finish(target.writer, "d", false, 0, QLocale::c());
+    QCOMPARE(node->size(), expected);
+    for (const FileNode* child : node->children())
+        QVERIFY(child->size() <= node->size());
+}

@@ -651,7 +651,9 @@ void tst_FileScanner::mountPointIsEmpty() {
     QCOMPARE(root.size, quint64(3));
     const TransferNode* mounted = childNamed(root, "mnt");
     QVERIFY(mounted);
-    QVERIFY(mounted->isDirectory && !mounted->isRestricted && mounted->lastModified);
+    QVERIFY(mounted->isDirectory && !mounted->isRestricted);
+    // Its time is the mounted file system's: never asked, it is not known.
+    QVERIFY(!mounted->lastModified);
     QCOMPARE(mounted->size, quint64(0));
     QVERIFY(mounted->children.empty());
     QCOMPARE(result.completed()->itemCount, 2);

@@ -216,6 +216,8 @@ private Q_SLOTS:
     void sparseFilesCountWhatTheyOccupy();
     void nodesKeepTheInodesTheWalkSaw_data();
     void nodesKeepTheInodesTheWalkSaw();
+    void pseudoFileSystemsCountNothing_data();
+    void pseudoFileSystemsCountNothing();
 };
 
 void tst_ParallelFileScanner::sameTreeAsSequential_data() {
@@ -576,6 +578,25 @@ void tst_ParallelFileScanner::nodesKeepTheInodesTheWalkSaw() {
     QCOMPARE(kinds, 63); // 5 folders, 7 files and links, 50 files of "many" and its other files
     // The sparse file keeps its length beside its inode.
     QVERIFY(hasLength);
+}
+
+void tst_ParallelFileScanner::pseudoFileSystemsCountNothing_data() {
+    QTest::addColumn<QByteArray>("root");
+    // Attributes of the kernel's memory manager: sysfs shows each as a file of 4096 bytes. (Below
+    // /proc almost every file shows as empty; /proc/kcore, as large as the address space, would count.)
+    QTest::newRow("sysfs") << QByteArray("/sys/kernel/mm");
+}
+
+void tst_ParallelFileScanner::pseudoFileSystemsCountNothing() {
+    QFETCH(QByteArray, root);
+    if (access(root.constData(), R_OK | X_OK) != 0)
+        QSKIP("this kernel shows no such folder");
+    const SharedContinuation parallel = scanInParallel(root, 4);
+    QVERIFY(parallel.completed());
+    const TransferNode tree = test::recordOf(*parallel.completed()->root);
+    QVERIFY(!tree.children.empty());
+    QCOMPARE(tree.size, quint64(0));
+    QCOMPARE(settledTree(parallel, root), settledTree(scanSequentially(root), root));
 }
 
 QTEST_GUILESS_MAIN(tst_ParallelFileScanner)

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace orvane;
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void cancelWithoutScan();
     void restrictedFoldersInWalkOrder();
     void destructionJoinsWalker();
+    void destructionLeavesAStuckWalkerBehind();
     void treeIsBuiltBesideTheMainThread_data();
     void treeIsBuiltBesideTheMainThread();
     void supersededTreeIsFreedAside();
@@ -342,8 +344,43 @@ void tst_ScanCoordinator::destructionJoinsWalker() {
         ScanCoordinator coordinator;
         coordinator.scan(dir.filePath("scanned"));
     }
-    QVERIFY(threadCount() <= baseline);
+    // Joined, or (on a machine too busy for the walker to wind down in the time destruction gives it)
+    // ended on its own soon after.
+    QVERIFY(waitForThreadCount(baseline));
     // The walker's queued events went with the coordinator.
+    QCoreApplication::sendPostedEvents();
+}
+
+// A walk stuck in the kernel (a hung mount) heeds no cancellation: the coordinator goes without it,
+// and the walk, when it finally returns, finds nothing of the coordinator's that it needs.
+void tst_ScanCoordinator::destructionLeavesAStuckWalkerBehind() {
+    // Shared with the thread that releases the walk late, which outlives this test.
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> returned = false;
+    std::atomic<bool> stuck = false;
+    {
+        ScanCoordinator coordinator([] { return 0.0; },
+                                    [&](const QByteArray&, const QLocale&, ScanContinuation& continuation) {
+                                        stuck = true;
+                                        while (!*released)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                        continuation.send({ScanEvent::Progress{1, "/late"}});
+                                        continuation.finish();
+                                        returned = true;
+                                    });
+        coordinator.scan("/stuck");
+        QTRY_VERIFY(stuck.load());
+        // Released long after the destruction should have returned, so that a destruction that waits
+        // for the walk still ends, and fails below.
+        std::thread([released] {
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+            *released = true;
+        }).detach();
+    }
+    QVERIFY2(!*released, "the coordinator waited for its stuck walker");
+    *released = true;
+    QTRY_VERIFY_WITH_TIMEOUT(returned.load(), ScanTimeoutMs);
+    // The late event went nowhere.
     QCoreApplication::sendPostedEvents();
 }
 

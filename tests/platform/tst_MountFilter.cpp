@@ -98,41 +98,50 @@ private Q_SLOTS:
         QTest::addColumn<MountRow>("mount");
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<quint64>("freeBytes");
+        QTest::addColumn<quint64>("usedBytes");
         QTest::addColumn<bool>("isRemovable");
         QTest::addColumn<bool>("isInternal");
 
         const MountRow plain = row("/dev/sdb1", "/mnt/Data Disk", "ext4", 1);
         QTest::newRow("no label: last component")
-            << plain << QByteArray("Data Disk") << quint64(400) << false << true;
-        QTest::newRow("root without label")
-            << row("/dev/sda2", "/", "ext4", 1) << QByteArray("/") << quint64(400) << false << true;
+            << plain << QByteArray("Data Disk") << quint64(400) << quint64(500) << false << true;
+        QTest::newRow("root without label") << row("/dev/sda2", "/", "ext4", 1) << QByteArray("/")
+                                            << quint64(400) << quint64(500) << false << true;
         MountRow labelled = plain;
         labelled.label = "Archiv\xc3\xa9 \xff";
-        QTest::newRow("label wins") << labelled << labelled.label << quint64(400) << false << true;
+        QTest::newRow("label wins") << labelled << labelled.label << quint64(400) << quint64(500) << false
+                                    << true;
 
         MountRow moreAvailable = plain;
         moreAvailable.availableBytes = 900;
         QTest::newRow("available wins even when larger")
-            << moreAvailable << QByteArray("Data Disk") << quint64(900) << false << true;
+            << moreAvailable << QByteArray("Data Disk") << quint64(900) << quint64(500) << false << true;
         MountRow onlyFree = plain;
         onlyFree.availableBytes.reset();
         QTest::newRow("only the plain figure")
-            << onlyFree << QByteArray("Data Disk") << quint64(500) << false << true;
+            << onlyFree << QByteArray("Data Disk") << quint64(500) << quint64(500) << false << true;
         MountRow noFree = onlyFree;
         noFree.freeBytes.reset();
-        QTest::newRow("no free figure") << noFree << QByteArray("Data Disk") << quint64(0) << false << true;
+        QTest::newRow("no free figure")
+            << noFree << QByteArray("Data Disk") << quint64(0) << quint64(1000) << false << true;
+        MountRow noAvailable = plain;
+        noAvailable.availableBytes.reset();
+        noAvailable.freeBytes = 1200;
+        QTest::newRow("more free than total")
+            << noAvailable << QByteArray("Data Disk") << quint64(1200) << quint64(0) << false << true;
 
         MountRow removable = plain;
         removable.isRemovable = true;
         QTest::newRow("device says removable")
-            << removable << QByteArray("Data Disk") << quint64(400) << true << false;
+            << removable << QByteArray("Data Disk") << quint64(400) << quint64(500) << true << false;
         MountRow fixed = plain;
         fixed.isRemovable = false;
         QTest::newRow("device says fixed")
-            << fixed << QByteArray("Data Disk") << quint64(400) << false << true;
+            << fixed << QByteArray("Data Disk") << quint64(400) << quint64(500) << false << true;
         MountRow media = row("/dev/sdc1", "/run/media/ann/USB", "vfat", 2);
         media.isRemovable = false;
-        QTest::newRow("under a media folder") << media << QByteArray("USB") << quint64(400) << true << false;
+        QTest::newRow("under a media folder")
+            << media << QByteArray("USB") << quint64(400) << quint64(500) << true << false;
     }
     void fillsTheFields() {
         QFETCH(MountRow, mount);
@@ -143,6 +152,7 @@ private Q_SLOTS:
         QCOMPARE(volume.mountPoint, mount.mountPoint);
         QCOMPARE(volume.totalBytes, quint64(1000));
         QTEST(volume.freeBytes, "freeBytes");
+        QTEST(volume.usedBytes, "usedBytes");
         QTEST(volume.isRemovable, "isRemovable");
         QTEST(volume.isInternal, "isInternal");
     }

@@ -4,13 +4,16 @@
 
 #include <QList>
 
+#include <atomic>
+
 namespace orvane::test {
 
 // Detects the volumes it is given, each with a new id on every call as a real detection would, and
-// counts the calls.
+// counts the calls. Set the volumes before a detection starts: it reads them on its own thread.
 class FakeVolumeDetector final : public VolumeDetector {
 public:
-    QList<Volume> detectVolumes() override {
+    using VolumeDetector::detectVolumes;
+    QList<Volume> detectVolumes(const Progress&) override {
         ++calls;
         QList<Volume> fresh = volumes;
         for (Volume& volume : fresh)
@@ -19,7 +22,7 @@ public:
     }
 
     QList<Volume> volumes;
-    int calls = 0;
+    std::atomic<int> calls = 0;
 };
 
 } // namespace orvane::test

@@ -55,6 +55,23 @@ inline QList<QByteArray> windows() {
     return found.trimmed().isEmpty() ? QList<QByteArray>() : found.trimmed().split('\n');
 }
 
+// The id of the application's visible window titled `title`, or empty. Without a window manager Qt
+// leaves WM_NAME empty, which is all `xdotool search --name` reads; the class is the application's.
+inline QByteArray findWindow(const QString& title = QStringLiteral("Orvane")) {
+    for (const QByteArray& window : windows()) {
+        const ProcessResult name =
+            runProcess(QStringLiteral("xdotool"), {"getwindowname", QString::fromLatin1(window)});
+        if (name.succeeded() && name.output.trimmed() == title.toUtf8())
+            return window;
+    }
+    return {};
+}
+
+// Gives `window` the keyboard (there is no window manager to do it), then sends it `keys`.
+inline bool typeInto(const QByteArray& window, const QStringList& keys) {
+    return xdotool(QStringList{"windowfocus", "--sync", QString::fromLatin1(window)} + keys);
+}
+
 // `window` ("root" for the whole screen) as an image; null when it could not be taken.
 inline QImage capture(const QByteArray& window) {
     return QImage::fromData(

@@ -1,3 +1,4 @@
+#include "HungFileSystem.h"
 #include "ScratchDir.h"
 #include "app/CommandLine.h"
 
@@ -95,6 +96,21 @@ private Q_SLOTS:
             << QByteArray("@/dangling") << QByteArray() << QByteArray("No such file or directory");
         QTest::newRow("through a file")
             << QByteArray("@/notes.txt/x") << QByteArray() << QByteArray("Not a directory");
+    }
+
+    // The window must not wait for a folder on a mount that does not answer.
+    void folderOnAHungMount() {
+        test::ScratchDir scratch;
+        QVERIFY(scratch.makeDir("mnt"));
+        const test::HungFileSystem hung(scratch.filePath("mnt"));
+        if (!hung.isMounted())
+            QSKIP("a FUSE file system cannot be mounted here (needs root or /dev/fuse)");
+        const CommandLine::Folder folder =
+            CommandLine::resolveFolder(scratch.filePath("mnt"), std::chrono::milliseconds(200));
+        QVERIFY(hung.isStillHung());
+        QVERIFY(!folder.path);
+        QCOMPARE(folder.error,
+                 "orvane: cannot scan '" + scratch.filePath("mnt") + "': its file system does not answer\n");
     }
 
     void resolveFolder() {

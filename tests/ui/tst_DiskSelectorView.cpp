@@ -11,18 +11,22 @@
 #include <QSet>
 #include <QTest>
 
+#include <optional>
+
 using namespace orvane;
 
 namespace {
 
+// A volume whose blocks are all either used or free, unless `usedBytes` says otherwise.
 Volume makeVolume(const QByteArray& mountPoint, quint64 totalBytes, quint64 freeBytes,
-                  bool isRemovable = false) {
+                  bool isRemovable = false, std::optional<quint64> usedBytes = std::nullopt) {
     Volume volume;
     volume.id = QUuid::createUuid();
     volume.name = mountPoint == "/" ? QByteArray("/") : mountPoint.mid(mountPoint.lastIndexOf('/') + 1);
     volume.mountPoint = mountPoint;
     volume.totalBytes = totalBytes;
     volume.freeBytes = freeBytes;
+    volume.usedBytes = usedBytes.value_or(freeBytes > totalBytes ? 0 : totalBytes - freeBytes);
     volume.isRemovable = isRemovable;
     return volume;
 }
@@ -78,23 +82,31 @@ private Q_SLOTS:
     void usageColourHasStrictThresholds_data() {
         QTest::addColumn<quint64>("total");
         QTest::addColumn<quint64>("free");
+        QTest::addColumn<quint64>("used");
         QTest::addColumn<double>("fraction");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("75% full") << quint64(1000) << quint64(250) << 0.75 << Theme::blue();
-        QTest::newRow("80% full") << quint64(1000) << quint64(200) << 0.8 << Theme::orange();
-        QTest::newRow("exactly 90% full") << quint64(1000) << quint64(100) << 0.9 << Theme::orange();
-        QTest::newRow("95% full") << quint64(1000) << quint64(50) << 0.95 << Theme::red();
-        QTest::newRow("full") << quint64(2'000'000'000'000) << quint64(0) << 1.0 << Theme::red();
-        QTest::newRow("no capacity") << quint64(0) << quint64(0) << 0.0 << Theme::blue();
-        QTest::newRow("more free than total") << quint64(1000) << quint64(1500) << 0.0 << Theme::blue();
+        QTest::newRow("75% full") << quint64(1000) << quint64(250) << quint64(750) << 0.75 << Theme::blue();
+        QTest::newRow("80% full") << quint64(1000) << quint64(200) << quint64(800) << 0.8 << Theme::orange();
+        QTest::newRow("exactly 90% full")
+            << quint64(1000) << quint64(100) << quint64(900) << 0.9 << Theme::orange();
+        QTest::newRow("95% full") << quint64(1000) << quint64(50) << quint64(950) << 0.95 << Theme::red();
+        QTest::newRow("full") << quint64(2'000'000'000'000) << quint64(0) << quint64(2'000'000'000'000) << 1.0
+                              << Theme::red();
+        QTest::newRow("no capacity") << quint64(0) << quint64(0) << quint64(0) << 0.0 << Theme::blue();
+        // df's use percentage: the blocks reserved for root count on neither side.
+        QTest::newRow("half reserved, a fifth used")
+            << quint64(1000) << quint64(400) << quint64(100) << 0.2 << Theme::blue();
+        QTest::newRow("half reserved, nothing left to the user")
+            << quint64(1000) << quint64(0) << quint64(500) << 1.0 << Theme::red();
     }
 
     void usageColourHasStrictThresholds() {
         QFETCH(quint64, total);
         QFETCH(quint64, free);
+        QFETCH(quint64, used);
         QFETCH(double, fraction);
         QFETCH(QColor, colour);
-        const Volume volume = makeVolume("/data", total, free);
+        const Volume volume = makeVolume("/data", total, free, false, used);
         QCOMPARE(VolumeCard::usedFraction(volume), fraction);
         QCOMPARE(VolumeCard::usageColor(VolumeCard::usedFraction(volume)), colour);
     }
@@ -161,20 +173,27 @@ private Q_SLOTS:
     void footerReadsUsedFreeTotal_data() {
         QTest::addColumn<quint64>("total");
         QTest::addColumn<quint64>("free");
+        QTest::addColumn<quint64>("used");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("typical") << quint64(500'000'000'000) << quint64(120'500'000'000)
+                                 << quint64(379'500'000'000)
                                  << QStringList{"379.5 GB used", "120.5 GB free", "500.0 GB total"};
-        QTest::newRow("small") << quint64(999) << quint64(0)
+        QTest::newRow("small") << quint64(999) << quint64(0) << quint64(999)
                                << QStringList{"999 B used", "0 B free", "999 B total"};
-        QTest::newRow("more free than total")
-            << quint64(1000) << quint64(1500) << QStringList{"0 B used", "1.5 KB free", "1.0 KB total"};
+        QTest::newRow("more free than total") << quint64(1000) << quint64(1500) << quint64(0)
+                                              << QStringList{"0 B used", "1.5 KB free", "1.0 KB total"};
+        // The amounts df shows, not total less free.
+        QTest::newRow("blocks reserved for root")
+            << quint64(270'600'000'000) << quint64(74'300'000'000) << quint64(28'000'000'000)
+            << QStringList{"28.0 GB used", "74.3 GB free", "270.6 GB total"};
     }
 
     void footerReadsUsedFreeTotal() {
         QFETCH(quint64, total);
         QFETCH(quint64, free);
+        QFETCH(quint64, used);
         QFETCH(QStringList, texts);
-        QCOMPARE(VolumeCard::footerTexts(makeVolume("/data", total, free)), texts);
+        QCOMPARE(VolumeCard::footerTexts(makeVolume("/data", total, free, false, used)), texts);
     }
 
     void columnsAdaptToTheWidth_data() {

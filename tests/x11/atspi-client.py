@@ -29,6 +29,7 @@ def describe(accessible, path):
         "path": path,
         "role": accessible.getRoleName(),
         "name": accessible.name or "",
+        "description": accessible.description or "",
         "focused": states.contains(pyatspi.STATE_FOCUSED),
         "showing": states.contains(pyatspi.STATE_SHOWING),
         "children": accessible.childCount,

@@ -1,6 +1,9 @@
+#include "LoopMount.h"
 #include "Process.h"
 #include "ScratchDir.h"
 #include "X11Session.h"
+
+#include "model/ByteFormatter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +32,7 @@ const QString ApplicationName = QStringLiteral("Orvane");
 struct Accessible {
     QString role;
     QString name;
+    QString description;
     QList<int> path; // child indexes from the application down
     int children = 0;
     bool focused = false;
@@ -43,11 +47,9 @@ QList<Accessible> readAccessibles(const QString& mode) {
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         if (object.isEmpty())
             continue;
-        Accessible accessible{object[u"role"].toString(),
-                              object[u"name"].toString(),
-                              {},
-                              object[u"children"].toInt(),
-                              object[u"focused"].toBool()};
+        Accessible accessible{object[u"role"].toString(),        object[u"name"].toString(),
+                              object[u"description"].toString(), {},
+                              object[u"children"].toInt(),       object[u"focused"].toBool()};
         for (const QJsonValue index : object[u"path"].toArray())
             accessible.path << index.toInt();
         accessibles << accessible;
@@ -235,6 +237,44 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(focusedObject(), QStringLiteral("push button: docs"), 20'000);
         QVERIFY(press({"Tab"}));
         QTRY_COMPARE_WITH_TIMEOUT(focusedObject(), QStringLiteral("list item: report.pdf"), 20'000);
+    }
+
+    // A volume that keeps half its blocks for root: the card's figures are df's, read as a screen
+    // reader reads the card. Last: it starts the application again, on the start screen.
+    void volumeCardFiguresAsDf() {
+        m_app.reset();
+        ScratchDir scratch;
+        QVERIFY(scratch.makeDir("Reserve Disk"));
+        const QByteArray mountPoint = scratch.filePath("Reserve Disk");
+        const LoopMount image(scratch.filePath("disk.img"), mountPoint, {"-m", "50"});
+        if (!image.isMounted())
+            QSKIP("cannot loop-mount an ext4 image here (needs root and a loop device)");
+        const ProcessResult df = runProcess(
+            QStringLiteral("df"), {"-B1", "--output=used,avail,size", QFile::decodeName(mountPoint)});
+        QVERIFY(df.succeeded());
+        const QList<QByteArray> figures = df.output.split('\n').value(1).simplified().split(' ');
+        QCOMPARE(figures.size(), 3);
+        const QString expected =
+            QFile::decodeName(mountPoint) + QStringLiteral(", ") +
+            orvane::ByteFormatter::format(figures[0].toULongLong()) + QStringLiteral(" used, ") +
+            orvane::ByteFormatter::format(figures[1].toULongLong()) + QStringLiteral(" free, ") +
+            orvane::ByteFormatter::format(figures[2].toULongLong()) + QStringLiteral(" total");
+
+        m_app = std::make_unique<LaunchedApp>(QStringLiteral(ORVANE_EXECUTABLE), QStringList{});
+        QString seen;
+        const auto cardRead = [&] {
+            for (const Accessible& accessible : readAccessibles(QStringLiteral("tree"))) {
+                if (accessible.role == QLatin1String("push button") &&
+                    accessible.name == QLatin1String("Reserve Disk")) {
+                    seen = accessible.description;
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY2(m_app->waitUntil(cardRead, 90), qPrintable(m_app->report()));
+        QCOMPARE(seen, expected);
+        m_app.reset();
     }
 };
 

@@ -14,23 +14,6 @@ namespace {
 // The treemap area's background; only the treemap screen shows it, at least along the area's margin.
 const QRgb TreemapBackground = qRgb(20, 20, 28);
 
-// The id of the application's visible window titled `title`, or empty. Without a window manager Qt
-// leaves WM_NAME empty, which is all `xdotool search --name` reads; the class is the application's.
-QByteArray findWindow(const QString& title = QStringLiteral("Orvane")) {
-    for (const QByteArray& window : windows()) {
-        const orvane::test::ProcessResult name = orvane::test::runProcess(
-            QStringLiteral("xdotool"), {"getwindowname", QString::fromLatin1(window)});
-        if (name.succeeded() && name.output.trimmed() == title.toUtf8())
-            return window;
-    }
-    return {};
-}
-
-// Gives `window` the keyboard (there is no window manager to do it), then sends it `keys`.
-bool typeInto(const QByteArray& window, const QStringList& keys) {
-    return xdotool(QStringList{"windowfocus", "--sync", QString::fromLatin1(window)} + keys);
-}
-
 // True when some row of `image` holds a run of at least `length` pixels of `color`.
 bool hasRun(const QImage& image, QRgb color, int length) {
     for (int y = 0; y < image.height(); ++y) {

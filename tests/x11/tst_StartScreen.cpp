@@ -47,8 +47,10 @@ private Q_SLOTS:
         app.window().move(-2 * first.width(), -2 * first.height());
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+        // The cards come as the mounts answer.
+        const qsizetype volumes = LinuxVolumeDetector().detectVolumes().size();
+        QTRY_COMPARE(app.window().findChildren<VolumeCard*>().size(), volumes);
         const QList<VolumeCard*> cards = app.window().findChildren<VolumeCard*>();
-        QCOMPARE(cards.size(), LinuxVolumeDetector().detectVolumes().size());
         const QImage expected = app.window().grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(expected.size(), first.size());
 

@@ -9,9 +9,21 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
 namespace orvane {
 
 namespace {
+
+// How long a detection waits for the mounts to answer.
+constexpr int AnswerDeadlineMs = 2000;
 
 QList<MountRow> readMountTable() {
     QList<MountRow> rows;
@@ -57,13 +69,56 @@ void probe(MountRow& row, const QHash<QByteArray, QByteArray>& labels) {
 
 } // namespace
 
-QList<Volume> LinuxVolumeDetector::detectVolumes() {
+QList<Volume> LinuxVolumeDetector::detectVolumes(const Progress& progress) {
     const QHash<QByteArray, QByteArray> labels = BlockDevices::labelsByDevice();
     QList<MountRow> rows = readMountTable();
     rows.removeIf([](const MountRow& row) { return !MountFilter::isCandidate(row); });
-    for (MountRow& row : rows)
-        probe(row, labels);
-    return MountFilter::toVolumes(rows);
+
+    // Every mount is probed on a thread of its own, which a mount that does not answer keeps for as long
+    // as it likes: nobody waits for it past the deadline, and it owns what it touches.
+    struct Answers {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::optional<MountRow>> rows;
+    };
+    const auto answers = std::make_shared<Answers>();
+    answers->rows.resize(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        std::thread([answers, i, row = rows[i], labels]() mutable {
+            probe(row, labels);
+            const std::lock_guard lock(answers->mutex);
+            answers->rows[std::size_t(i)] = std::move(row);
+            answers->changed.notify_all();
+        }).detach();
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerDeadlineMs);
+    const auto answeredCount = [&] {
+        return std::size_t(std::count_if(answers->rows.begin(), answers->rows.end(),
+                                         [](const std::optional<MountRow>& row) { return row.has_value(); }));
+    };
+    std::unique_lock lock(answers->mutex);
+    std::size_t reported = 0;
+    while (true) {
+        const std::size_t answered = answeredCount();
+        QList<MountRow> probed;
+        for (const std::optional<MountRow>& row : answers->rows) {
+            if (row)
+                probed.append(*row);
+        }
+        if (answered == answers->rows.size())
+            return MountFilter::toVolumes(probed);
+        if (progress && answered > reported) {
+            reported = answered;
+            lock.unlock();
+            progress(MountFilter::toVolumes(probed));
+            lock.lock();
+            continue;
+        }
+        // Past the deadline, the mounts that have not answered are left out.
+        if (!answers->changed.wait_until(lock, deadline, [&] { return answeredCount() > answered; }))
+            return MountFilter::toVolumes(probed);
+    }
 }
 
 } // namespace orvane

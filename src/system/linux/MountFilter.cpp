@@ -60,6 +60,8 @@ QList<Volume> toVolumes(const QList<MountRow>& rows) {
         volume.mountPoint = row.mountPoint;
         volume.totalBytes = total;
         volume.freeBytes = row.availableBytes.value_or(row.freeBytes.value_or(0));
+        const quint64 blocksFree = row.freeBytes.value_or(volume.freeBytes);
+        volume.usedBytes = total > blocksFree ? total - blocksFree : 0;
         volume.isRemovable = row.isRemovable.value_or(false) || isUnderMediaFolder(row.mountPoint);
         volume.isInternal = !volume.isRemovable;
         volumes.append(volume);
