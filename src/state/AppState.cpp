@@ -118,10 +118,17 @@ qsizetype AppState::nodeLookupSize() const {
 }
 
 void AppState::scan(const QByteArray& path) {
+    scanThrough(path, {});
+}
+
+void AppState::scanThrough(const QByteArray& path, ScanCoordinator::Walk walk) {
     setNavigation({});
     setHoveredNode({});
     setLastScanDuration(std::nullopt);
-    m_coordinator->scan(path);
+    if (walk)
+        m_coordinator->scanThrough(path, std::move(walk));
+    else
+        m_coordinator->scan(path);
 }
 
 void AppState::onScanComplete() {

@@ -3,6 +3,7 @@
 #include "CollectorItem.h"
 #include "NodeLookup.h"
 #include "model/FileNodePtr.h"
+#include "scan/ScanCoordinator.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -16,7 +17,6 @@
 namespace orvane {
 
 class FileNode;
-class ScanCoordinator;
 class TrashService;
 
 // The application's one observable state: scans, the current tree and the place in it, hover, selection,
@@ -54,6 +54,8 @@ public:
     qsizetype nodeLookupSize() const;
 
     void scan(const QByteArray& path);
+    // The same scan with another walk (the administrator's, read from the scan helper).
+    void scanThrough(const QByteArray& path, ScanCoordinator::Walk walk);
     void onScanComplete();
     void drillDown(const FileNodePtr& node);
     void navigateUp();
