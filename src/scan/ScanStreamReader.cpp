@@ -118,6 +118,10 @@ bool ScanStreamReader::end() {
         return false;
     if (!m_isOver || !m_buffer.isEmpty())
         return fail(truncatedMessage());
+    if (m_completed) {
+        m_receive(std::move(*m_completed));
+        m_completed.reset();
+    }
     return true;
 }
 
@@ -245,14 +249,16 @@ bool ScanStreamReader::readCompleted(Cursor& payload) {
     m_writer.reset();
     const QByteArray rootPath = m_tree->rootPath();
     m_tree.reset();
-    m_receive(ScanEvent{
-        ScanEvent::Completed{std::move(root), rootPath, duration, qint64(itemCount), std::move(m_notes)}});
+    // Handed on at the end of the stream, when nothing has come after it.
+    m_completed = ScanEvent{
+        ScanEvent::Completed{std::move(root), rootPath, duration, qint64(itemCount), std::move(m_notes)}};
     return true;
 }
 
 bool ScanStreamReader::fail(const QString& message) {
     m_failure = message;
     m_buffer.clear();
+    m_completed.reset();
     m_loose.clear();
     m_writer.reset();
     m_tree.reset();

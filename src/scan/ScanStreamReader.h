@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScanEvent.h"
 #include "model/SizeNoteList.h"
 
 #include <QByteArray>
@@ -17,7 +18,6 @@ namespace orvane {
 class FileNode;
 class FileTree;
 class TreeWriter;
-struct ScanEvent;
 
 // Reads the scan helper's stream (ScanStreamFormat) back into a scan's events. Its tree is written by a
 // TreeWriter into a FileTree of this process and its notes refer to the new nodes, so completing it
@@ -39,7 +39,7 @@ public:
     bool end();
 
     bool hasHeader() const { return m_hasHeader; }
-    // A completed or cancelled scan has been read.
+    // A completed or cancelled scan has been read (a completed one is handed on by end()).
     bool isOver() const { return m_isOver; }
     // Why the stream failed; empty while it has not.
     const QString& failure() const { return m_failure; }
@@ -67,6 +67,7 @@ private:
     std::unique_ptr<TreeWriter> m_writer;
     std::vector<FileNode*> m_loose;
     SizeNoteList m_notes;
+    std::optional<ScanEvent> m_completed;
     // What folded links may still take of the last "other files" node.
     std::optional<quint64> m_foldedRoom;
 };

@@ -48,10 +48,11 @@ ScanCoordinator::Walk walk(std::shared_ptr<PrivilegedScanProcess> process, QByte
         QByteArray bytes = received;
         bool isReadable = true;
         bool isCancelled = false;
-        while (isReadable && !reader.isOver()) {
+        // To the end of the stream: only there does a completed tree count.
+        while (isReadable) {
             isReadable = reader.feed(bytes);
             bytes.clear();
-            if (!isReadable || reader.isOver())
+            if (!isReadable)
                 break;
             const ReadResult result =
                 readSome(process->output(), bytes, [&] { return continuation.isCancelled(); });
