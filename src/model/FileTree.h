@@ -48,6 +48,8 @@ public:
     qsizetype directoryCount() const { return m_directoryCount; }
     // The files the tree stands for: its non-directory nodes, a consolidated one counting its files.
     qint64 fileCount() const { return m_fileCount; }
+    // Folders the walk could not read.
+    qsizetype restrictedCount() const { return m_restrictedCount; }
 
     // A node's place: a number unique within its tree, from the node's chunk and its slot there.
     static quint32 placeOf(const FileNode& node);
@@ -146,6 +148,7 @@ private:
     qsizetype m_nodeCount = 0;
     qsizetype m_directoryCount = 0;
     qint64 m_fileCount = 0;
+    qsizetype m_restrictedCount = 0;
     // Ordered by node once complete. Blocks, not one array: it is never copied whole to grow.
     std::deque<Explained> m_explained;
     FoldedNames m_foldedNames;
