@@ -3,8 +3,10 @@
 # namespace of its own, so that the machine's bus, polkit actions and rules are never touched. The
 # real executable runs under Xvfb as an ordinary user ("nobody") on a folder with a 0700 folder of
 # root's inside; a local polkit rule lets that user run Orvane's action without a password. The
-# AT-SPI client presses "Scan as Administrator" as a screen reader would and then finds the root-only
-# folder's files among the treemap's tiles. Screenshots of the notice and of the result are kept.
+# AT-SPI client presses "Scan as Administrator" as a screen reader would: first while the rule still
+# refuses (the button's line then says so and the tree stays), then once it allows, and finds the
+# root-only folder's files among the treemap's tiles. Screenshots of the notice, the refusal and the
+# result are kept.
 # Skips (exit 77) and says why where it cannot run: not root, no mount namespace, no bus or polkitd.
 # Usage: administrator-scan.sh ORVANE HELPER TESTS-DIR ARTIFACT-DIR
 set -u
@@ -83,10 +85,17 @@ EOF
 cp /usr/share/polkit-1/actions/* "$scratch/actions/" 2>/dev/null
 sed "s|@ORVANE_SCAN_HELPER_PATH@|$prefix/libexec/orvane/orvane-scan-helper|" \
     "$tests/../data/polkit/io.github.orvane.Orvane.scan.policy.in" >"$scratch/actions/io.github.orvane.Orvane.scan.policy"
-cat >"$scratch/rules/00-orvane-test.rules" <<'EOF'
+# The test user may once the file "allow" exists in the scratch folder, and may not before.
+cat >"$scratch/rules/00-orvane-test.rules" <<EOF
 polkit.addRule(function(action, subject) {
-    if (action.id == "io.github.orvane.Orvane.scan" && subject.user == "nobody")
+    if (action.id != "io.github.orvane.Orvane.scan" || subject.user != "nobody")
+        return polkit.Result.NOT_HANDLED;
+    try {
+        polkit.spawn(["/usr/bin/test", "-e", "$scratch/allow"]);
         return polkit.Result.YES;
+    } catch (notYet) {
+        return polkit.Result.NO;
+    }
 });
 EOF
 chown -R polkitd "$scratch/rules" 2>/dev/null
@@ -159,7 +168,14 @@ client tree | grep -q -- 'root-only.bin' && { echo "the user's own scan read the
 wait_for '"name": "1 folder could not be read.' 1 || { echo "no notice"; exit 1; }
 sleep 0.5
 import -window root "$scratch/notice.png"
+# Refused: the button's line says why, and the tree stays as it was.
 client press "Scan as Administrator" || { echo "could not press the button"; exit 1; }
+wait_for '"name": "Not allowed to scan as administrator"' 30 || { echo "no refusal shown"; client tree; exit 1; }
+client tree | grep -q -- 'root-only.bin' && { echo "a refused scan changed the tree"; exit 1; }
+sleep 0.5
+import -window root "$scratch/refused.png"
+: >"$scratch/allow"
+client press "Scan as Administrator" || { echo "could not press the button again"; exit 1; }
 # The tiles of the root-only folder's files, read from the window as the user sees them.
 wait_for '"name": "root-only.bin' 60 || { echo "the root-only files never appeared"; client tree; exit 1; }
 wait_for '"name": "also-root-only.bin' 5 || { echo "only some root-only files appeared"; exit 1; }
@@ -177,6 +193,7 @@ setpriv --reuid=65534 --regid=65534 --clear-groups \
     >"$scratch/session.log" 2>&1
 status=$?
 cp "$scratch/notice.png" "$artifacts/administrator-notice.png" 2>/dev/null
+cp "$scratch/refused.png" "$artifacts/administrator-refused.png" 2>/dev/null
 cp "$scratch/result.png" "$artifacts/administrator-result.png" 2>/dev/null
 if [ "$status" -ne 0 ]; then
     cat "$scratch/session.log" "$scratch/orvane.log" "$scratch/polkitd.log" 2>/dev/null | tail -40
