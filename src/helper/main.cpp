@@ -48,5 +48,7 @@ int main(int argc, char* argv[]) {
         return 3;
     // The window names the folded files in its own locale.
     ParallelFileScanner().scan(QByteArray(folder), QLocale::c(), stream);
-    return stream.isClosed() ? 3 : 0;
+    // The window waits for this process to end before it builds the tree: the tree sent goes with the
+    // process instead of being freed node by node.
+    std::_Exit(stream.isClosed() ? 3 : 0);
 }

@@ -29,9 +29,6 @@ private:
     bool writeTree(const FileNode& root, const SizeNoteList& notes);
     // Sends what is gathered in m_payload as one record of `kind`.
     bool sendRecord(std::uint8_t kind);
-    void putNumber(quint64 value);
-    void putDouble(double value);
-    void putBytes(QByteArrayView bytes);
 
     Sink m_sink;
     QByteArray m_payload;

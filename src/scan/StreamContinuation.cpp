@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace orvane {
+
+namespace {
+constexpr std::chrono::milliseconds ProgressInterval(50);
+} // namespace
 
 StreamContinuation::StreamContinuation(int output)
     : m_output(output), m_writer([this](QByteArrayView bytes) { return writeAll(bytes); }) {
@@ -32,7 +37,16 @@ bool StreamContinuation::writeHeader() {
 }
 
 void StreamContinuation::send(ScanEvent&& event) {
+    // The window shows a few progress reports a second; the walk need not wait for more writes.
+    if (std::holds_alternative<ScanEvent::Progress>(event.value)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastProgress < ProgressInterval)
+            return;
+        m_lastProgress = now;
+    }
     m_writer.write(event);
+    if (std::holds_alternative<ScanEvent::Completed>(event.value))
+        m_sent = std::move(event);
 }
 
 bool StreamContinuation::writeAll(QByteArrayView bytes) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ScanContinuation.h"
+#include "ScanEvent.h"
 #include "ScanStreamWriter.h"
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <thread>
 
 namespace orvane {
@@ -27,6 +30,10 @@ public:
     void send(ScanEvent&& event) override;
     void finish() override {}
 
+    // The finished walk's event, kept after it was sent: whoever ends the process may leave its tree
+    // to the system rather than free it node by node.
+    std::optional<ScanEvent>& sent() { return m_sent; }
+
 private:
     bool writeAll(QByteArrayView bytes);
     // Waits until the output's reader is gone or this object is destroyed.
@@ -36,6 +43,8 @@ private:
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_isClosed = false;
     ScanStreamWriter m_writer;
+    std::optional<ScanEvent> m_sent;
+    std::chrono::steady_clock::time_point m_lastProgress;
     std::thread m_watcher;
 };
 

@@ -165,6 +165,15 @@ void makeFixture(const QByteArray& name, const ScratchDir& dir, const QByteArray
         for (int i = 50; i < 60; ++i)
             QVERIFY(link((root + "/many/f" + QByteArray::number(i)).constData(),
                          (root + "/c/l" + QByteArray::number(i)).constData()) == 0);
+    } else if (name == "folded links beyond a record") {
+        // More folded hard links in one folder than one record of the stream holds.
+        QVERIFY(dir.makeDir("tree/data") && dir.makeDir("tree/links"));
+        makeFiles(root + "/data", 1, 4096);
+        const QByteArray target = root + "/data/f0";
+        const QByteArray longName(100, 'l');
+        for (int i = 0; i < 12'000; ++i)
+            QVERIFY(link(target.constData(),
+                         (root + "/links/" + longName + QByteArray::number(i)).constData()) == 0);
     } else if (name == "sparse files") {
         QVERIFY(dir.makeFile("tree/hole", 10'000'000));
         QVERIFY(dir.makeFile("tree/d/empty-but-long", 1 << 20));
@@ -254,8 +263,8 @@ private Q_SLOTS:
 
 void tst_ScanStream::sameTreeAsOwnScan_data() {
     QTest::addColumn<QByteArray>("fixture");
-    for (const char* name : {"hard links", "sparse files", "folded files", "names not UTF-8",
-                             "chain of 3000 long names", "unreadable folder"})
+    for (const char* name : {"hard links", "folded links beyond a record", "sparse files", "folded files",
+                             "names not UTF-8", "chain of 3000 long names", "unreadable folder"})
         QTest::newRow(name) << QByteArray(name);
 }
 
