@@ -18,7 +18,6 @@
 #include "style/Icons.h"
 #include "style/Theme.h"
 #include "system/FullDiskAccessChecker.h"
-#include "system/VolumeDetector.h"
 
 #include <QAction>
 #include <QApplication>
@@ -341,10 +340,7 @@ RestrictedNotice* ContentView::makeRestrictedNotice() {
     if (restricted == 0)
         return nullptr;
     const QByteArray path = root->path();
-    bool isWholeVolume = path == "/";
-    for (const Volume& volume : m_services.volumeDetector.detectVolumes())
-        isWholeVolume = isWholeVolume || volume.mountPoint == path;
-    auto* notice = new RestrictedNotice(restricted, isWholeVolume);
+    auto* notice = new RestrictedNotice(restricted, root->tree().isVolumeRoot());
     notice->setAuthenticating(m_administratorScan->isAuthenticating());
     connect(notice, &RestrictedNotice::onScanAsAdministrator, m_administratorScan,
             [this, path] { m_administratorScan->start(path); });

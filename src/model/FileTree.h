@@ -72,6 +72,9 @@ public:
     // Whether the whole tree has its colours (set by whoever assigned them, before publishing it).
     bool areColoursAssigned() const { return m_areColoursAssigned; }
     void setColoursAssigned() { m_areColoursAssigned = true; }
+    // Whether the tree's root is where a volume is mounted (told by whoever finished the tree).
+    bool isVolumeRoot() const { return m_isVolumeRoot; }
+    void setVolumeRoot(bool isVolumeRoot) { m_isVolumeRoot = isVolumeRoot; }
 
     // Created on first use, on the calling thread (the main thread); changes made before anyone asked
     // for it have nobody to notify.
@@ -159,6 +162,7 @@ private:
     // nothing to do; writers clear it for a list that is not.
     std::atomic<bool> m_isSortedBySize = true;
     bool m_areColoursAssigned = false;
+    bool m_isVolumeRoot = false;
 };
 
 } // namespace orvane

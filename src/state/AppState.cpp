@@ -2,6 +2,7 @@
 
 #include "model/FileNode.h"
 #include "model/FileTree.h"
+#include "scan/MountRoot.h"
 #include "scan/ScanCoordinator.h"
 #include "system/TrashService.h"
 #include "treemap/ColorAssigner.h"
@@ -35,10 +36,11 @@ bool isStandardUuidText(QStringView text) {
 AppState::AppState(TrashService& trash, QObject* parent)
     : QObject(parent), m_trash(trash), m_coordinator(new ScanCoordinator(this)) {
     // Every finished tree is coloured where it is built, before the main thread sees it: colouring a
-    // million nodes takes longer than a frame.
+    // million nodes takes longer than a frame. Whether it is a whole volume asks the file system.
     m_coordinator->setTreeFinisher([](FileNode& root) {
         ColorAssigner::assignHueRange(root, 0.0, 360.0, 0);
         root.tree().setColoursAssigned();
+        root.tree().setVolumeRoot(MountRoot::isMountRoot(root.tree().rootPath()));
     });
 }
 

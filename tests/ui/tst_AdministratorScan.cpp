@@ -27,14 +27,14 @@ namespace {
 
 constexpr int TimeoutMs = 30'000;
 
-// The helper's stream of a finished scan of `root` at /t.
-QByteArray streamOf(const TransferNode& root) {
-    const FileNodePtr written = FileTree::write(root, "/t");
+// The helper's stream of a finished scan of `root` at `rootPath`.
+QByteArray streamOf(const TransferNode& root, const QByteArray& rootPath = "/t") {
+    const FileNodePtr written = FileTree::write(root, rootPath);
     QByteArray stream;
     ScanStreamWriter writer([&](QByteArrayView bytes) { return stream.append(bytes), true; });
     writer.writeHeader();
     writer.write(ScanEvent{ScanEvent::Progress{200, "/t/locked/secret"}});
-    writer.write(ScanEvent{ScanEvent::Completed{written, "/t", 0.5, 3, {}}});
+    writer.write(ScanEvent{ScanEvent::Completed{written, rootPath, 0.5, 3, {}}});
     return stream;
 }
 
@@ -50,13 +50,14 @@ TransferNode fullTree() {
 }
 
 // A walk that reads `root`'s stream as the window reads the helper's.
-ScanCoordinator::Walk walkOf(const TransferNode& root) {
-    return [stream = streamOf(root)](const QByteArray&, const QLocale& locale, ScanContinuation& out) {
-        ScanStreamReader reader(locale, [&](ScanEvent&& event) { out.send(std::move(event)); });
-        reader.feed(stream);
-        reader.end();
-        out.finish();
-    };
+ScanCoordinator::Walk walkOf(const TransferNode& root, const QByteArray& rootPath = "/t") {
+    return
+        [stream = streamOf(root, rootPath)](const QByteArray&, const QLocale& locale, ScanContinuation& out) {
+            ScanStreamReader reader(locale, [&](ScanEvent&& event) { out.send(std::move(event)); });
+            reader.feed(stream);
+            reader.end();
+            out.finish();
+        };
 }
 
 struct Window {
@@ -71,9 +72,9 @@ struct Window {
     }
     RestrictedNotice* notice() const { return view.findChild<RestrictedNotice*>(); }
     QLabel* refusal() const { return view.findChild<QLabel*>(QStringLiteral("refusal")); }
-    // Starts from a scan that could not read "locked".
-    bool scanRestricted() {
-        state.scanThrough("/t", walkOf(restrictedTree()));
+    // Starts from a scan of `rootPath` that could not read "locked".
+    bool scanRestricted(const QByteArray& rootPath = "/t") {
+        state.scanThrough(rootPath, walkOf(restrictedTree(), rootPath));
         return QTest::qWaitFor(
             [&] { return view.screen() == Screen::Treemap && notice() && notice()->isVisible(); }, TimeoutMs);
     }
@@ -114,9 +115,8 @@ void tst_AdministratorScan::noticeSaysWhatIsMissing() {
     QFETCH(bool, isVolume);
     QFETCH(QString, text);
     Window window;
-    if (isVolume)
-        window.services.volumeDetector.volumes << Volume{{}, "t", "/t", 1000, 10, false, true};
-    QVERIFY(window.scanRestricted());
+    // The root file system is a whole volume; /t is no mount point.
+    QVERIFY(window.scanRestricted(isVolume ? "/" : "/t"));
     QCOMPARE(window.notice()->text(), text);
     QCOMPARE(window.notice()->button()->text(), QStringLiteral("Scan as Administrator"));
     QVERIFY(window.notice()->button()->isVisible());
