@@ -86,7 +86,7 @@ struct Window {
 
 } // namespace
 
-class tst_AdministratorScan : public QObject {
+class tst_RestrictedNotice : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -104,14 +104,14 @@ private Q_SLOTS:
     void brokenStreamEndsWithError();
 };
 
-void tst_AdministratorScan::noticeSaysWhatIsMissing_data() {
+void tst_RestrictedNotice::noticeSaysWhatIsMissing_data() {
     QTest::addColumn<bool>("isVolume");
     QTest::addColumn<QString>("text");
     QTest::newRow("a folder") << false << "1 folder could not be read.";
     QTest::newRow("a volume") << true << "1 folder could not be read. Its contents are not in the picture.";
 }
 
-void tst_AdministratorScan::noticeSaysWhatIsMissing() {
+void tst_RestrictedNotice::noticeSaysWhatIsMissing() {
     QFETCH(bool, isVolume);
     QFETCH(QString, text);
     Window window;
@@ -126,14 +126,14 @@ void tst_AdministratorScan::noticeSaysWhatIsMissing() {
              QStringLiteral("1,234 folders could not be read. Their contents are not in the picture."));
 }
 
-void tst_AdministratorScan::noNoticeWhenEverythingWasRead() {
+void tst_RestrictedNotice::noNoticeWhenEverythingWasRead() {
     Window window;
     window.state.scanThrough("/t", walkOf(fullTree()));
     QTRY_COMPARE_WITH_TIMEOUT(window.view.screen(), Screen::Treemap, TimeoutMs);
     QVERIFY(!window.notice());
 }
 
-void tst_AdministratorScan::detailPanelSaysFolderWasNotRead() {
+void tst_RestrictedNotice::detailPanelSaysFolderWasNotRead() {
     Window window;
     QVERIFY(window.scanRestricted());
     auto* unread = window.view.findChild<QLabel*>(QStringLiteral("unreadNote"));
@@ -144,7 +144,7 @@ void tst_AdministratorScan::detailPanelSaysFolderWasNotRead() {
     }
 }
 
-void tst_AdministratorScan::administratorScanReplacesTree() {
+void tst_RestrictedNotice::administratorScanReplacesTree() {
     Window window;
     QVERIFY(window.scanRestricted());
     window.services.privilegedScan.stream = streamOf(fullTree());
@@ -158,7 +158,7 @@ void tst_AdministratorScan::administratorScanReplacesTree() {
     window.keepScreenshot(QStringLiteral("administrator-scan-result.png"));
 }
 
-void tst_AdministratorScan::refusalIsOneLineAndChangesNothing_data() {
+void tst_RestrictedNotice::refusalIsOneLineAndChangesNothing_data() {
     QTest::addColumn<QString>("launchRefusal");
     QTest::addColumn<QString>("endingRefusal");
     QTest::addColumn<QString>("shown");
@@ -172,7 +172,7 @@ void tst_AdministratorScan::refusalIsOneLineAndChangesNothing_data() {
         << QString() << QString() << "The scan helper could not start (status 2)";
 }
 
-void tst_AdministratorScan::refusalIsOneLineAndChangesNothing() {
+void tst_RestrictedNotice::refusalIsOneLineAndChangesNothing() {
     QFETCH(QString, launchRefusal);
     QFETCH(QString, endingRefusal);
     QFETCH(QString, shown);
@@ -193,7 +193,7 @@ void tst_AdministratorScan::refusalIsOneLineAndChangesNothing() {
         window.keepScreenshot(QStringLiteral("administrator-scan-refused.png"));
 }
 
-void tst_AdministratorScan::brokenStreamEndsWithError() {
+void tst_RestrictedNotice::brokenStreamEndsWithError() {
     Window window;
     QVERIFY(window.scanRestricted());
     window.services.privilegedScan.stream = streamOf(fullTree()).chopped(3);
@@ -205,5 +205,5 @@ void tst_AdministratorScan::brokenStreamEndsWithError() {
     QVERIFY(!window.state.coordinator().scanResult());
 }
 
-QTEST_MAIN(tst_AdministratorScan)
-#include "tst_AdministratorScan.moc"
+QTEST_MAIN(tst_RestrictedNotice)
+#include "tst_RestrictedNotice.moc"
