@@ -12,6 +12,7 @@ packages=(
   at-spi2-core python3-pyatspi
   trash-cli imagemagick
   libfuse3-dev fuse3
+  pkexec polkitd
   clang-format
   librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db groff-base
 )

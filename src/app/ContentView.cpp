@@ -3,12 +3,15 @@
 #include "FolderChooser.h"
 #include "HeaderRow.h"
 #include "MainContentView.h"
+#include "RestrictedNotice.h"
 #include "ScanProgressOverlay.h"
 #include "TesselBackgroundView.h"
 #include "model/FileNode.h"
+#include "model/FileTree.h"
 #include "panels/CollectorView.h"
 #include "panels/DiskSelectorView.h"
 #include "scan/ScanCoordinator.h"
+#include "state/AdministratorScan.h"
 #include "state/AppState.h"
 #include "style/Colors.h"
 #include "style/Divider.h"
@@ -47,6 +50,7 @@ bool sameObject(const std::weak_ptr<FileNode>& seen, const FileNode* seenNode, c
 ContentView::ContentView(AppState& state, const SystemServices& services, FolderChooser& chooser,
                          QWidget* parent)
     : QWidget(parent), m_state(state), m_services(services), m_chooser(chooser),
+      m_administratorScan(new AdministratorScan(services.privilegedScan, state, this)),
       m_toolBar(new QToolBar(this)), m_layout(new QVBoxLayout(this)) {
     setMinimumSize(MinimumWidth, MinimumHeight);
     // Escape reaches this view while focus lies anywhere in the window's content. It holds the focus
@@ -310,18 +314,40 @@ QWidget* ContentView::makeTreemapScreen() {
     layout->setSpacing(0);
     layout->addWidget(header);
     layout->addWidget(new Divider(Qt::Horizontal));
+    RestrictedNotice* notice = makeRestrictedNotice();
+    if (notice) {
+        layout->addWidget(notice);
+        layout->addWidget(new Divider(Qt::Horizontal));
+    }
     auto* mainContent = makeMainContent();
     layout->addWidget(mainContent, 1);
     auto* collector = makeCollector();
     layout->addWidget(collector);
-    m_screenFocusOrder = [header, mainContent, collector] {
-        return header->focusOrder() + mainContent->focusOrder() + collector->focusOrder();
+    m_screenFocusOrder = [header, notice, mainContent, collector] {
+        return header->focusOrder() + (notice ? notice->focusOrder() : QList<QWidget*>()) +
+               mainContent->focusOrder() + collector->focusOrder();
     };
     return screen;
 }
 
 MainContentView* ContentView::makeMainContent() {
     return new MainContentView(m_state, m_services.fileManager, m_services.clipboard);
+}
+
+RestrictedNotice* ContentView::makeRestrictedNotice() {
+    const FileNodePtr root = m_state.scanRoot();
+    const qsizetype restricted = root ? root->tree().restrictedCount() : 0;
+    if (restricted == 0)
+        return nullptr;
+    const QByteArray path = root->path();
+    auto* notice = new RestrictedNotice(restricted, root->tree().isVolumeRoot());
+    notice->setAuthenticating(m_administratorScan->isAuthenticating());
+    connect(notice, &RestrictedNotice::onScanAsAdministrator, m_administratorScan,
+            [this, path] { m_administratorScan->start(path); });
+    connect(m_administratorScan, &AdministratorScan::authenticatingChanged, notice,
+            &RestrictedNotice::setAuthenticating);
+    connect(m_administratorScan, &AdministratorScan::refused, notice, &RestrictedNotice::setRefusal);
+    return notice;
 }
 
 CollectorView* ContentView::makeCollector() {

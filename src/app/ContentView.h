@@ -14,9 +14,11 @@ class QVBoxLayout;
 
 namespace orvane {
 
+class AdministratorScan;
 class AppState;
 class CollectorView;
 class MainContentView;
+class RestrictedNotice;
 class FileNode;
 class FolderChooser;
 
@@ -77,11 +79,14 @@ private:
     QWidget* makeTreemapScreen();
     MainContentView* makeMainContent();
     CollectorView* makeCollector();
+    // The notice of unread folders, or nothing when the scan read every folder.
+    RestrictedNotice* makeRestrictedNotice();
 
     AppState& m_state;
     // The platform services, for the screens that reveal, copy, trash or list volumes.
     SystemServices m_services;
     FolderChooser& m_chooser;
+    AdministratorScan* m_administratorScan;
 
     QToolBar* m_toolBar;
     QAction* m_home;

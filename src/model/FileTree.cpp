@@ -266,6 +266,7 @@ FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
     forEachNode([this](const FileNode* node) {
         ++m_nodeCount;
         m_directoryCount += node->m_isDirectory ? 1 : 0;
+        m_restrictedCount += node->m_isRestricted ? 1 : 0;
         m_fileCount += node->filesStoodFor();
     });
     if (!notes.isEmpty())

@@ -48,6 +48,8 @@ public:
     qsizetype directoryCount() const { return m_directoryCount; }
     // The files the tree stands for: its non-directory nodes, a consolidated one counting its files.
     qint64 fileCount() const { return m_fileCount; }
+    // Folders the walk could not read.
+    qsizetype restrictedCount() const { return m_restrictedCount; }
 
     // A node's place: a number unique within its tree, from the node's chunk and its slot there.
     static quint32 placeOf(const FileNode& node);
@@ -73,6 +75,9 @@ public:
     // Whether the whole tree has its colours (set by whoever assigned them, before publishing it).
     bool areColoursAssigned() const { return m_areColoursAssigned; }
     void setColoursAssigned() { m_areColoursAssigned = true; }
+    // Whether the tree's root is where a volume is mounted (told by whoever finished the tree).
+    bool isVolumeRoot() const { return m_isVolumeRoot; }
+    void setVolumeRoot(bool isVolumeRoot) { m_isVolumeRoot = isVolumeRoot; }
 
     // Created on first use, on the calling thread (the main thread); changes made before anyone asked
     // for it have nobody to notify.
@@ -149,6 +154,7 @@ private:
     qsizetype m_nodeCount = 0;
     qsizetype m_directoryCount = 0;
     qint64 m_fileCount = 0;
+    qsizetype m_restrictedCount = 0;
     // Ordered by node once complete. Blocks, not one array: it is never copied whole to grow.
     std::deque<Explained> m_explained;
     FoldedNames m_foldedNames;
@@ -160,6 +166,7 @@ private:
     // nothing to do; writers clear it for a list that is not.
     std::atomic<bool> m_isSortedBySize = true;
     bool m_areColoursAssigned = false;
+    bool m_isVolumeRoot = false;
 };
 
 } // namespace orvane

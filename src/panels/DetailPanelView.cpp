@@ -142,6 +142,12 @@ void DetailPanelView::makeDetails(QWidget* parent) {
     restrictedLayout->addWidget(restrictedText);
     restrictedLayout->addStretch(1);
     add(m_restricted, "restricted");
+    // The walk could not list the folder: its size of 0 says nothing about its contents.
+    m_unread =
+        Labels::create(QStringLiteral("Orvane could not read this folder, so its contents are not counted."),
+                       Theme::font(10), Theme::secondary(), parent);
+    m_unread->setWordWrap(true);
+    add(m_unread, "unreadNote");
 
     add(makeDivider(parent), "divider");
 
@@ -250,6 +256,7 @@ void DetailPanelView::refresh() {
     if (modified)
         m_modified->setValue(PanelStyle::dateText(*modified));
     m_restricted->setVisible(node.isRestricted());
+    m_unread->setVisible(node.isRestricted() && node.isDirectory());
 }
 
 } // namespace orvane

@@ -67,6 +67,7 @@ private:
     ElidedTextLabel* m_path = nullptr;
     DetailRow* m_modified = nullptr;
     QWidget* m_restricted = nullptr;
+    QLabel* m_unread = nullptr;
     PlainButton* m_reveal = nullptr;
 };
 

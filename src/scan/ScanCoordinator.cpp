@@ -196,6 +196,10 @@ ScanCoordinator::~ScanCoordinator() {
 }
 
 void ScanCoordinator::scan(const QByteArray& path) {
+    scanThrough(path, m_walk);
+}
+
+void ScanCoordinator::scanThrough(const QByteArray& path, Walk walk) {
     supersede();
     const unsigned changes =
         assign(m_isScanning, true, ScanningChange) |
@@ -211,7 +215,7 @@ void ScanCoordinator::scan(const QByteArray& path) {
     // Digit grouping of the user's locale, read here on the main thread for the walker.
     const QLocale locale = QLocale::system();
     // The thread takes its own copies: it may outlive the coordinator.
-    walker->thread = std::thread([state = walker, walk = m_walk, path, locale, finisher = m_finisher] {
+    walker->thread = std::thread([state = walker, walk = std::move(walk), path, locale, finisher = m_finisher] {
         Relay relay(*state);
         walk(path, locale, relay);
         relay.close(finisher);

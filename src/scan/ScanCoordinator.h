@@ -59,6 +59,8 @@ public:
     ~ScanCoordinator() override;
 
     void scan(const QByteArray& path);
+    // Scans `path` with `walk` instead of the coordinator's own walk, this once.
+    void scanThrough(const QByteArray& path, Walk walk);
     void cancel();
 
     bool isScanning() const;

@@ -2,6 +2,7 @@
 
 #include "model/FileNode.h"
 #include "model/FileTree.h"
+#include "scan/MountRoot.h"
 #include "scan/ScanCoordinator.h"
 #include "treemap/ColorAssigner.h"
 
@@ -33,10 +34,11 @@ AppState::AppState(TrashService& trash, QObject* parent)
     : QObject(parent), m_coordinator(new ScanCoordinator(this)), m_trashMover(new TrashMover(trash, this)) {
     connect(m_trashMover, &TrashMover::finished, this, &AppState::onTrashMoved);
     // Every finished tree is coloured where it is built, before the main thread sees it: colouring a
-    // million nodes takes longer than a frame.
+    // million nodes takes longer than a frame. Whether it is a whole volume asks the file system.
     m_coordinator->setTreeFinisher([](FileNode& root) {
         ColorAssigner::assignHueRange(root, 0.0, 360.0, 0);
         root.tree().setColoursAssigned();
+        root.tree().setVolumeRoot(MountRoot::isMountRoot(root.tree().rootPath()));
     });
 }
 
@@ -116,10 +118,17 @@ qsizetype AppState::nodeLookupSize() const {
 }
 
 void AppState::scan(const QByteArray& path) {
+    scanThrough(path, {});
+}
+
+void AppState::scanThrough(const QByteArray& path, ScanCoordinator::Walk walk) {
     setNavigation({});
     setHoveredNode({});
     setLastScanDuration(std::nullopt);
-    m_coordinator->scan(path);
+    if (walk)
+        m_coordinator->scanThrough(path, std::move(walk));
+    else
+        m_coordinator->scan(path);
 }
 
 void AppState::onScanComplete() {

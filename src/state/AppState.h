@@ -4,6 +4,7 @@
 #include "NodeLookup.h"
 #include "TrashMover.h"
 #include "model/FileNodePtr.h"
+#include "scan/ScanCoordinator.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,7 +18,6 @@
 namespace orvane {
 
 class FileNode;
-class ScanCoordinator;
 class TrashService;
 
 // The application's one observable state: scans, the current tree and the place in it, hover, selection,
@@ -55,6 +55,8 @@ public:
     qsizetype nodeLookupSize() const;
 
     void scan(const QByteArray& path);
+    // The same scan with another walk (the administrator's, read from the scan helper).
+    void scanThrough(const QByteArray& path, ScanCoordinator::Walk walk);
     void onScanComplete();
     void drillDown(const FileNodePtr& node);
     void navigateUp();

@@ -5,6 +5,7 @@ namespace orvane {
 class ClipboardService;
 class FileManagerService;
 class FullDiskAccessChecker;
+class PrivilegedScanLauncher;
 class TrashService;
 class VolumeDetector;
 
@@ -16,6 +17,7 @@ struct SystemServices {
     ClipboardService& clipboard;
     VolumeDetector& volumeDetector;
     FullDiskAccessChecker& fullDiskAccess;
+    PrivilegedScanLauncher& privilegedScan;
 };
 
 } // namespace orvane

@@ -32,6 +32,8 @@ dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x cannot unpack the package"; exit
 # Contents: every file is expected, none is missing.
 expected=(
     usr/bin/orvane
+    usr/libexec/orvane/orvane-scan-helper
+    "usr/share/polkit-1/actions/$app_id.scan.policy"
     "usr/share/applications/$app_id.desktop"
     "usr/share/metainfo/$app_id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -51,6 +53,11 @@ if [ "$actual" != "$wanted" ]; then
 fi
 
 [ -x "$root/usr/bin/orvane" ] || fail "usr/bin/orvane is not executable"
+[ -x "$root/usr/libexec/orvane/orvane-scan-helper" ] || fail "the scan helper is not executable"
+grep -qF '<annotate key="org.freedesktop.policykit.exec.path">/usr/libexec/orvane/orvane-scan-helper</annotate>' \
+    "$root/usr/share/polkit-1/actions/$app_id.scan.policy" || fail "the polkit action names another helper"
+grep -qF '<allow_active>auth_admin_keep</allow_active>' "$root/usr/share/polkit-1/actions/$app_id.scan.policy" ||
+    fail "the polkit action does not keep the authorization"
 file -b "$root/usr/bin/orvane" | grep -q ', stripped' || fail "usr/bin/orvane still carries its symbols"
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.

@@ -3,6 +3,7 @@
 #include "FakeClipboard.h"
 #include "FakeFileManager.h"
 #include "FakeFullDiskAccess.h"
+#include "FakePrivilegedScanLauncher.h"
 #include "FakeTrash.h"
 #include "FakeVolumeDetector.h"
 #include "system/SystemServices.h"
@@ -16,8 +17,11 @@ struct FakeSystemServices {
     FakeClipboard clipboard;
     FakeVolumeDetector volumeDetector;
     FakeFullDiskAccess fullDiskAccess;
+    FakePrivilegedScanLauncher privilegedScan;
 
-    SystemServices services() { return {trash, fileManager, clipboard, volumeDetector, fullDiskAccess}; }
+    SystemServices services() {
+        return {trash, fileManager, clipboard, volumeDetector, fullDiskAccess, privilegedScan};
+    }
 };
 
 } // namespace orvane::test

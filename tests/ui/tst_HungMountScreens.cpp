@@ -27,8 +27,8 @@ struct Application {
     test::FakeSystemServices fakes;
     LinuxVolumeDetector volumeDetector;
     test::FakeFolderChooser chooser;
-    SystemServices services{fakes.trash, fakes.fileManager, fakes.clipboard, volumeDetector,
-                            fakes.fullDiskAccess};
+    SystemServices services{fakes.trash,    fakes.fileManager,    fakes.clipboard,
+                            volumeDetector, fakes.fullDiskAccess, fakes.privilegedScan};
     OrvaneApp app{services, chooser};
 
     QByteArrayList cardMountPoints() const {

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Reads a running application's accessible tree over AT-SPI, as a screen reader does.
 
-Usage: atspi-client.py APP-NAME tree     prints every object, one JSON object a line
-       atspi-client.py APP-NAME focused  prints the object that has the keyboard focus
+Usage: atspi-client.py APP-NAME tree        prints every object, one JSON object a line
+       atspi-client.py APP-NAME focused     prints the object that has the keyboard focus
+       atspi-client.py APP-NAME press NAME  presses the push button NAME as a screen reader would;
+                                            exits with 3 when there is none
 Prints nothing (and exits with 2) while no application of that name is on the registry.
 """
 import json
@@ -47,12 +49,19 @@ def walk(accessible, path, depth):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in ("tree", "focused"):
+    if not ((len(sys.argv) == 3 and sys.argv[2] in ("tree", "focused")) or
+            (len(sys.argv) == 4 and sys.argv[2] == "press")):
         print(__doc__, file=sys.stderr)
         return 1
     application = find_application(sys.argv[1])
     if application is None:
         return 2
+    if sys.argv[2] == "press":
+        for accessible, _ in walk(application, [], 0):
+            if accessible.getRoleName() == "push button" and accessible.name == sys.argv[3]:
+                accessible.queryAction().doAction(0)
+                return 0
+        return 3
     for accessible, path in walk(application, [], 0):
         entry = describe(accessible, path)
         if sys.argv[2] == "tree" or (entry["focused"] and entry["children"] == 0):

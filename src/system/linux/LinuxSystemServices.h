@@ -4,6 +4,7 @@
 #include "GioTrashService.h"
 #include "LinuxFullDiskAccessChecker.h"
 #include "LinuxVolumeDetector.h"
+#include "PkexecScanLauncher.h"
 #include "QtClipboardService.h"
 #include "system/SystemServices.h"
 
@@ -18,7 +19,7 @@ public:
     LinuxSystemServices& operator=(const LinuxSystemServices&) = delete;
 
     SystemServices services() {
-        return {m_trash, m_fileManager, m_clipboard, m_volumeDetector, m_fullDiskAccess};
+        return {m_trash, m_fileManager, m_clipboard, m_volumeDetector, m_fullDiskAccess, m_privilegedScan};
     }
 
 private:
@@ -27,6 +28,7 @@ private:
     QtClipboardService m_clipboard;
     LinuxVolumeDetector m_volumeDetector;
     LinuxFullDiskAccessChecker m_fullDiskAccess;
+    PkexecScanLauncher m_privilegedScan;
 };
 
 } // namespace orvane

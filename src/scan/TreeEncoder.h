@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <functional>
+#include <vector>
+
+namespace orvane {
+
+class FileNode;
+class FileTree;
+class SizeNoteList;
+struct SizeNote;
+
+// Encodes the nodes of one walked tree as the scan stream's node items (ScanStreamFormat), each with
+// the notes that completing the tree needs. Read-only once made: any number of threads may encode
+// disjoint subtrees at once.
+class TreeEncoder final {
+public:
+    TreeEncoder(const FileTree& tree, const SizeNoteList& notes);
+
+    // Takes a payload that has reached the size asked for, and empties it; false when the stream
+    // cannot go on.
+    using Hand = std::function<bool(QByteArray& payload)>;
+
+    // Appends `node`'s item, and the items of the links folded into it, to `payload`, handing it on
+    // between those whenever it has reached `payloadBytes` (a folder may fold thousands of links).
+    bool encodeNode(const FileNode& node, QByteArray& payload, std::size_t payloadBytes,
+                    const Hand& hand) const;
+    // Encodes `subtree` children first, without recursion, handing on the payload whenever it has
+    // reached `payloadBytes` and once more at the end.
+    bool encodeSubtree(const FileNode& subtree, std::size_t payloadBytes, const Hand& hand) const;
+
+    // The stream's number and byte forms.
+    static void putNumber(QByteArray& payload, quint64 value);
+    static void putDouble(QByteArray& payload, double value);
+    static void putBytes(QByteArray& payload, QByteArrayView bytes);
+
+private:
+    const FileTree& m_tree;
+    const SizeNoteList& m_list;
+    // The notes by the node they belong to: those of place p are m_notes[m_starts[p]] up to
+    // m_notes[m_starts[p + 1]] (a counting sort: looked up for every file, found without a search).
+    std::vector<quint32> m_starts;
+    std::vector<const SizeNote*> m_notes;
+};
+
+} // namespace orvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace orvane {
+
+class AppState;
+class PrivilegedScanLauncher;
+class PrivilegedScanProcess;
+
+// "Scan as Administrator": starts the scan helper for a folder and waits, away from the main thread,
+// until it runs (authentication done) or is refused. Only then does the scan begin, as a rescan would,
+// so a refusal changes nothing but the reason it gives. Main thread.
+class AdministratorScan final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AdministratorScan)
+
+public:
+    AdministratorScan(PrivilegedScanLauncher& launcher, AppState& state, QObject* parent = nullptr);
+    // Gives up an authentication still pending.
+    ~AdministratorScan() override;
+
+    // Ignored while an authentication is pending.
+    void start(const QByteArray& folder);
+    bool isAuthenticating() const { return m_isAuthenticating; }
+
+Q_SIGNALS:
+    void authenticatingChanged(bool isAuthenticating);
+    // The helper did not run: `reason` in one line.
+    void refused(const QString& reason);
+
+private:
+    // On the waiting thread: the helper's first bytes, or why there are none.
+    void wait(const QByteArray& folder);
+    void conclude(const QByteArray& folder, const std::shared_ptr<PrivilegedScanProcess>& process,
+                  const QByteArray& received, const QString& refusal);
+    void setAuthenticating(bool isAuthenticating);
+
+    PrivilegedScanLauncher& m_launcher;
+    AppState& m_state;
+    bool m_isAuthenticating = false;
+    std::atomic<bool> m_isAbandoned = false;
+    std::thread m_waiter;
+};
+
+} // namespace orvane
