@@ -1,8 +1,7 @@
 #include "FileNode.h"
 
+#include "DisplayName.h"
 #include "FileTree.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -43,11 +42,11 @@ template <typename Node, typename Visit> void FileNode::forEachInSubtree(Node* r
 }
 
 QString FileNode::displayName() const {
-    return QFile::decodeName(name());
+    return DisplayName::of(nameView());
 }
 
 QString FileNode::displayPath() const {
-    return QFile::decodeName(path());
+    return DisplayName::of(path());
 }
 
 FileNode::Children FileNode::children() const {

@@ -31,7 +31,7 @@ public:
     // The name as the file system gave it (raw bytes; "N other files" for the consolidated node).
     QByteArrayView nameView() const { return {chunkBase() + m_nameOffset, qsizetype(m_nameLength)}; }
     QByteArray name() const { return nameView().toByteArray(); }
-    // Display form of the name; file operations must use name() or path().
+    // The shown form of the name and the path (DisplayName); file operations use name() or path().
     QString displayName() const;
     // The absolute path as raw bytes, rebuilt from the parent chain (the root's is stored; the
     // consolidated node's is its directory's path + "/__consolidated__").

@@ -1,13 +1,13 @@
 #include "CollectorChip.h"
 
 #include "PanelStyle.h"
+#include "model/DisplayName.h"
 #include "state/CollectorItem.h"
 #include "style/Icons.h"
 #include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -50,7 +50,7 @@ CollectorChip::CollectorChip(QWidget* parent)
 
 void CollectorChip::setItem(const CollectorItem& item) {
     m_id = item.id;
-    m_name = QFile::decodeName(item.name);
+    m_name = DisplayName::of(item.name);
     if (m_isDirectory != item.isDirectory || m_icon->pixmap().isNull()) {
         m_isDirectory = item.isDirectory;
         m_icon->setPixmap(Icons::tinted(PanelStyle::kindSymbol(m_isDirectory), IconSize, Theme::primary(),

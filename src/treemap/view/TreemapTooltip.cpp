@@ -1,13 +1,13 @@
 #include "TreemapTooltip.h"
 
 #include "model/ByteFormatter.h"
+#include "model/DisplayName.h"
 #include "model/FileNode.h"
 #include "style/Colors.h"
 #include "style/Theme.h"
 #include "treemap/TreemapInteraction.h"
 #include "treemap/TreemapRect.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -39,7 +39,7 @@ TreemapTooltip::TreemapTooltip(QWidget* canvas) : QWidget(canvas) {
 TreemapTooltip::Content TreemapTooltip::content(const TreemapRect& block, const FileNode* node,
                                                 const QPointF& pointer, double canvasWidth) {
     Content content{
-        TreemapInteraction::tooltipName(node ? node->displayName() : QFile::decodeName(block.name)),
+        TreemapInteraction::tooltipName(node ? node->displayName() : DisplayName::of(block.name)),
         ByteFormatter::format(node ? node->size() : block.size),
         TreemapInteraction::tooltipCenter(pointer, canvasWidth), QRectF()};
     const QFontMetricsF nameMetrics(nameFont());
