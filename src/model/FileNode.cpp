@@ -140,7 +140,7 @@ qint64 FileNode::fileCount() const {
 
 qint64 FileNode::filesStoodFor() const {
     if (m_isDirectory)
-        return 0;
+        return tree().nodelessFiles(*this);
     // A consolidated node made without a count stands for one file at least.
     return m_isConsolidated ? std::max<qint64>(m_childCount, 1) : 1;
 }

@@ -70,7 +70,8 @@ public:
     // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts
     // are taken when the tree is completed.
     qint64 fileCount() const;
-    // The files this node itself stands for: 0 for a directory, the folded files for a consolidated
+    // The files this node itself stands for: for a directory those of its own that no node stands for
+    // (FileTree::nodelessFiles), the folded files for a consolidated
     // node, 1 for any other.
     qint64 filesStoodFor() const;
     // Directory nodes in the subtree, this one included. Walks the subtree as fileCount() does.

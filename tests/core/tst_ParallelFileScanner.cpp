@@ -213,6 +213,8 @@ private Q_SLOTS:
     void hardLinksCountedOnce();
     void sparseFilesCountWhatTheyOccupy_data();
     void sparseFilesCountWhatTheyOccupy();
+    void foldedEmptyFilesAreCounted_data();
+    void foldedEmptyFilesAreCounted();
 };
 
 void tst_ParallelFileScanner::sameTreeAsSequential_data() {
@@ -518,6 +520,45 @@ void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
     const QByteArrayList sequential = settledTree(scanSequentially(dir.path()), dir.path());
     QCOMPARE(settledTree(scanInParallel(dir.path(), 4), dir.path()), sequential);
     QCOMPARE(sequential.mid(1), expected);
+}
+
+void tst_ParallelFileScanner::foldedEmptyFilesAreCounted_data() {
+    QTest::addColumn<int>("emptyFiles");
+    QTest::addColumn<int>("fullFiles"); // of 1000 bytes each
+    QTest::newRow("500 empty files") << 500 << 0;
+    QTest::newRow("500 empty and 3 full") << 500 << 3;
+    QTest::newRow("51 empty") << 51 << 0;
+}
+
+// Extra files whose lengths sum to 0 leave no "N other files" node, and are counted all the same:
+// in the folder, above it and at the root, by both walkers.
+void tst_ParallelFileScanner::foldedEmptyFilesAreCounted() {
+    QFETCH(int, emptyFiles);
+    QFETCH(int, fullFiles);
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("top/sub"));
+    for (int i = 0; i < emptyFiles; ++i)
+        QVERIFY(dir.makeFile("top/sub/e" + QByteArray::number(i)));
+    for (int i = 0; i < fullFiles; ++i)
+        QVERIFY(dir.makeFile("top/sub/f" + QByteArray::number(i), 1000));
+    QVERIFY(dir.makeFile("one", 1));
+    const qint64 inSub = emptyFiles + fullFiles;
+    for (const SharedContinuation& result : {scanSequentially(dir.path()), scanInParallel(dir.path(), 4)}) {
+        QVERIFY(result.completed());
+        const FileNodePtr tree =
+            ScanCoordinator::buildTree(result.completed()->root, result.completed()->notes);
+        const FileNode* top = nullptr;
+        for (const FileNode* child : tree->children())
+            if (child->nameView() == "top")
+                top = child;
+        QVERIFY(top && top->children().size() == 1);
+        const FileNode* sub = top->children()[0];
+        QCOMPARE(sub->fileCount(), inSub);
+        QCOMPARE(top->fileCount(), inSub);
+        QCOMPARE(tree->fileCount(), inSub + 1);
+        QCOMPARE(tree->directoryCount(), qint64(3));
+        QCOMPARE(sub->size(), quint64(1000 * fullFiles));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ParallelFileScanner)
