@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool xclip dbus-daemon dbus-bin xdg-utils
   at-spi2-core python3-pyatspi
   trash-cli imagemagick
+  qt6-wayland sway grim
   clang-format
   librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
