@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -159,7 +160,8 @@ std::optional<TreemapRect> TreemapCanvasView::keyboardTileAfterChange() const {
 
 void TreemapCanvasView::hoverByKeyboard(const TreemapRect& block) {
     m_keyboardHovers = true;
-    m_keyboardEngaged = true;
+    if (!std::exchange(m_keyboardEngaged, true))
+        update(); // the focus ring
     m_rootChanged = false;
     const bool changed = !m_hoveredBlock || m_hoveredBlock->id != block.id;
     m_hoveredBlock = block;
@@ -311,7 +313,8 @@ void TreemapCanvasView::paintEvent(QPaintEvent*) {
                                               ? m_layers.frame(currentHighlight(), tiles, devicePixelRatioF())
                                               : m_standIn);
     }
-    if (hasFocus())
+    // As desktops do: the ring marks the focus only while the keyboard works the canvas.
+    if (showsFocusRing())
         TreemapPainter::drawFocusRing(painter, size(), palette().color(QPalette::Highlight));
 }
 
@@ -376,6 +379,9 @@ void TreemapCanvasView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TreemapCanvasView::mousePressEvent(QMouseEvent* event) {
+    // The pointer takes over from the keyboard, and the focus ring goes until a key is pressed.
+    if (std::exchange(m_keyboardEngaged, false))
+        update();
     if (event->button() == Qt::LeftButton)
         m_pressLocation = event->position();
     else
@@ -421,7 +427,8 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
         if (!m_canNavigateUp)
             break;
         m_keyboardHovers = true;
-        m_keyboardEngaged = true;
+        if (!std::exchange(m_keyboardEngaged, true))
+            update(); // the focus ring
         Q_EMIT onNavigateUp();
         return;
     case Qt::Key_Menu:

@@ -71,6 +71,8 @@ public:
 
     // What the tooltip shows for the current hover, if anything, and the box it fills (else empty).
     const std::optional<TreemapTooltip::Content>& tooltip() const;
+    // Whether the focus ring is drawn: with the focus, while the keyboard works the canvas.
+    bool showsFocusRing() const { return hasFocus() && m_keyboardEngaged; }
     QRectF tooltipRect() const;
 
     // The context menu for the current hovered tile; empty when nothing (known) is hovered.
