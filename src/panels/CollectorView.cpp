@@ -35,11 +35,13 @@ const QString EmptyHint = QStringLiteral("Drop items here to collect for deletio
 
 // A small bordered button; `prominent` fills it with the red tint. With the keyboard focus its border
 // becomes the accent-coloured focus ring, as wide as the plain buttons' and taken from the padding so
-// that the label stays where it is.
+// that the label stays where it is; it is the only ring (no outline inside it), and only the keyboard
+// gives the focus (a click acts and leaves none behind).
 QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFont(Theme::font(11, prominent ? QFont::Medium : QFont::Normal));
     button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(
         (prominent ? QStringLiteral("QPushButton { color: white; background: rgb(255, 69, 58);"
                                     " border: none; border-radius: 5px; padding: 3px 10px; }"
@@ -51,7 +53,8 @@ QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
                                     " padding: 2px 10px; }"
                                     "QPushButton:pressed { background: rgba(255, 255, 255, 56); }"
                                     "QPushButton:focus { padding: 1px 9px; }")) +
-        QStringLiteral("QPushButton:focus { border: 2px solid %1; }").arg(Theme::blue().name()));
+        QStringLiteral("QPushButton:focus { border: 2px solid %1; outline: none; }")
+            .arg(Theme::blue().name()));
     return button;
 }
 
@@ -122,6 +125,7 @@ QWidget* CollectorView::makeFilledStrip() {
     m_moreCount = new PlainButton(strip);
     m_moreCount->setObjectName(QStringLiteral("moreCount"));
     m_moreCount->setFont(Theme::caption2());
+    m_moreCount->setLabelMargins(PlainButton::RingClearance);
     QPalette palette = m_moreCount->palette();
     palette.setColor(QPalette::ButtonText, Theme::secondary());
     m_moreCount->setPalette(palette);

@@ -150,6 +150,7 @@ void DetailPanelView::makeDetails(QWidget* parent) {
     m_reveal->setIcon(Icons::tintedIcon(QStringLiteral("folder"), Theme::secondary(), SmallIconSize));
     m_reveal->setIconSize(QSize(SmallIconSize, SmallIconSize));
     m_reveal->setFont(Theme::font(11, QFont::Medium));
+    m_reveal->setLabelMargins(PlainButton::RingClearance);
     Labels::setForeground(*m_reveal, Theme::secondary());
     connect(m_reveal, &PlainButton::clicked, this, [this] {
         if (m_node)

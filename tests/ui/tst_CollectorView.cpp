@@ -194,6 +194,41 @@ private Q_SLOTS:
                  QStringLiteral("2 items collected, 1 could not be moved"));
     }
 
+    // "Clear" and "Move to Trash" with the keyboard focus: one ring, their border, and nothing of the
+    // accent inside it, over the label; a click gives them no focus.
+    void buttonsHaveOneRingClearOfTheLabel_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Clear") << "clear";
+        QTest::newRow("Move to Trash") << "moveToTrash";
+    }
+
+    void buttonsHaveOneRingClearOfTheLabel() {
+        QFETCH(QString, button);
+        Host host(makeItems(2));
+        auto* pushButton = host.part<QPushButton>(button.toLatin1().constData());
+        host.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.view));
+        QTest::mouseClick(pushButton, Qt::LeftButton);
+        QVERIFY(!pushButton->hasFocus());
+        // As Tab leaves them: the focus, and the window marked as moved through by the keyboard.
+        host.view.setAttribute(Qt::WA_KeyboardFocusChange);
+        pushButton->setFocus(Qt::TabFocusReason);
+        const QImage image = pushButton->grab().toImage();
+        const auto isAccent = [](const QColor& c) {
+            return qAbs(c.red() - Theme::blue().red()) < 40 && qAbs(c.green() - Theme::blue().green()) < 40 &&
+                   qAbs(c.blue() - Theme::blue().blue()) < 40;
+        };
+        int border = 0;
+        int inside = 0;
+        const QRect label = image.rect().adjusted(3, 3, -3, -3);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (isAccent(image.pixelColor(x, y)))
+                    ++(label.contains(x, y) ? inside : border);
+        QVERIFY(border > image.width());
+        QCOMPARE(inside, 0);
+    }
+
     // A failed chip is drawn failed: a red capsule instead of the plain light one.
     void failedChipsLookFailed() {
         QList<CollectorItem> items = makeItems(2);
