@@ -123,6 +123,8 @@ MainContentView::MainContentView(AppState& state, FileManagerService& fileManage
     };
     auto* detail = new DetailPanelView;
     connect(detail, &DetailPanelView::onReveal, this, reveal);
+    // Tab from the treemap to "Show in File Manager" keeps the panel on the keyboard's tile.
+    m_canvas->setKeyboardTileCompanion(detail);
     const auto followDetail = [this, detail] {
         detail->setRoot(m_state.currentRoot());
         detail->setNode(detailNode());

@@ -70,6 +70,15 @@ TreemapCanvasView::~TreemapCanvasView() = default;
 void TreemapCanvasView::setRoot(const FileNodePtr& root) {
     if (root != m_root) {
         m_rootChanged = true;
+        m_cameFrom.reset();
+        if (root && m_root && &root->tree() == &m_root->tree()) {
+            for (const FileNode* node = m_root.get(); node && node->parent(); node = node->parent()) {
+                if (node->parent() == root.get()) {
+                    m_cameFrom = node->id();
+                    break;
+                }
+            }
+        }
         ++m_tilesGeneration;
         // Compared while the old root still holds its tree, whose memory a new tree may reuse.
         if (root && (!m_root || &root->tree() != &m_root->tree()))
@@ -153,9 +162,23 @@ std::optional<TreemapRect> TreemapCanvasView::keyboardTileAfterChange() const {
         if (const qsizetype index = shownTileIndex(m_hoveredBlock->id); index >= 0)
             return shownTile(index);
     }
+    return firstKeyboardTile();
+}
+
+std::optional<TreemapRect> TreemapCanvasView::firstKeyboardTile() const {
     if (m_shownTiles.isEmpty())
         return std::nullopt;
+    if (m_cameFrom) {
+        for (const qsizetype index : m_shownTiles) {
+            if (m_blocks[index].depth == 0 && m_blocks[index].nodeID == *m_cameFrom)
+                return m_blocks[index];
+        }
+    }
     return shownTile(0);
+}
+
+bool TreemapCanvasView::isInCompanion(const QWidget* widget) const {
+    return m_companion && widget && (widget == m_companion || m_companion->isAncestorOf(widget));
 }
 
 void TreemapCanvasView::hoverByKeyboard(const TreemapRect& block) {
@@ -184,8 +207,8 @@ void TreemapCanvasView::dropKeyboardHover() {
 void TreemapCanvasView::moveKeyboardTile(TreemapInteraction::Direction direction) {
     const qsizetype current = m_hoveredBlock ? shownTileIndex(m_hoveredBlock->id) : -1;
     if (current < 0) {
-        if (!m_shownTiles.isEmpty())
-            hoverByKeyboard(shownTile(0));
+        if (const std::optional<TreemapRect> first = firstKeyboardTile())
+            hoverByKeyboard(*first);
         return;
     }
     if (const std::optional<qsizetype> next =
@@ -472,8 +495,8 @@ void TreemapCanvasView::focusInEvent(QFocusEvent* event) {
         return;
     if (m_hoveredBlock)
         announceCurrentTile();
-    else if (!m_shownTiles.isEmpty())
-        hoverByKeyboard(shownTile(0));
+    else if (const std::optional<TreemapRect> first = firstKeyboardTile())
+        hoverByKeyboard(*first);
 }
 
 void TreemapCanvasView::focusOutEvent(QFocusEvent* event) {
@@ -482,7 +505,22 @@ void TreemapCanvasView::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     m_keyboardEngaged = false;
+    if (m_keyboardHovers && isInCompanion(QApplication::focusWidget())) {
+        // Kept while the focus stays in the companion; dropped once it goes on elsewhere.
+        connect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion,
+                Qt::UniqueConnection);
+        return;
+    }
     if (m_keyboardHovers)
+        dropKeyboardHover();
+}
+
+void TreemapCanvasView::followFocusInCompanion(QWidget*, QWidget* now) {
+    // No focus widget: the window lost the focus for a while; a popup: a menu opened from there.
+    if (!now || isInCompanion(now) || now->window()->windowType() == Qt::Popup)
+        return;
+    disconnect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion);
+    if (now != this && m_keyboardHovers)
         dropKeyboardHover();
 }
 
