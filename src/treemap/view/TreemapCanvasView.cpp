@@ -280,7 +280,8 @@ std::optional<QPointF> TreemapCanvasView::tooltipAnchor() const {
 
 void TreemapCanvasView::placeTooltip() {
     const std::optional<QPointF> anchor = tooltipAnchor();
-    if (!m_hoveredBlock || !anchor) {
+    // An open menu speaks for the tile itself; the tooltip would show under it.
+    if (!m_hoveredBlock || !anchor || m_isMenuOpen) {
         m_tooltip->showContent(std::nullopt);
         return;
     }
@@ -535,8 +536,13 @@ std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
 
 void TreemapCanvasView::openContextMenu(const QPoint& globalPosition) {
     const std::unique_ptr<QMenu> menu = makeContextMenu();
-    if (!menu->isEmpty())
-        menu->exec(globalPosition);
+    if (menu->isEmpty())
+        return;
+    m_isMenuOpen = true;
+    placeTooltip();
+    menu->exec(globalPosition);
+    m_isMenuOpen = false;
+    placeTooltip();
 }
 
 void TreemapCanvasView::requestContextMenuAtCurrentTile() {

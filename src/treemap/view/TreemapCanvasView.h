@@ -186,6 +186,7 @@ private:
     bool m_newTree = false;     // the root is of another tree than the tiles shown
     bool m_awaitsTiles = false;
     bool m_contextMenuRequested = false;
+    bool m_isMenuOpen = false; // the tooltip hides meanwhile
 };
 
 } // namespace orvane
