@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -74,7 +75,8 @@ struct Directory {
 // time keeps the workers from taking the counter's cache line from each other on every file.
 struct FileTally {
     qint64 files = 0;
-    const char* lastFile = nullptr; // the name of the last of them, in the listing buffer
+    // Their names, in the listing buffer: the one that completes a multiple of 200 is reported.
+    std::array<const char*, FileTallyBatch> names{};
 };
 
 // One call of ParallelFileScanner::scan.
@@ -325,7 +327,7 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
         directory.contents.addFile(name, status.size,
                                    DirectoryListing::countedSize(status, m_hasRealBlockCounts),
                                    status.modified, DirectoryListing::linkedInode(status));
-        tally.lastFile = name;
+        tally.names[std::size_t(tally.files)] = name;
         if (++tally.files == FileTallyBatch)
             addTally(directory, tally);
         break;
@@ -388,11 +390,11 @@ void ParallelScanPass::addTally(const Directory& directory, FileTally& tally) {
     const qint64 before = m_itemCount.fetch_add(tally.files, std::memory_order_relaxed);
     const qint64 after = before + tally.files;
     tally.files = 0;
-    // The batch passed at most one multiple; its last file stands for the file that completed it.
+    // The batch passed at most one multiple, at its file number (multiple - before).
     const qint64 multiple = after / ProgressInterval * ProgressInterval;
     if (multiple <= before)
         return;
-    const QByteArray path = pathOf(directory, tally.lastFile);
+    const QByteArray path = pathOf(directory, tally.names[std::size_t(multiple - before - 1)]);
     const std::lock_guard lock(m_sendMutex);
     // Workers count at once: a lower count that comes late would turn the progress back.
     if (!m_silenced && multiple > m_lastProgress) {

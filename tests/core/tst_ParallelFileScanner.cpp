@@ -18,12 +18,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 using namespace orvane;
@@ -374,9 +376,11 @@ void tst_ParallelFileScanner::progress() {
     const qint64 items = parallel.completed()->itemCount;
     QCOMPARE(items, qint64(folders == 1 ? filesEach : folders * (filesEach + 1)));
     QList<qint64> counts;
+    QByteArrayList paths;
     for (const ScanEvent& event : parallel.events) {
         if (const auto* progress = std::get_if<ScanEvent::Progress>(&event.value)) {
             counts << progress->scannedCount;
+            paths << progress->currentPath;
             // A regular file of the tree completed the count.
             struct stat status {};
             QVERIFY2(lstat(progress->currentPath.constData(), &status) == 0 && S_ISREG(status.st_mode),
@@ -390,9 +394,20 @@ void tst_ParallelFileScanner::progress() {
             std::adjacent_find(counts.begin(), counts.end()) == counts.end());
     for (const qint64 count : counts)
         QVERIFY(count % 200 == 0 && count > 0 && count <= items);
-    if (folders == 1)
+    if (folders == 1) {
         QCOMPARE(counts, (QList<qint64>{200, 400}));
-    else
+        // One folder is listed by one worker, in listing order: the 200th and the 400th file name
+        // the counts they completed.
+        QByteArrayList listed;
+        DIR* stream = opendir(dir.filePath("d0").constData());
+        QVERIFY(stream);
+        while (const dirent* entry = readdir(stream)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                listed << dir.filePath("d0/" + QByteArray(entry->d_name));
+        }
+        closedir(stream);
+        QCOMPARE(paths, (QByteArrayList{listed[199], listed[399]}));
+    } else
         QVERIFY(counts.size() >= items / 200 - folders / 10);
 }
 
