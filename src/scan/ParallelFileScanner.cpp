@@ -104,6 +104,8 @@ private:
 
     // The path of `directory`, rebuilt from its chain of parents, or of its entry `leaf`.
     QByteArray pathOf(const Directory& directory, QByteArrayView leaf = {}) const;
+    // An error about `directory`, with its place in the walk: workers meet errors in any order.
+    ScanEvent error(const Directory& directory, QString message) const;
     void work();
     Directory* take();
     void enqueue(Directory* directory);
@@ -364,21 +366,22 @@ void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
     subdirectory->name = nameView.toByteArray();
     subdirectory->inode = status.inode;
     subdirectory->modified = modified;
+    // Its place first: an error about it tells where in the walk it lies.
+    subdirectory->place = directory.contents.reserveDirectory();
     if (m_queuedFds.load(std::memory_order_relaxed) < OpenQueueBudget) {
         // Opened now, so that an unreadable directory is reported in listing order.
         subdirectory->fd = openat(directory.fd, name, DirectoryFlags);
         if (subdirectory->fd < 0) {
-            if (FileNode* node = openFailure(*subdirectory, errno, writer)) {
-                directory.contents.addDirectory(node);
+            FileNode* node = openFailure(*subdirectory, errno, writer);
+            directory.contents.fillDirectory(subdirectory->place, node);
+            if (node)
                 count();
-            }
             return;
         }
         m_queuedFds.fetch_add(1, std::memory_order_relaxed);
     } else {
         directory.fdUsers.fetch_add(1, std::memory_order_relaxed);
     }
-    subdirectory->place = directory.contents.reserveDirectory();
     directory.unfinished.fetch_add(1, std::memory_order_relaxed);
     Directory* queued = directory.subdirectories.emplace_back(std::move(subdirectory)).get();
     enqueue(queued);
@@ -403,6 +406,14 @@ void ParallelScanPass::addTally(const Directory& directory, FileTally& tally) {
     }
 }
 
+ScanEvent ParallelScanPass::error(const Directory& directory, QString message) const {
+    std::vector<quint32> position;
+    for (const Directory* level = &directory; level->parent; level = level->parent)
+        position.push_back(quint32(level->place));
+    std::reverse(position.begin(), position.end());
+    return {ScanEvent::Error{pathOf(directory), std::move(message), std::move(position)}};
+}
+
 bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) const {
     for (const Directory* level = &directory; level; level = level->parent) {
         if (level->inode == inode)
@@ -413,10 +424,10 @@ bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) con
 
 FileNode* ParallelScanPass::openFailure(const Directory& directory, int error, TreeWriter& writer) {
     if (error != EACCES && error != EPERM) {
-        send({ScanEvent::Error{pathOf(directory), systemErrorText(error)}});
+        send(this->error(directory, systemErrorText(error)));
         return nullptr;
     }
-    send({ScanEvent::Error{pathOf(directory), QStringLiteral("Permission denied")}});
+    send(this->error(directory, QStringLiteral("Permission denied")));
     return DirectoryContents().finish(writer, directory.name, true, directory.modified, m_locale);
 }
 
@@ -442,7 +453,7 @@ void ParallelScanPass::finish(Directory& directory, TreeWriter& writer) {
     }
     if (directory.error) {
         // Dropped together with everything collected for it.
-        send({ScanEvent::Error{pathOf(directory), systemErrorText(directory.error)}});
+        send(error(directory, systemErrorText(directory.error)));
         std::move(directory.contents).discard();
     } else if (!directory.node) {
         directory.node = std::move(directory.contents)
