@@ -16,12 +16,12 @@ private Q_SLOTS:
                                     << QStringLiteral("Übersicht – 2024.txt");
         QTest::newRow("right-to-left letters kept") << QByteArray("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt")
                                                     << QStringLiteral("\u05e9\u05dc\u05d5\u05dd.txt");
-        QTest::newRow("newline") << QByteArray("new\nline.txt") << QStringLiteral("new\u240aline.txt");
-        QTest::newRow("tab") << QByteArray("a\tb") << QStringLiteral("a\u2409b");
-        QTest::newRow("escape") << QByteArray("\x1b[31mred") << QStringLiteral("\u241b[31mred");
-        QTest::newRow("carriage return") << QByteArray("x\r") << QStringLiteral("x\u240d");
-        QTest::newRow("unit separator") << QByteArray("\x1f") << QStringLiteral("\u241f");
-        QTest::newRow("delete") << QByteArray("a\x7f") << QStringLiteral("a\u2421");
+        QTest::newRow("newline") << QByteArray("new\nline.txt") << QStringLiteral("new<U+000A>line.txt");
+        QTest::newRow("tab") << QByteArray("a\tb") << QStringLiteral("a<U+0009>b");
+        QTest::newRow("escape") << QByteArray("\x1b[31mred") << QStringLiteral("<U+001B>[31mred");
+        QTest::newRow("carriage return") << QByteArray("x\r") << QStringLiteral("x<U+000D>");
+        QTest::newRow("unit separator") << QByteArray("\x1f") << QStringLiteral("<U+001F>");
+        QTest::newRow("delete") << QByteArray("a\x7f") << QStringLiteral("a<U+007F>");
         QTest::newRow("space is no control") << QByteArray("a b") << QStringLiteral("a b");
         QTest::newRow("right-to-left override")
             << QByteArray("evil\xe2\x80\xaegpj.exe") << QStringLiteral("evil<U+202E>gpj.exe");
@@ -40,7 +40,7 @@ private Q_SLOTS:
                                                       "b")
                                         << QStringLiteral("a<U+0085>b");
         QTest::newRow("invalid UTF-8 as decoded") << QByteArray("bad\xff") << QStringLiteral("bad\ufffd");
-        QTest::newRow("a path") << QByteArray("/tmp/x\ny/z") << QStringLiteral("/tmp/x\u240ay/z");
+        QTest::newRow("a path") << QByteArray("/tmp/x\ny/z") << QStringLiteral("/tmp/x<U+000A>y/z");
     }
 
     void shownForm() {

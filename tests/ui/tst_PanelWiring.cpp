@@ -188,7 +188,7 @@ private Q_SLOTS:
         const struct {
             QByteArray name;
             QString shown;
-        } cases[] = {{"new\nline.txt", QStringLiteral("new\u240aline.txt")},
+        } cases[] = {{"new\nline.txt", QStringLiteral("new<U+000A>line.txt")},
                      {"evil\u202Egpj.exe", QStringLiteral("evil<U+202E>gpj.exe")}};
         for (const auto& [name, shown] : cases) {
             const FileNodePtr node = child(*content.root, name);
