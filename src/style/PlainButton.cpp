@@ -24,7 +24,7 @@ PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent) {
 PlainButton::~PlainButton() = default;
 
 QSize PlainButton::sizeHint() const {
-    const QSize icon = this->icon().isNull() ? QSize() : iconSize();
+    const QSize icon = this->icon().isNull() ? QSize(0, 0) : iconSize();
     const QFontMetricsF metrics(font());
     const double textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const double gap = icon.isEmpty() || text().isEmpty() ? 0 : IconSpacing;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -257,6 +258,9 @@ private Q_SLOTS:
         const QString hidden = QStringLiteral("item5\nitem6: Read-only file system\nitem7");
         QCOMPARE(CollectorView::overflowText(items), hidden);
         QCOMPARE(plus->accessibleName(), QStringLiteral("3 more"));
+        // Its text whole, not cut to an ellipsis.
+        QVERIFY(plus->width() >= QFontMetricsF(plus->font()).horizontalAdvance(plus->text()) +
+                                     PlainButton::RingClearance.left() + PlainButton::RingClearance.right());
         QCOMPARE(plus->accessibleDescription(), hidden);
         QVERIFY(host.view.focusOrder().contains(plus));
         host.view.activateWindow();
