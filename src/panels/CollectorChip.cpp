@@ -113,15 +113,8 @@ const TooltipBubble* CollectorChip::shownTooltip() const {
 }
 
 void CollectorChip::updateTooltip() {
-    const bool wanted = isVisible() && (m_isHovered || m_hasKeyboardFocus);
-    if (!wanted) {
-        if (m_tooltip)
-            m_tooltip->hide();
-        return;
-    }
-    if (!m_tooltip)
-        m_tooltip = new TooltipBubble(window());
-    m_tooltip->showFor(*this, m_name, m_failure.value_or(QString()));
+    TooltipBubble::follow(m_tooltip, isVisible() && (m_isHovered || m_hasKeyboardFocus), *this, m_name,
+                          m_failure.value_or(QString()));
 }
 
 void CollectorChip::paintEvent(QPaintEvent*) {

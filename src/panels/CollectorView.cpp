@@ -218,16 +218,9 @@ const TooltipBubble* CollectorView::shownOverflowTooltip() const {
 }
 
 void CollectorView::updateOverflowTooltip() {
-    const bool wanted = m_moreCount->isVisible() && (m_isOverflowHovered || m_moreCount->hasFocus());
-    if (!wanted) {
-        if (m_overflowTooltip)
-            m_overflowTooltip->hide();
-        return;
-    }
-    if (!m_overflowTooltip)
-        m_overflowTooltip = new TooltipBubble(window());
-    m_overflowTooltip->showFor(*m_moreCount, m_moreCount->accessibleName(),
-                               m_moreCount->accessibleDescription());
+    TooltipBubble::follow(m_overflowTooltip,
+                          m_moreCount->isVisible() && (m_isOverflowHovered || m_moreCount->hasFocus()),
+                          *m_moreCount, m_moreCount->accessibleName(), m_moreCount->accessibleDescription());
 }
 
 bool CollectorView::eventFilter(QObject* watched, QEvent* event) {

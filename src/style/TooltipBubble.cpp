@@ -69,6 +69,19 @@ void TooltipBubble::showFor(const QWidget& anchor, const QString& title, const Q
     update();
 }
 
+const TooltipBubble* TooltipBubble::follow(QPointer<TooltipBubble>& bubble, bool wanted,
+                                           const QWidget& anchor, const QString& title, const QString& text) {
+    if (!wanted) {
+        if (bubble)
+            bubble->hide();
+        return nullptr;
+    }
+    if (!bubble)
+        bubble = new TooltipBubble(anchor.window());
+    bubble->showFor(anchor, title, text);
+    return bubble;
+}
+
 QRectF TooltipBubble::textRect() const {
     return QRectF(rect()).adjusted(PaddingX, PaddingY, -PaddingX, -PaddingY);
 }

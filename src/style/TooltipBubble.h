@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +35,10 @@ public:
     // Shows `title` and `text` (may be empty, may hold several lines) above `anchor`, or below it
     // where the window has no room above; whole inside the window.
     void showFor(const QWidget& anchor, const QString& title, const QString& text);
+    // The bubble of a control that explains itself: shown as showFor() does while `wanted` (made in
+    // the anchor's window the first time), else hidden. Returns the bubble while it is shown.
+    static const TooltipBubble* follow(QPointer<TooltipBubble>& bubble, bool wanted, const QWidget& anchor,
+                                       const QString& title, const QString& text);
     const QString& title() const { return m_title; }
     const QString& text() const { return m_text; }
 

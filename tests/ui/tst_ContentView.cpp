@@ -467,6 +467,17 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
     }
 
+    // Scans the scratch folder and gives the treemap the focus as Tab does; null on a failure.
+    static TreemapCanvasView* tabIntoTheTreemap(Window& window) {
+        scanScratch(window);
+        if (QTest::currentTestFailed() || !QTest::qWaitForWindowActive(&window.view))
+            return nullptr;
+        QCoreApplication::processEvents();
+        auto* canvas = window.view.screenWidget()->findChild<TreemapCanvasView*>();
+        canvas->setFocus(Qt::TabFocusReason);
+        return canvas;
+    }
+
     // Outside a main window the toolbar has no room of its own, and hides the items that do not fit.
     static void showWholeToolBar(Window& window) {
         window.view.toolBar()->resize(window.view.toolBar()->sizeHint());
@@ -609,13 +620,9 @@ private Q_SLOTS:
     // folder too, which the button then reveals; Tab on lets the tile go.
     void detailPanelKeepsTheKeyboardsTile() {
         Window window;
-        scanScratch(window);
-        if (QTest::currentTestFailed())
+        TreemapCanvasView* canvas = tabIntoTheTreemap(window);
+        if (!canvas)
             return;
-        QVERIFY(QTest::qWaitForWindowActive(&window.view));
-        QCoreApplication::processEvents();
-        auto* canvas = window.view.screenWidget()->findChild<TreemapCanvasView*>();
-        canvas->setFocus(Qt::TabFocusReason);
         const FileNodePtr folder = window.firstSubfolder();
         QCOMPARE(window.state.hoveredNode(), folder);
         QCOMPARE(walkFocus(Qt::Key_Tab, 1), QStringList{"Show in File Manager"});
@@ -640,13 +647,9 @@ private Q_SLOTS:
         QFETCH(QString, way);
         Window window;
         window.scratch.makeFile("big.bin", 9000);
-        scanScratch(window);
-        if (QTest::currentTestFailed())
+        TreemapCanvasView* canvas = tabIntoTheTreemap(window);
+        if (!canvas)
             return;
-        QVERIFY(QTest::qWaitForWindowActive(&window.view));
-        QCoreApplication::processEvents();
-        auto* canvas = window.view.screenWidget()->findChild<TreemapCanvasView*>();
-        canvas->setFocus(Qt::TabFocusReason);
         QCOMPARE(canvas->hoveredBlock()->name, QByteArray("big.bin"));
         // "a" lies beside or below "big.bin", as the layout has it.
         QTest::keyClick(canvas, Qt::Key_Right);
