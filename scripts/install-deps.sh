@@ -13,6 +13,7 @@ packages=(
   trash-cli imagemagick
   libfuse3-dev fuse3
   pkexec polkitd
+  qt6-wayland sway grim
   clang-format
   librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db groff-base
 )

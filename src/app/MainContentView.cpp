@@ -14,6 +14,7 @@
 #include "treemap/view/TreemapCanvasView.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -109,7 +110,8 @@ MainContentView::MainContentView(AppState& state, FileManagerService& fileManage
     const auto reveal = [&fileManager](const FileNodePtr& node) { fileManager.reveal(node->path()); };
     connect(m_canvas, &TreemapCanvasView::onReveal, this, reveal);
     connect(m_canvas, &TreemapCanvasView::onCopyPath, this,
-            [&clipboard](const FileNodePtr& node) { clipboard.copyText(node->displayPath()); });
+            // The exact path, not its shown form: pasted into a terminal it names the same file.
+            [&clipboard](const FileNodePtr& node) { clipboard.copyText(QFile::decodeName(node->path())); });
 
     auto* sidebar = new SidebarView;
     connect(sidebar, &SidebarView::onSelect, this, &MainContentView::select);
@@ -121,6 +123,8 @@ MainContentView::MainContentView(AppState& state, FileManagerService& fileManage
     };
     auto* detail = new DetailPanelView;
     connect(detail, &DetailPanelView::onReveal, this, reveal);
+    // Tab from the treemap to "Show in File Manager" keeps the panel on the keyboard's tile.
+    m_canvas->setKeyboardTileCompanion(detail);
     const auto followDetail = [this, detail] {
         detail->setRoot(m_state.currentRoot());
         detail->setNode(detailNode());

@@ -1,11 +1,11 @@
 #include "ScanProgressOverlay.h"
 
+#include "model/DisplayName.h"
 #include "style/Divider.h"
 #include "style/Icons.h"
 #include "style/Labels.h"
 #include "style/Theme.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -146,7 +146,7 @@ bool ScanProgressOverlay::isSpinning() const {
 }
 
 QString ScanProgressOverlay::pathText(const QByteArray& path, int maxWidth) {
-    return QFontMetrics(Theme::caption()).elidedText(QFile::decodeName(path), Qt::ElideMiddle, maxWidth);
+    return QFontMetrics(Theme::caption()).elidedText(DisplayName::of(path), Qt::ElideMiddle, maxWidth);
 }
 
 void ScanProgressOverlay::drawSpinner(QPainter& painter, const QPointF& centre, qreal turnDegrees) {

@@ -1,8 +1,7 @@
 #include "FileNode.h"
 
+#include "DisplayName.h"
 #include "FileTree.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +43,11 @@ template <typename Node, typename Visit> void FileNode::forEachInSubtree(Node* r
 }
 
 QString FileNode::displayName() const {
-    return QFile::decodeName(name());
+    return DisplayName::of(nameView());
 }
 
 QString FileNode::displayPath() const {
-    return QFile::decodeName(path());
+    return DisplayName::of(path());
 }
 
 FileNode::Children FileNode::children() const {
@@ -152,7 +151,7 @@ qint64 FileNode::fileCount() const {
 
 qint64 FileNode::filesStoodFor() const {
     if (m_isDirectory)
-        return 0;
+        return tree().nodelessFiles(*this);
     // A consolidated node made without a count stands for one file at least.
     return m_isConsolidated ? std::max<qint64>(m_childCount, 1) : 1;
 }

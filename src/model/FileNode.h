@@ -31,7 +31,7 @@ public:
     // The name as the file system gave it (raw bytes; "N other files" for the consolidated node).
     QByteArrayView nameView() const { return {chunkBase() + m_nameOffset, qsizetype(m_nameLength)}; }
     QByteArray name() const { return nameView().toByteArray(); }
-    // Display form of the name; file operations must use name() or path().
+    // The shown form of the name and the path (DisplayName); file operations use name() or path().
     QString displayName() const;
     // The absolute path as raw bytes, rebuilt from the parent chain (the root's is stored; the
     // consolidated node's is its directory's path + "/__consolidated__").
@@ -72,7 +72,8 @@ public:
     // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts
     // are taken when the tree is completed.
     qint64 fileCount() const;
-    // The files this node itself stands for: 0 for a directory, the folded files for a consolidated
+    // The files this node itself stands for: for a directory those of its own that no node stands for
+    // (FileTree::nodelessFiles), the folded files for a consolidated
     // node, 1 for any other.
     qint64 filesStoodFor() const;
     // Directory nodes in the subtree, this one included. Walks the subtree as fileCount() does.

@@ -263,6 +263,10 @@ FileNodePtr FileTree::build(const TransferNode& root, QByteArray rootPath, SizeN
 FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
     m_root = root;
     root->m_parent = NoNode;
+    std::erase_if(m_nodelessFiles,
+                  [&](const NodelessFiles& files) { return nodeAt(files.folder)->m_isDetached; });
+    std::sort(m_nodelessFiles.begin(), m_nodelessFiles.end(),
+              [](const NodelessFiles& a, const NodelessFiles& b) { return a.folder < b.folder; });
     forEachNode([this](const FileNode* node) {
         ++m_nodeCount;
         m_directoryCount += node->m_isDirectory ? 1 : 0;
@@ -274,6 +278,16 @@ FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
     std::sort(m_explained.begin(), m_explained.end(),
               [](const Explained& a, const Explained& b) { return a.node < b.node; });
     return FileNodePtr(shared_from_this(), root);
+}
+
+qint64 FileTree::nodelessFiles(const FileNode& folder) const {
+    if (m_nodelessFiles.empty())
+        return 0;
+    const quint32 place = placeOf(folder);
+    const auto found =
+        std::lower_bound(m_nodelessFiles.begin(), m_nodelessFiles.end(), place,
+                         [](const NodelessFiles& files, quint32 at) { return files.folder < at; });
+    return found != m_nodelessFiles.end() && found->folder == place ? found->count : 0;
 }
 
 void FileTree::settle(SizeNoteList&& list) {

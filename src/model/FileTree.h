@@ -46,10 +46,13 @@ public:
     qsizetype nodeCount() const { return m_nodeCount; }
     // Folders among the nodes; the rest are files (the consolidated nodes among them).
     qsizetype directoryCount() const { return m_directoryCount; }
-    // The files the tree stands for: its non-directory nodes, a consolidated one counting its files.
+    // The files the tree stands for: its non-directory nodes, a consolidated one counting its files,
+    // and the files no node stands for.
     qint64 fileCount() const { return m_fileCount; }
     // Folders the walk could not read.
     qsizetype restrictedCount() const { return m_restrictedCount; }
+    // The files of `folder` itself that no node stands for (TreeWriter::addNodelessFiles).
+    qint64 nodelessFiles(const FileNode& folder) const;
 
     // A node's place: a number unique within its tree, from the node's chunk and its slot there.
     static quint32 placeOf(const FileNode& node);
@@ -155,6 +158,13 @@ private:
     qsizetype m_directoryCount = 0;
     qint64 m_fileCount = 0;
     qsizetype m_restrictedCount = 0;
+    // A folder's place and its files without a node, for the few folders with any; ordered by place
+    // once complete.
+    struct NodelessFiles {
+        quint32 folder = 0;
+        qint64 count = 0;
+    };
+    std::vector<NodelessFiles> m_nodelessFiles;
     // Ordered by node once complete. Blocks, not one array: it is never copied whole to grow.
     std::deque<Explained> m_explained;
     FoldedNames m_foldedNames;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -54,6 +55,12 @@ FileNode* TreeWriter::addDirectory(QByteArrayView name, quint64 size, OptionalSe
     if (!std::is_sorted(children.begin(), children.end(), largerFirst))
         m_tree.m_isSortedBySize.store(false, std::memory_order_relaxed);
     return node;
+}
+
+void TreeWriter::addNodelessFiles(const FileNode& folder, qint64 count) {
+    // Few folders have any: one lock for each is nothing beside the listing that found them.
+    const std::lock_guard lock(m_tree.m_chunkMutex);
+    m_tree.m_nodelessFiles.push_back({FileTree::placeOf(folder), count});
 }
 
 void TreeWriter::discard(FileNode* subtree) {

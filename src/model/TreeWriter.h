@@ -28,6 +28,8 @@ public:
     // A folder of `children`, in that order, each written before; `size` is theirs together.
     FileNode* addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified, bool isRestricted,
                            std::span<FileNode* const> children, quint64 inode = 0);
+    // Counts `count` files of `folder` that no node stands for: extra files whose lengths sum to 0.
+    void addNodelessFiles(const FileNode& folder, qint64 count);
     // Takes a written subtree out of the tree again (its folder could not be listed to the end).
     static void discard(FileNode* subtree);
 

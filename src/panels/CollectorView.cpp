@@ -2,6 +2,7 @@
 
 #include "CollectorChip.h"
 #include "model/ByteFormatter.h"
+#include "model/DisplayName.h"
 #include "model/SizeSum.h"
 #include "style/Colors.h"
 #include "style/Divider.h"
@@ -9,6 +10,7 @@
 #include "style/Labels.h"
 #include "style/PlainButton.h"
 #include "style/Theme.h"
+#include "style/TooltipBubble.h"
 
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -34,11 +36,13 @@ const QString EmptyHint = QStringLiteral("Drop items here to collect for deletio
 
 // A small bordered button; `prominent` fills it with the red tint. With the keyboard focus its border
 // becomes the accent-coloured focus ring, as wide as the plain buttons' and taken from the padding so
-// that the label stays where it is.
+// that the label stays where it is; it is the only ring (no outline inside it), and only the keyboard
+// gives the focus (a click acts and leaves none behind).
 QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFont(Theme::font(11, prominent ? QFont::Medium : QFont::Normal));
     button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(
         (prominent ? QStringLiteral("QPushButton { color: white; background: rgb(255, 69, 58);"
                                     " border: none; border-radius: 5px; padding: 3px 10px; }"
@@ -50,7 +54,8 @@ QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
                                     " padding: 2px 10px; }"
                                     "QPushButton:pressed { background: rgba(255, 255, 255, 56); }"
                                     "QPushButton:focus { padding: 1px 9px; }")) +
-        QStringLiteral("QPushButton:focus { border: 2px solid %1; }").arg(Theme::blue().name()));
+        QStringLiteral("QPushButton:focus { border: 2px solid %1; outline: none; }")
+            .arg(Theme::blue().name()));
     return button;
 }
 
@@ -71,7 +76,9 @@ CollectorView::CollectorView(QWidget* parent) : QWidget(parent) {
     setAccessibleName(summaryText());
 }
 
-CollectorView::~CollectorView() = default;
+CollectorView::~CollectorView() {
+    delete m_overflowTooltip.data();
+}
 
 QWidget* CollectorView::makeEmptyStrip() {
     auto* strip = new QWidget(this);
@@ -115,8 +122,16 @@ QWidget* CollectorView::makeFilledStrip() {
         chips->addWidget(chip);
         m_chips << chip;
     }
-    m_moreCount = Labels::create(QString(), Theme::caption2(), Theme::secondary(), strip);
+    // A stop of its own for the keyboard: the items without a chip are named in its tooltip.
+    m_moreCount = new PlainButton(strip);
     m_moreCount->setObjectName(QStringLiteral("moreCount"));
+    m_moreCount->setFont(Theme::caption2());
+    m_moreCount->setLabelMargins(PlainButton::RingClearance);
+    QPalette palette = m_moreCount->palette();
+    palette.setColor(QPalette::ButtonText, Theme::secondary());
+    m_moreCount->setPalette(palette);
+    m_moreCount->setCursor(Qt::ArrowCursor);
+    m_moreCount->installEventFilter(this);
     chips->addWidget(m_moreCount);
     layout->addLayout(chips);
     layout->addStretch(1);
@@ -159,6 +174,9 @@ void CollectorView::setItems(const QList<CollectorItem>& items) {
     }
     m_moreCount->setVisible(count > MaxChips);
     m_moreCount->setText(QString::asprintf("+%lld", qlonglong(count - MaxChips)));
+    m_moreCount->setAccessibleName(QString::asprintf("%lld more", qlonglong(count - MaxChips)));
+    m_moreCount->setAccessibleDescription(overflowText(m_items));
+    updateOverflowTooltip();
     if (!before.isNull())
         startClearFade(before);
     update();
@@ -181,7 +199,54 @@ QList<QWidget*> CollectorView::focusOrder() const {
     QList<QWidget*> order;
     for (const CollectorChip* chip : m_chips)
         order << chip->removeButton();
-    return order << m_clear << m_moveToTrash;
+    return order << m_moreCount << m_clear << m_moveToTrash;
+}
+
+QString CollectorView::overflowText(const QList<CollectorItem>& items) {
+    QStringList lines;
+    for (qsizetype i = MaxChips; i < items.size() && lines.size() < MaxOverflowLines; ++i) {
+        const CollectorItem& item = items[i];
+        const QString name = DisplayName::of(item.name);
+        lines << (item.trashError ? name + QStringLiteral(": ") + CollectorChip::failureText(item) : name);
+    }
+    if (const qsizetype rest = items.size() - MaxChips - lines.size(); rest > 0)
+        lines << QString::asprintf("and %lld more", qlonglong(rest));
+    return lines.join(u'\n');
+}
+
+const TooltipBubble* CollectorView::shownOverflowTooltip() const {
+    return m_overflowTooltip && m_overflowTooltip->isVisible() ? m_overflowTooltip.data() : nullptr;
+}
+
+void CollectorView::updateOverflowTooltip() {
+    TooltipBubble::follow(m_overflowTooltip,
+                          m_moreCount->isVisible() && (m_isOverflowHovered || m_moreCount->hasFocus()),
+                          *m_moreCount, m_moreCount->accessibleName(), m_moreCount->accessibleDescription());
+}
+
+bool CollectorView::eventFilter(QObject* watched, QEvent* event) {
+    // Watches the plus count: hovered or focused, it names the items without a chip.
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+        m_isOverflowHovered = event->type() == QEvent::Enter;
+        [[fallthrough]];
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        // After the event: the hover and focus it reports are in place by then.
+        QMetaObject::invokeMethod(this, &CollectorView::updateOverflowTooltip, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CollectorView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (m_overflowTooltip)
+        m_overflowTooltip->hide();
 }
 
 quint64 CollectorView::totalSize(const QList<CollectorItem>& items) {

@@ -15,6 +15,8 @@ class QVariantAnimation;
 namespace orvane {
 
 class CollectorChip;
+class PlainButton;
+class TooltipBubble;
 
 // The strip under the treemap where files and folders are gathered for deletion: it shows the host's
 // list and reports edits, "Move to Trash" and each string dropped on it through its on* signals.
@@ -41,7 +43,13 @@ public:
     // The strip's summary as a screen reader gives it: the count line, then the total size
     // ("3 items collected, 2.5 GB"); the empty strip's hint while nothing is collected.
     QString summaryText() const;
-    // The controls in reading order: the chips' remove buttons, "Clear", "Move to Trash".
+    // What the plus count says of the items without a chip, one line each ("name: reason" for one
+    // the trash refused), at most MaxOverflowLines and then how many more.
+    static constexpr qsizetype MaxOverflowLines = 15;
+    static QString overflowText(const QList<CollectorItem>& items);
+    // The tooltip of the plus count while it is shown, else null.
+    const TooltipBubble* shownOverflowTooltip() const;
+    // The controls in reading order: the chips' remove buttons, the plus count, "Clear", "Move to Trash".
     QList<QWidget*> focusOrder() const;
     static quint64 totalSize(const QList<CollectorItem>& items);
     // The strings a drop carries: its plain text, one string per line; none without plain text.
@@ -62,6 +70,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeEmptyStrip();
@@ -69,17 +79,20 @@ private:
     void setTargeted(bool targeted);
     void startClearFade(const QPixmap& before);
     void finishClearFade();
+    void updateOverflowTooltip();
 
     QList<CollectorItem> m_items;
     bool m_isTargeted = false;
     bool m_clearRequested = false;
+    bool m_isOverflowHovered = false;
 
     QWidget* m_emptyStrip = nullptr;
     QWidget* m_filledStrip = nullptr;
     QLabel* m_countLine = nullptr;
     QLabel* m_sizeLine = nullptr;
     QList<CollectorChip*> m_chips;
-    QLabel* m_moreCount = nullptr;
+    PlainButton* m_moreCount = nullptr;
+    QPointer<TooltipBubble> m_overflowTooltip;
     QPushButton* m_clear = nullptr;
     QPushButton* m_moveToTrash = nullptr;
     QPointer<QVariantAnimation> m_fade;

@@ -4,6 +4,7 @@
 #include "PanelStyle.h"
 #include "ShareBar.h"
 #include "model/ByteFormatter.h"
+#include "model/DisplayName.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/FileTreeNotifier.h"
@@ -12,7 +13,6 @@
 #include "style/PlainButton.h"
 #include "style/Theme.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -156,6 +156,7 @@ void DetailPanelView::makeDetails(QWidget* parent) {
     m_reveal->setIcon(Icons::tintedIcon(QStringLiteral("folder"), Theme::secondary(), SmallIconSize));
     m_reveal->setIconSize(QSize(SmallIconSize, SmallIconSize));
     m_reveal->setFont(Theme::font(11, QFont::Medium));
+    m_reveal->setLabelMargins(PlainButton::RingClearance);
     Labels::setForeground(*m_reveal, Theme::secondary());
     connect(m_reveal, &PlainButton::clicked, this, [this] {
         if (m_node)
@@ -228,7 +229,7 @@ void DetailPanelView::refresh() {
     if (reason) {
         m_sizeReason->setCaption(reason->length ? QStringLiteral("Length") : QStringLiteral("Hard link"));
         m_sizeReason->setValue(reason->length ? ByteFormatter::format(*reason->length)
-                                              : QFile::decodeName(reason->countedAt));
+                                              : DisplayName::of(reason->countedAt));
     }
 
     const std::optional<double> share = sharePercent(node.size(), m_root ? m_root->size() : 0);

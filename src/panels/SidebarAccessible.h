@@ -9,7 +9,8 @@ namespace orvane {
 class SidebarView;
 
 // The sidebar as assistive technology sees it: a list whose items are the painted rows, each named
-// by its entry's name, size and date, and pressed as a click on it would be.
+// by its entry's name, size and date, and pressed as a click on it would be, followed by the
+// summary's lines as static texts.
 class SidebarAccessible final : public QAccessibleWidget {
 public:
     explicit SidebarAccessible(SidebarView* view);
@@ -30,6 +31,7 @@ private:
     // One interface per row index, made when first asked for; rows are read live, so an index
     // beyond the current rows is simply invalid until there are that many again.
     mutable std::vector<QAccessible::Id> m_rows;
+    mutable std::vector<QAccessible::Id> m_summaryLines;
 };
 
 } // namespace orvane

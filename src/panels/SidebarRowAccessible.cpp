@@ -7,31 +7,20 @@
 
 namespace orvane {
 
-SidebarRowAccessible::SidebarRowAccessible(SidebarView* view, int row) : m_view(view), m_row(row) {}
-
 bool SidebarRowAccessible::isValid() const {
-    return m_view && m_row < m_view->rowCount();
-}
-
-QWindow* SidebarRowAccessible::window() const {
-    return m_view ? m_view->window()->windowHandle() : nullptr;
-}
-
-QAccessibleInterface* SidebarRowAccessible::parent() const {
-    return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    return m_view && m_index < m_view->rowCount();
 }
 
 QString SidebarRowAccessible::text(QAccessible::Text type) const {
     if (!isValid() || type != QAccessible::Name)
         return {};
-    return m_view->rowAccessibleName(m_row);
+    return m_view->rowAccessibleName(m_index);
 }
 
 QRect SidebarRowAccessible::rect() const {
     if (!isValid())
         return {};
-    const QRect row = m_view->rowRect(m_row);
-    return QRect(m_view->viewport()->mapToGlobal(row.topLeft()), row.size());
+    return onScreen(m_view->rowRect(m_index));
 }
 
 QAccessible::State SidebarRowAccessible::state() const {
@@ -42,10 +31,10 @@ QAccessible::State SidebarRowAccessible::state() const {
     }
     state.focusable = true;
     state.selectable = true;
-    state.focused = m_view->hasFocus() && m_view->focusedRow() == m_row;
+    state.focused = m_view->hasFocus() && m_view->focusedRow() == m_index;
     const FileNodePtr& selected = m_view->selectedNode();
-    state.selected = selected && selected->id() == m_view->rowNode(m_row)->id();
-    state.offscreen = !m_view->viewport()->rect().intersects(m_view->rowRect(m_row));
+    state.selected = selected && selected->id() == m_view->rowNode(m_index)->id();
+    state.offscreen = !m_view->viewport()->rect().intersects(m_view->rowRect(m_index));
     return state;
 }
 
@@ -59,7 +48,7 @@ QStringList SidebarRowAccessible::actionNames() const {
 
 void SidebarRowAccessible::doAction(const QString& actionName) {
     if (actionName == pressAction() && isValid())
-        m_view->activateRow(m_row);
+        m_view->activateRow(m_index);
 }
 
 QStringList SidebarRowAccessible::keyBindingsForAction(const QString&) const {

@@ -416,23 +416,31 @@ void SidebarView::paintRow(QPainter& painter, const Row& row) const {
     }
 }
 
-void SidebarView::paintSummary(QPainter& painter) const {
+QList<std::pair<QString, QString>> SidebarView::summaryLines() const {
     if (!m_root)
-        return;
+        return {};
+    return {{QStringLiteral("Total Size"), m_summary.totalSize},
+            {QStringLiteral("Files"), m_summary.files},
+            {QStringLiteral("Folders"), m_summary.folders}};
+}
+
+QRect SidebarView::summaryLineRect(qsizetype line) const {
+    const int left = ListInset + RowPaddingX;
+    return QRect(left,
+                 m_summaryTop + HeaderHeight + int(line) * SummaryRowHeight - verticalScrollBar()->value(),
+                 viewport()->width() - 2 * left, SummaryRowHeight);
+}
+
+void SidebarView::paintSummary(QPainter& painter) const {
     painter.setFont(summaryFont());
-    const qreal left = ListInset + RowPaddingX;
-    const qreal width = viewport()->width() - 2 * left;
-    qreal top = m_summaryTop + HeaderHeight;
-    const std::pair<QString, QString> rows[] = {{QStringLiteral("Total Size"), m_summary.totalSize},
-                                                {QStringLiteral("Files"), m_summary.files},
-                                                {QStringLiteral("Folders"), m_summary.folders}};
-    for (const auto& [title, value] : rows) {
-        const QRectF line(left, top, width, SummaryRowHeight);
+    const QList<std::pair<QString, QString>> lines = summaryLines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Painted in content coordinates: the painter is scrolled already.
+        const QRect line = summaryLineRect(i).translated(0, verticalScrollBar()->value());
         painter.setPen(Theme::primary());
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, lines[i].first);
         painter.setPen(Theme::secondary());
-        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, value);
-        top += SummaryRowHeight;
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, lines[i].second);
     }
 }
 

@@ -48,6 +48,10 @@ public:
     // What a click on the row does: select it, or with `reveal` show it in the file manager.
     void activateRow(qsizetype row, bool reveal = false);
     const Summary& summary() const { return m_summary; }
+    // The summary's lines as titles and values ("Files", "503"), in order; none without a folder.
+    QList<std::pair<QString, QString>> summaryLines() const;
+    // A summary line's place in viewport coordinates (scrolled).
+    QRect summaryLineRect(qsizetype line) const;
 
     // The accent opacity behind a row: 0.2 when it is the selected node, else 0.08 when it is the
     // hovered one, else 0. Nodes match by id.

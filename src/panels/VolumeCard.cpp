@@ -1,10 +1,10 @@
 #include "VolumeCard.h"
 
 #include "model/ByteFormatter.h"
+#include "model/DisplayName.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,8 +55,8 @@ void drawLine(QPainter& painter, const QString& text, const QFont& font, const Q
 VolumeCard::VolumeCard(Volume volume, QWidget* parent) : PlainButton(parent), m_volume(std::move(volume)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A screen reader reads the card as it is seen: the name, then the mount point and the amounts.
-    setAccessibleName(QFile::decodeName(m_volume.name));
-    setAccessibleDescription((QStringList{QFile::decodeName(m_volume.mountPoint)} + footerTexts(m_volume))
+    setAccessibleName(DisplayName::of(m_volume.name));
+    setAccessibleDescription((QStringList{DisplayName::of(m_volume.mountPoint)} + footerTexts(m_volume))
                                  .join(QStringLiteral(", ")));
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT onScan(m_volume.mountPoint); });
 }
@@ -142,9 +142,9 @@ void VolumeCard::draw(QPainter& painter, const QRectF& rect) const {
     const qreal nameHeight = lineHeight(Theme::headline());
     const qreal mountHeight = lineHeight(Theme::caption());
     const qreal titlesTop = content.top() + (header - (nameHeight + TitleSpacing + mountHeight)) / 2;
-    drawLine(painter, QFile::decodeName(m_volume.name), Theme::headline(), Theme::primary(),
+    drawLine(painter, DisplayName::of(m_volume.name), Theme::headline(), Theme::primary(),
              QRectF(textLeft, titlesTop, textWidth, nameHeight));
-    drawLine(painter, QFile::decodeName(m_volume.mountPoint), Theme::caption(), Theme::tertiary(),
+    drawLine(painter, DisplayName::of(m_volume.mountPoint), Theme::caption(), Theme::tertiary(),
              QRectF(textLeft, titlesTop + nameHeight + TitleSpacing, textWidth, mountHeight));
 
     // Usage bar: the track, and from its leading edge the used share in the usage colour.

@@ -117,6 +117,9 @@ FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, boo
     std::stable_sort(m_nodes.begin(), m_nodes.end(),
                      [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); });
     FileNode* node = writer.addDirectory(name, size, modified, isRestricted, m_nodes, inode);
+    // Extra files that count nothing have no node, but they are files all the same.
+    if (m_otherFilesSize == 0 && m_otherFilesCount > 0)
+        writer.addNodelessFiles(*node, m_otherFilesCount);
     std::vector<FileNode*>().swap(m_nodes);
     return node;
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -76,7 +77,8 @@ struct Directory {
 // time keeps the workers from taking the counter's cache line from each other on every file.
 struct FileTally {
     qint64 files = 0;
-    const char* lastFile = nullptr; // the name of the last of them, in the listing buffer
+    // Their names, in the listing buffer: the one that completes a multiple of 200 is reported.
+    std::array<const char*, FileTallyBatch> names{};
 };
 
 // One call of ParallelFileScanner::scan.
@@ -104,6 +106,8 @@ private:
 
     // The path of `directory`, rebuilt from its chain of parents, or of its entry `leaf`.
     QByteArray pathOf(const Directory& directory, QByteArrayView leaf = {}) const;
+    // An error about `directory`, with its place in the walk: workers meet errors in any order.
+    ScanEvent error(const Directory& directory, QString message) const;
     void work();
     Directory* take();
     void enqueue(Directory* directory);
@@ -339,7 +343,7 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
     case Kind::File:
         directory.contents.addFile(name, status.size, DirectoryListing::countedSize(status, m_sizeCounting),
                                    status.modified, DirectoryListing::linkedInode(status), status.inode);
-        tally.lastFile = name;
+        tally.names[std::size_t(tally.files)] = name;
         if (++tally.files == FileTallyBatch)
             addTally(directory, tally);
         break;
@@ -373,21 +377,22 @@ void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
     subdirectory->name = nameView.toByteArray();
     subdirectory->inode = status.inode;
     subdirectory->modified = modified;
+    // Its place first: an error about it tells where in the walk it lies.
+    subdirectory->place = directory.contents.reserveDirectory();
     if (m_queuedFds.load(std::memory_order_relaxed) < OpenQueueBudget) {
         // Opened now, so that an unreadable directory is reported in listing order.
         subdirectory->fd = openat(directory.fd, name, DirectoryFlags);
         if (subdirectory->fd < 0) {
-            if (FileNode* node = openFailure(*subdirectory, errno, writer)) {
-                directory.contents.addDirectory(node);
+            FileNode* node = openFailure(*subdirectory, errno, writer);
+            directory.contents.fillDirectory(subdirectory->place, node);
+            if (node)
                 count();
-            }
             return;
         }
         m_queuedFds.fetch_add(1, std::memory_order_relaxed);
     } else {
         directory.fdUsers.fetch_add(1, std::memory_order_relaxed);
     }
-    subdirectory->place = directory.contents.reserveDirectory();
     directory.unfinished.fetch_add(1, std::memory_order_relaxed);
     Directory* queued = directory.subdirectories.emplace_back(std::move(subdirectory)).get();
     enqueue(queued);
@@ -406,17 +411,25 @@ void ParallelScanPass::addTally(const Directory& directory, FileTally& tally) {
     const qint64 before = m_itemCount.fetch_add(tally.files, std::memory_order_relaxed);
     const qint64 after = before + tally.files;
     tally.files = 0;
-    // The batch passed at most one multiple; its last file stands for the file that completed it.
+    // The batch passed at most one multiple, at its file number (multiple - before).
     const qint64 multiple = after / ProgressInterval * ProgressInterval;
     if (multiple <= before)
         return;
-    const QByteArray path = pathOf(directory, tally.lastFile);
+    const QByteArray path = pathOf(directory, tally.names[std::size_t(multiple - before - 1)]);
     const std::lock_guard lock(m_sendMutex);
     // Workers count at once: a lower count that comes late would turn the progress back.
     if (!m_silenced && multiple > m_lastProgress) {
         m_lastProgress = multiple;
         m_continuation.send({ScanEvent::Progress{multiple, path}});
     }
+}
+
+ScanEvent ParallelScanPass::error(const Directory& directory, QString message) const {
+    std::vector<quint32> position;
+    for (const Directory* level = &directory; level->parent; level = level->parent)
+        position.push_back(quint32(level->place));
+    std::reverse(position.begin(), position.end());
+    return {ScanEvent::Error{pathOf(directory), std::move(message), std::move(position)}};
 }
 
 bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) const {
@@ -429,10 +442,10 @@ bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) con
 
 FileNode* ParallelScanPass::openFailure(const Directory& directory, int error, TreeWriter& writer) {
     if (error != EACCES && error != EPERM) {
-        send({ScanEvent::Error{pathOf(directory), systemErrorText(error)}});
+        send(this->error(directory, systemErrorText(error)));
         return nullptr;
     }
-    send({ScanEvent::Error{pathOf(directory), QStringLiteral("Permission denied")}});
+    send(this->error(directory, QStringLiteral("Permission denied")));
     return DirectoryContents().finish(writer, directory.name, true, directory.modified, m_locale, nullptr,
                                       directory.inode);
 }
@@ -459,7 +472,7 @@ void ParallelScanPass::finish(Directory& directory, TreeWriter& writer) {
     }
     if (directory.error) {
         // Dropped together with everything collected for it.
-        send({ScanEvent::Error{pathOf(directory), systemErrorText(directory.error)}});
+        send(error(directory, systemErrorText(directory.error)));
         std::move(directory.contents).discard();
     } else if (!directory.node) {
         directory.node = std::move(directory.contents)

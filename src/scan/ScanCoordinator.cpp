@@ -19,6 +19,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <variant>
 
@@ -208,6 +209,7 @@ void ScanCoordinator::scanThrough(const QByteArray& path, Walk walk) {
         assign(m_scanDuration, std::optional<double>(), DurationChange) |
         (m_errors.isEmpty() ? 0u : unsigned(ErrorsChange));
     m_errors.clear();
+    m_errorPositions.clear();
     m_startTime = m_clock();
 
     auto walker = std::make_shared<Walker>(++m_lastGeneration, this);
@@ -338,14 +340,35 @@ void ScanCoordinator::handleEvent(ScanEvent&& event, double elapsed) {
         const ScanProgress previous = m_scanProgress.value_or(ScanProgress{});
         const ScanProgress building{previous.scannedCount, "Building tree...", elapsed, previous.scanRate};
         m_pendingDuration = completed.duration;
-        return assign(m_scanProgress, std::optional(building), ProgressChange);
+        return assign(m_scanProgress, std::optional(building), ProgressChange) | sortErrorsInWalkOrder();
     };
     const auto error = [&](ScanEvent::Error& error) {
         m_errors.append(ScanError{QUuid::createUuid(), std::move(error.path), std::move(error.message)});
+        m_errorPositions.push_back(std::move(error.walkPosition));
         return unsigned(ErrorsChange);
     };
     const auto cancelled = [&](ScanEvent::Cancelled&) { return assign(m_isScanning, false, ScanningChange); };
     announce(std::visit(Overloaded{progress, completed, error, cancelled}, event.value));
+}
+
+unsigned ScanCoordinator::sortErrorsInWalkOrder() {
+    std::vector<qsizetype> order(std::size_t(m_errors.size()));
+    std::iota(order.begin(), order.end(), 0);
+    // Stable: errors of the same place, or of a walker that sends them in order, keep their order.
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return m_errorPositions[std::size_t(a)] < m_errorPositions[std::size_t(b)];
+    });
+    if (std::is_sorted(order.begin(), order.end()))
+        return 0;
+    QList<ScanError> sorted;
+    std::vector<std::vector<quint32>> positions;
+    for (const qsizetype index : order) {
+        sorted.append(std::move(m_errors[index]));
+        positions.push_back(std::move(m_errorPositions[std::size_t(index)]));
+    }
+    m_errors = std::move(sorted);
+    m_errorPositions = std::move(positions);
+    return ErrorsChange;
 }
 
 void ScanCoordinator::adopt(FileNodePtr tree) {

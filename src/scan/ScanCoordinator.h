@@ -132,6 +132,10 @@ private:
     std::optional<double> m_scanDuration;
     double m_pendingDuration = 0; // the walker's duration of a tree being built
     QList<ScanError> m_errors;
+    // Each error's place in the walk (ScanEvent::Error::walkPosition), by index.
+    std::vector<std::vector<quint32>> m_errorPositions;
+    // Puts the errors in walk order once the walk is over; returns the change to announce.
+    unsigned sortErrorsInWalkOrder();
 };
 
 } // namespace orvane

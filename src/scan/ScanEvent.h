@@ -34,6 +34,10 @@ struct ScanEvent {
     struct Error {
         QByteArray path;
         QString message;
+        // Where the walk met it, for a walker whose errors arrive out of walk order: the listing
+        // places of the folders from the root down. Errors in order of these keys are in walk order
+        // (a folder before what lies below it); empty when they arrive in that order anyway.
+        std::vector<quint32> walkPosition = {};
     };
     // The walker stopped because the scan was cancelled.
     struct Cancelled {};

@@ -184,11 +184,14 @@ const QList<CollectorItem>& AppState::collectorItems() const {
 void AppState::addToCollector(const FileNodePtr& node) {
     if (!node)
         return;
-    // By path too: an item that stayed collected across a rescan is the same file as its new node.
+    // By path too: an item that stayed collected across a rescan is the same file as its new node. A
+    // real file may bear the path of its folder's "N other files": the two differ in what they are.
     const QByteArray path = node->path();
     const bool isCollected =
-        std::any_of(m_collectorItems.cbegin(), m_collectorItems.cend(),
-                    [&](const CollectorItem& item) { return item.id == node->id() || item.path == path; });
+        std::any_of(m_collectorItems.cbegin(), m_collectorItems.cend(), [&](const CollectorItem& item) {
+            return item.id == node->id() ||
+                   (item.path == path && item.isConsolidated == node->isConsolidated());
+        });
     if (isCollected)
         return;
     const FileTree& tree = node->tree();

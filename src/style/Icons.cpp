@@ -33,6 +33,7 @@ constexpr std::pair<const char*, const char*> SymbolTable[] = {
     {"externaldrive.fill", "drive-removable-media"},
     {"internaldrive.fill", "drive-harddisk"},
     {"magnifyingglass", "edit-find"},
+    {"exclamationmark.triangle.fill", "dialog-warning"},
 };
 
 } // namespace

@@ -24,13 +24,14 @@ PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent) {
 PlainButton::~PlainButton() = default;
 
 QSize PlainButton::sizeHint() const {
-    const QSize icon = this->icon().isNull() ? QSize() : iconSize();
+    const QSize icon = this->icon().isNull() ? QSize(0, 0) : iconSize();
     const QFontMetricsF metrics(font());
     const double textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const double gap = icon.isEmpty() || text().isEmpty() ? 0 : IconSpacing;
     const double textHeight = text().isEmpty() ? 0 : metrics.height();
-    return {int(std::ceil(icon.width() + gap + textWidth)),
-            int(std::ceil(std::max<double>(icon.height(), textHeight)))};
+    return QSize(int(std::ceil(icon.width() + gap + textWidth)),
+                 int(std::ceil(std::max<double>(icon.height(), textHeight))))
+        .grownBy(m_labelMargins);
 }
 
 void PlainButton::drawLabel(QPainter& painter, const QRectF& area, bool pressed,
@@ -89,16 +90,24 @@ qreal PlainButton::focusRingRadius() const {
     return FocusRingRadius;
 }
 
+void PlainButton::setLabelMargins(const QMargins& margins) {
+    m_labelMargins = margins;
+    updateGeometry();
+    update();
+}
+
 void PlainButton::paintLabel(QPainter& painter) {
-    double x = 0;
+    const QRect area = rect().marginsRemoved(m_labelMargins);
+    double x = area.left();
     if (!icon().isNull()) {
         const QSize size = iconSize();
-        icon().paint(&painter, QRect(QPoint(0, (height() - size.height()) / 2), size));
-        x = size.width() + IconSpacing;
+        icon().paint(&painter,
+                     QRect(QPoint(area.left(), area.top() + (area.height() - size.height()) / 2), size));
+        x += size.width() + IconSpacing;
     }
     if (text().isEmpty())
         return;
-    const QRectF textRect(x, 0, width() - x, height());
+    const QRectF textRect(x, area.top(), area.right() + 1 - x, area.height());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,

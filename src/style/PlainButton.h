@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QMargins>
 
 #include <functional>
 
@@ -34,6 +35,10 @@ public:
     // Whether the button draws its own focus ring (it does unless told otherwise). A holder that rings
     // more than the button, such as a chip around its small remove button, draws the ring instead.
     void setDrawsFocusRing(bool draws) { m_drawsFocusRing = draws; }
+    // Room around the label, so that the focus ring at the edge stays clear of it; none unless set.
+    // The size hint and the plain label's drawing keep it.
+    void setLabelMargins(const QMargins& margins);
+    static constexpr QMargins RingClearance{4, 3, 4, 3};
 
     QSize sizeHint() const override;
 
@@ -48,6 +53,7 @@ protected:
 
 private:
     bool m_drawsFocusRing = true;
+    QMargins m_labelMargins;
 };
 
 } // namespace orvane

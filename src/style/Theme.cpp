@@ -4,6 +4,7 @@
 #include "FocusRingStyle.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -11,6 +12,11 @@ namespace orvane::Theme {
 
 void applyDarkAppearance(QApplication& application) {
     application.setStyle(new FocusRingStyle);
+    // fontconfig's sans-serif by the family it stands for ("DejaVu Sans"): under the alias itself Qt
+    // finds no other font for a character the family lacks, such as the control pictures in names.
+    QFont font = QGuiApplication::font();
+    font.setFamily(QFontInfo(font).family());
+    application.setFont(font);
     QPalette palette;
     const QColor window = windowBackground();
     const QColor base = controlBackground();

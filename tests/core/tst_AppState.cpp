@@ -595,12 +595,20 @@ private Q_SLOTS:
         QVERIFY(!state.collectorItems()[0].trashError.value_or(QString()).isEmpty());
         QVERIFY(!state.coordinator().isScanning());
 
-        // Next to a real item it stays, and the real one goes.
+        // The real file of that path is another item, collected once like any other.
+        const FileNodePtr real = session.node("many/__consolidated__");
+        QVERIFY(real && !real->isConsolidated());
+        state.addToCollector(real);
+        state.addToCollector(real);
+        state.collectNodeByID(standardText((*consolidated)->id()));
+        QCOMPARE(state.collectorItems().size(), 2);
+        QCOMPARE(state.collectorItems()[1].id, real->id());
+
+        // Next to real items it stays, and the real ones go.
         state.addToCollector(session.node("f"));
         state.deleteCollectorItems();
         QVERIFY(movesEnded(state));
-        QCOMPARE(session.trash.calls, QList<QByteArray>{session.disk.filePath("f")});
-        QVERIFY(exists(realFile));
+        QCOMPARE(session.trash.calls, (QList<QByteArray>{realFile, session.disk.filePath("f")}));
         QCOMPARE(state.collectorItems().size(), 1);
         QVERIFY(state.collectorItems()[0].isConsolidated);
         QVERIFY(state.coordinator().isScanning());

@@ -19,12 +19,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 using namespace orvane;
@@ -218,6 +220,8 @@ private Q_SLOTS:
     void nodesKeepTheInodesTheWalkSaw();
     void pseudoFileSystemsCountNothing_data();
     void pseudoFileSystemsCountNothing();
+    void foldedEmptyFilesAreCounted_data();
+    void foldedEmptyFilesAreCounted();
 };
 
 void tst_ParallelFileScanner::sameTreeAsSequential_data() {
@@ -377,9 +381,11 @@ void tst_ParallelFileScanner::progress() {
     const qint64 items = parallel.completed()->itemCount;
     QCOMPARE(items, qint64(folders == 1 ? filesEach : folders * (filesEach + 1)));
     QList<qint64> counts;
+    QByteArrayList paths;
     for (const ScanEvent& event : parallel.events) {
         if (const auto* progress = std::get_if<ScanEvent::Progress>(&event.value)) {
             counts << progress->scannedCount;
+            paths << progress->currentPath;
             // A regular file of the tree completed the count.
             struct stat status {};
             QVERIFY2(lstat(progress->currentPath.constData(), &status) == 0 && S_ISREG(status.st_mode),
@@ -393,9 +399,20 @@ void tst_ParallelFileScanner::progress() {
             std::adjacent_find(counts.begin(), counts.end()) == counts.end());
     for (const qint64 count : counts)
         QVERIFY(count % 200 == 0 && count > 0 && count <= items);
-    if (folders == 1)
+    if (folders == 1) {
         QCOMPARE(counts, (QList<qint64>{200, 400}));
-    else
+        // One folder is listed by one worker, in listing order: the 200th and the 400th file name
+        // the counts they completed.
+        QByteArrayList listed;
+        DIR* stream = opendir(dir.filePath("d0").constData());
+        QVERIFY(stream);
+        while (const dirent* entry = readdir(stream)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                listed << dir.filePath("d0/" + QByteArray(entry->d_name));
+        }
+        closedir(stream);
+        QCOMPARE(paths, (QByteArrayList{listed[199], listed[399]}));
+    } else
         QVERIFY(counts.size() >= items / 200 - folders / 10);
 }
 
@@ -597,6 +614,45 @@ void tst_ParallelFileScanner::pseudoFileSystemsCountNothing() {
     QVERIFY(!tree.children.empty());
     QCOMPARE(tree.size, quint64(0));
     QCOMPARE(settledTree(parallel, root), settledTree(scanSequentially(root), root));
+}
+
+void tst_ParallelFileScanner::foldedEmptyFilesAreCounted_data() {
+    QTest::addColumn<int>("emptyFiles");
+    QTest::addColumn<int>("fullFiles"); // of 1000 bytes each
+    QTest::newRow("500 empty files") << 500 << 0;
+    QTest::newRow("500 empty and 3 full") << 500 << 3;
+    QTest::newRow("51 empty") << 51 << 0;
+}
+
+// Extra files whose lengths sum to 0 leave no "N other files" node, and are counted all the same:
+// in the folder, above it and at the root, by both walkers.
+void tst_ParallelFileScanner::foldedEmptyFilesAreCounted() {
+    QFETCH(int, emptyFiles);
+    QFETCH(int, fullFiles);
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("top/sub"));
+    for (int i = 0; i < emptyFiles; ++i)
+        QVERIFY(dir.makeFile("top/sub/e" + QByteArray::number(i)));
+    for (int i = 0; i < fullFiles; ++i)
+        QVERIFY(dir.makeFile("top/sub/f" + QByteArray::number(i), 1000));
+    QVERIFY(dir.makeFile("one", 1));
+    const qint64 inSub = emptyFiles + fullFiles;
+    for (const SharedContinuation& result : {scanSequentially(dir.path()), scanInParallel(dir.path(), 4)}) {
+        QVERIFY(result.completed());
+        const FileNodePtr tree =
+            ScanCoordinator::buildTree(result.completed()->root, result.completed()->notes);
+        const FileNode* top = nullptr;
+        for (const FileNode* child : tree->children())
+            if (child->nameView() == "top")
+                top = child;
+        QVERIFY(top && top->children().size() == 1);
+        const FileNode* sub = top->children()[0];
+        QCOMPARE(sub->fileCount(), inSub);
+        QCOMPARE(top->fileCount(), inSub);
+        QCOMPARE(tree->fileCount(), inSub + 1);
+        QCOMPARE(tree->directoryCount(), qint64(3));
+        QCOMPARE(sub->size(), quint64(1000 * fullFiles));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ParallelFileScanner)

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void cancelKeepsState();
     void cancelWithoutScan();
     void restrictedFoldersInWalkOrder();
+    void errorsOfAParallelWalkInWalkOrder();
     void destructionJoinsWalker();
     void destructionLeavesAStuckWalkerBehind();
     void treeIsBuiltBesideTheMainThread_data();
@@ -334,6 +335,36 @@ void tst_ScanCoordinator::restrictedFoldersInWalkOrder() {
     });
     QVERIFY(seen);
     QCOMPARE(seen->split('\n'), expected);
+}
+
+// The parallel walker's workers meet errors in any order; once the walk is over the coordinator has
+// them in walk order: a folder before what lies below it, siblings in listing order.
+void tst_ScanCoordinator::errorsOfAParallelWalkInWalkOrder() {
+    ScratchDir dir;
+    const ScanCoordinator::Walk walk = [](const QByteArray& path, const QLocale&,
+                                          ScanContinuation& continuation) {
+        const auto error = [&](const char* where, std::vector<quint32> position) {
+            continuation.send(
+                {ScanEvent::Error{path + where, QStringLiteral("Permission denied"), std::move(position)}});
+        };
+        error("/b/deep", {3, 0});
+        error("/c", {5});
+        error("/b", {3});
+        error("/a", {1});
+        error("/b/deep/deeper", {3, 0, 2});
+        error("/b/other", {3, 1});
+        continuation.send(
+            {ScanEvent::Completed{FileTree::write(test::folderRecord("t", {}), path), path, 1, 1, {}}});
+        continuation.finish();
+    };
+    ScanCoordinator coordinator([] { return 0.0; }, walk);
+    QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
+    coordinator.scan(dir.path());
+    QVERIFY(result.wait(ScanTimeoutMs));
+    QByteArrayList paths;
+    for (const ScanCoordinator::ScanError& error : coordinator.errors())
+        paths << error.path.mid(dir.path().size());
+    QCOMPARE(paths, (QByteArrayList{"/a", "/b", "/b/deep", "/b/deep/deeper", "/b/other", "/c"}));
 }
 
 void tst_ScanCoordinator::destructionJoinsWalker() {

@@ -149,7 +149,7 @@ inline qsizetype differingFromFullPass(TreemapCanvasView& view) {
     const std::optional<QUuid> hovered =
         view.hoveredBlock() ? std::optional<QUuid>(view.hoveredBlock()->id) : std::nullopt;
     TreemapPainter().draw(painter, view.blocks(), view.nodeLookup(), {hovered, view.selectedNodeID()});
-    if (view.hasFocus())
+    if (view.showsFocusRing())
         TreemapPainter::drawFocusRing(painter, view.size(), view.palette().color(QPalette::Highlight));
     painter.end();
 

@@ -3,10 +3,12 @@
 #include "style/Icons.h"
 #include "style/PlainButton.h"
 #include "style/Theme.h"
+#include "style/TooltipBubble.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -143,8 +145,9 @@ private Q_SLOTS:
         QCOMPARE(host.part<QLabel>("sizeLine")->text(), sizeLine);
     }
 
-    // A chip's tooltip holds the whole name and, for an item the trash refused, the trash's reason.
-    void chipTooltipsGiveTheReason() {
+    // A chip of an item the trash refused says so: its reason is its accessible description and, in
+    // Orvane's tooltip with the whole name, shown while the chip is hovered or has the keyboard focus.
+    void failedChipsGiveTheirReason() {
         QList<CollectorItem> items = makeItems(3);
         items[0].name = "caf\xe9 \xff.txt"; // not UTF-8: shown, never used as a path
         items[0].trashError = QStringLiteral("Unable to trash file: Permission denied");
@@ -152,19 +155,126 @@ private Q_SLOTS:
         Host host(items);
         const QList<CollectorChip*> chips = host.shownChips();
         QCOMPARE(chips.size(), 3);
-        QCOMPARE(chips[0]->toolTip(),
-                 QFile::decodeName(items[0].name) + "\nUnable to trash file: Permission denied");
-        QCOMPARE(chips[1]->toolTip(), QStringLiteral("item1"));
-        QCOMPARE(chips[2]->toolTip(), QStringLiteral("item2\n"));
+        const QString reason = QStringLiteral("Unable to trash file: Permission denied");
+        QCOMPARE(chips[0]->failure(), std::optional(reason));
+        QCOMPARE(chips[1]->failure(), std::nullopt);
+        QCOMPARE(chips[2]->failure(), std::optional(QStringLiteral("Could not be moved to the trash")));
+        QCOMPARE(chips[0]->accessibleDescription(), reason);
+        QCOMPARE(chips[0]->removeButton()->accessibleDescription(), reason);
+        QVERIFY(chips[1]->accessibleDescription().isEmpty());
         QCOMPARE(host.part<QLabel>("countLine")->text(),
                  QStringLiteral("3 items collected, 2 could not be moved"));
+
+        // The pointer on a chip: its whole name, and its reason where it has one.
+        QVERIFY(!chips[0]->shownTooltip());
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(chips[0], &enter);
+        QVERIFY(chips[0]->shownTooltip());
+        QCOMPARE(chips[0]->shownTooltip()->title(), QFile::decodeName(items[0].name));
+        QCOMPARE(chips[0]->shownTooltip()->text(), reason);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chips[0], &leave);
+        QVERIFY(!chips[0]->shownTooltip());
+
+        // The keyboard on its remove button: the same.
+        host.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.view));
+        chips[2]->removeButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(chips[2]->shownTooltip());
+        QCOMPARE(chips[2]->shownTooltip()->text(), QStringLiteral("Could not be moved to the trash"));
+        chips[1]->removeButton()->setFocus(Qt::TabFocusReason);
+        QVERIFY(!chips[2]->shownTooltip());
+        QCOMPARE(chips[1]->shownTooltip()->text(), QString());
 
         // Moved at a later attempt: the reason goes with the item, the others keep theirs.
         host.items.removeAt(0);
         host.view.setItems(host.items);
-        QCOMPARE(host.shownChips()[0]->toolTip(), QStringLiteral("item1"));
+        QCOMPARE(host.shownChips()[0]->failure(), std::nullopt);
+        QVERIFY(host.shownChips()[0]->accessibleDescription().isEmpty());
         QCOMPARE(host.part<QLabel>("countLine")->text(),
                  QStringLiteral("2 items collected, 1 could not be moved"));
+    }
+
+    // "Clear" and "Move to Trash" with the keyboard focus: one ring, their border, and nothing of the
+    // accent inside it, over the label; a click gives them no focus.
+    void buttonsHaveOneRingClearOfTheLabel_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Clear") << "clear";
+        QTest::newRow("Move to Trash") << "moveToTrash";
+    }
+
+    void buttonsHaveOneRingClearOfTheLabel() {
+        QFETCH(QString, button);
+        Host host(makeItems(2));
+        auto* pushButton = host.part<QPushButton>(button.toLatin1().constData());
+        host.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.view));
+        QTest::mouseClick(pushButton, Qt::LeftButton);
+        QVERIFY(!pushButton->hasFocus());
+        // As Tab leaves them: the focus, and the window marked as moved through by the keyboard.
+        host.view.setAttribute(Qt::WA_KeyboardFocusChange);
+        pushButton->setFocus(Qt::TabFocusReason);
+        const QImage image = pushButton->grab().toImage();
+        const auto isAccent = [](const QColor& c) {
+            return qAbs(c.red() - Theme::blue().red()) < 40 && qAbs(c.green() - Theme::blue().green()) < 40 &&
+                   qAbs(c.blue() - Theme::blue().blue()) < 40;
+        };
+        int border = 0;
+        int inside = 0;
+        const QRect label = image.rect().adjusted(3, 3, -3, -3);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (isAccent(image.pixelColor(x, y)))
+                    ++(label.contains(x, y) ? inside : border);
+        QVERIFY(border > image.width());
+        QCOMPARE(inside, 0);
+    }
+
+    // A failed chip is drawn failed: a red capsule instead of the plain light one.
+    void failedChipsLookFailed() {
+        QList<CollectorItem> items = makeItems(2);
+        items[1].trashError = QStringLiteral("Permission denied");
+        Host host(items);
+        const QList<CollectorChip*> chips = host.shownChips();
+        const auto capsuleColor = [](CollectorChip* chip) {
+            // Between the kind icon and the name, where only the capsule is painted.
+            const QImage image = chip->grab().toImage();
+            return image.pixelColor(3, image.height() / 2);
+        };
+        const QColor plain = capsuleColor(chips[0]);
+        const QColor failed = capsuleColor(chips[1]);
+        QVERIFY2(failed.red() > failed.green() + 30, qPrintable(failed.name()));
+        QVERIFY2(qAbs(plain.red() - plain.green()) < 10, qPrintable(plain.name()));
+        QVERIFY(chips[0]->removeButton()->width() >= 16 && chips[0]->removeButton()->height() >= 16);
+    }
+
+    // The items past the fifth are named by the plus count, with their reasons: hovered or focused
+    // it shows them in the tooltip, and gives them as its accessible description.
+    void everyReasonIsReachable() {
+        QList<CollectorItem> items = makeItems(8);
+        items[6].trashError = QStringLiteral("Read-only file system");
+        Host host(items);
+        auto* plus = host.part<PlainButton>("moreCount");
+        const QString hidden = QStringLiteral("item5\nitem6: Read-only file system\nitem7");
+        QCOMPARE(CollectorView::overflowText(items), hidden);
+        QCOMPARE(plus->accessibleName(), QStringLiteral("3 more"));
+        // Its text whole, not cut to an ellipsis.
+        QVERIFY(plus->width() >= QFontMetricsF(plus->font()).horizontalAdvance(plus->text()) +
+                                     PlainButton::RingClearance.left() + PlainButton::RingClearance.right());
+        QCOMPARE(plus->accessibleDescription(), hidden);
+        QVERIFY(host.view.focusOrder().contains(plus));
+        host.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.view));
+        plus->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(host.view.shownOverflowTooltip());
+        QCOMPARE(host.view.shownOverflowTooltip()->text(), hidden);
+        host.part<QPushButton>("clear")->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!host.view.shownOverflowTooltip());
+
+        // A long list is cut after MaxOverflowLines lines, with how many more there are.
+        const QStringList lines = CollectorView::overflowText(makeItems(40)).split(u'\n');
+        QCOMPARE(lines.size(), CollectorView::MaxOverflowLines + 1);
+        QCOMPARE(lines.last(), QStringLiteral("and 20 more"));
     }
 
     void atMostFiveChipsThenAPlusCount_data() {
@@ -188,7 +298,7 @@ private Q_SLOTS:
             QCOMPARE(chips[i]->name(), QString::fromLatin1(items[i].name));
             QCOMPARE(chips[i]->isDirectory(), items[i].isDirectory);
         }
-        auto* plus = host.part<QLabel>("moreCount");
+        auto* plus = host.part<PlainButton>("moreCount");
         QCOMPARE(plus->isVisible(), !more.isEmpty());
         if (!more.isEmpty())
             QCOMPARE(plus->text(), more);

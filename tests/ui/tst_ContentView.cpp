@@ -467,6 +467,17 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
     }
 
+    // Scans the scratch folder and gives the treemap the focus as Tab does; null on a failure.
+    static TreemapCanvasView* tabIntoTheTreemap(Window& window) {
+        scanScratch(window);
+        if (QTest::currentTestFailed() || !QTest::qWaitForWindowActive(&window.view))
+            return nullptr;
+        QCoreApplication::processEvents();
+        auto* canvas = window.view.screenWidget()->findChild<TreemapCanvasView*>();
+        canvas->setFocus(Qt::TabFocusReason);
+        return canvas;
+    }
+
     // Outside a main window the toolbar has no room of its own, and hides the items that do not fit.
     static void showWholeToolBar(Window& window) {
         window.view.toolBar()->resize(window.view.toolBar()->sizeHint());
@@ -603,6 +614,65 @@ private Q_SLOTS:
         QCOMPARE(window.state.navigationStack().size(), 2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(bar->findChildren<QAbstractButton*>().size(), 2);
+    }
+
+    // Tab from the treemap to the detail panel's button keeps the panel on the keyboard's tile, a
+    // folder too, which the button then reveals; Tab on lets the tile go.
+    void detailPanelKeepsTheKeyboardsTile() {
+        Window window;
+        TreemapCanvasView* canvas = tabIntoTheTreemap(window);
+        if (!canvas)
+            return;
+        const FileNodePtr folder = window.firstSubfolder();
+        QCOMPARE(window.state.hoveredNode(), folder);
+        QCOMPARE(walkFocus(Qt::Key_Tab, 1), QStringList{"Show in File Manager"});
+        QCOMPARE(window.state.hoveredNode(), folder);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(window.services.fileManager.revealed, QList<QByteArray>{folder->path()});
+        walkFocus(Qt::Key_Tab, 1);
+        QVERIFY(!window.state.hoveredNode());
+        QVERIFY(!canvas->hoveredBlock());
+    }
+
+    // After going up, by Backspace, Escape or a crumb, the folder just left is the keyboard's tile,
+    // not the first one ("big.bin").
+    void goingUpKeepsTheFolderLeftCurrent_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Backspace") << "backspace";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("crumb") << "crumb";
+    }
+
+    void goingUpKeepsTheFolderLeftCurrent() {
+        QFETCH(QString, way);
+        Window window;
+        window.scratch.makeFile("big.bin", 9000);
+        TreemapCanvasView* canvas = tabIntoTheTreemap(window);
+        if (!canvas)
+            return;
+        QCOMPARE(canvas->hoveredBlock()->name, QByteArray("big.bin"));
+        // "a" lies beside or below "big.bin", as the layout has it.
+        QTest::keyClick(canvas, Qt::Key_Right);
+        if (canvas->hoveredBlock()->name != "a")
+            QTest::keyClick(canvas, Qt::Key_Down);
+        QCOMPARE(canvas->hoveredBlock()->name, QByteArray("a"));
+        QTest::keyClick(canvas, Qt::Key_Return);
+        QCOMPARE(window.state.currentRoot()->name(), QByteArray("a"));
+        QTRY_VERIFY(canvas->hoveredBlock() && canvas->hoveredBlock()->name == "b");
+
+        if (way == QLatin1String("backspace")) {
+            QTest::keyClick(canvas, Qt::Key_Backspace);
+        } else if (way == QLatin1String("escape")) {
+            QVERIFY(pressEscape());
+        } else {
+            auto* bar = window.view.screenWidget()->findChild<BreadcrumbBar*>();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::mouseClick(bar->findChildren<QAbstractButton*>().first(), Qt::LeftButton);
+            canvas->setFocus(Qt::TabFocusReason);
+        }
+        QCOMPARE(window.state.currentRoot(), window.state.scanRoot());
+        QTRY_VERIFY(canvas->hoveredBlock() && canvas->hoveredBlock()->name == "a");
+        QCOMPARE(window.state.hoveredNode()->name(), QByteArray("a"));
     }
 };
 

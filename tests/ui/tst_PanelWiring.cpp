@@ -9,6 +9,7 @@
 #include "panels/CollectorChip.h"
 #include "panels/CollectorView.h"
 #include "panels/DetailPanelView.h"
+#include "panels/ElidedTextLabel.h"
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
@@ -77,10 +78,10 @@ bool dropText(CollectorView& view, const QString& text) {
 struct Content {
     FakeSystemServices services;
     AppState state{services.trash};
-    FileNodePtr root = makeTree();
+    FileNodePtr root;
     std::unique_ptr<MainContentView> view;
 
-    Content() {
+    explicit Content(FileNodePtr tree = makeTree()) : root(std::move(tree)) {
         state.rebuildNodeLookup(root);
         state.drillDown(root);
         view = std::make_unique<MainContentView>(state, services.fileManager, services.clipboard);
@@ -172,6 +173,48 @@ private Q_SLOTS:
         QCOMPARE(detail->node(), child(*content.root, "c"));
         detail->findChild<PlainButton*>(QStringLiteral("reveal"))->click();
         QCOMPARE(services.fileManager.revealed, (QList<QByteArray>{"/t/c", "/t/c", "/t/c"}));
+    }
+
+    // A name with a newline and one with a right-to-left override read the same in every view, as
+    // their bytes say, while "Copy Path" copies the path that names the file.
+    void namesAreShownAsTheirBytesSayAndCopiedExactly() {
+        std::vector<TransferNode> top;
+        top.push_back(fileRecord("new\nline.txt", 40));
+        top.push_back(fileRecord("evil\u202Egpj.exe", 30));
+        Content content(buildTree(folderRecord("t", std::move(top))));
+        QVERIFY(QTest::qWaitForWindowExposed(content.view.get()));
+        auto* sidebar = content.view->sidebarPlace()->findChild<SidebarView*>();
+        auto* detail = content.view->detailPlace()->findChild<DetailPanelView*>();
+        TreemapCanvasView* canvas = content.view->canvas();
+        const struct {
+            QByteArray name;
+            QString shown;
+        } cases[] = {{"new\nline.txt", QStringLiteral("new<U+000A>line.txt")},
+                     {"evil\u202Egpj.exe", QStringLiteral("evil<U+202E>gpj.exe")}};
+        for (const auto& [name, shown] : cases) {
+            const FileNodePtr node = child(*content.root, name);
+            QPointF on;
+            for (const TreemapRect& block : canvas->blocks())
+                if (block.name == name)
+                    on = block.rect.center();
+            QVERIFY(!on.isNull());
+            moveTo(*canvas, on);
+            QCOMPARE(canvas->tooltip()->name, shown);
+            QCOMPARE(detail->node(), node);
+            QCOMPARE(detail->findChild<ElidedTextLabel*>(QStringLiteral("name"))->text(), shown);
+            QCOMPARE(detail->findChild<ElidedTextLabel*>(QStringLiteral("path"))->text(), "/t/" + shown);
+            qsizetype row = 0;
+            while (sidebar->rowNode(row) != node)
+                ++row;
+            QVERIFY(sidebar->rowAccessibleName(row).startsWith(shown));
+
+            content.services.clipboard.copied.clear();
+            const std::unique_ptr<QMenu> menu = canvas->makeContextMenu();
+            for (QAction* action : menu->actions())
+                if (action->text() == QLatin1String("Copy Path"))
+                    action->trigger();
+            QCOMPARE(content.services.clipboard.copied, QStringList{"/t/" + QString::fromUtf8(name)});
+        }
     }
 
     void collectorEditsTheStatesList() {

@@ -185,6 +185,25 @@ private Q_SLOTS:
         QCOMPARE(label(ring).pixelColor(inside), plain);
     }
 
+    // "Show in File Manager" keeps its icon and its last letter clear of the ring along its edge.
+    void ringClearOfTheLabel() {
+        const Holder holder = make(QStringLiteral("detail panel's reveal"));
+        QVERIFY(holder.button);
+        const QImage image = label(*holder.button);
+        const int band = int(PlainButton::FocusRingWidth) + 1;
+        const QRect clear = image.rect().adjusted(band, band, -band, -band);
+        qsizetype drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0)
+                    continue;
+                ++drawn;
+                QVERIFY2(clear.contains(x, y), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(drawn > 0);
+    }
+
     void qtButtonsRingAlike_data() {
         QTest::addColumn<bool>("isToolButton");
         QTest::newRow("toolbar button") << true;

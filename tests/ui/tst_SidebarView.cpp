@@ -384,15 +384,25 @@ private Q_SLOTS:
         QVERIFY(near(edge(1), plain));
     }
 
-    // Assistive technology reads the rows as a list's items, named by what the row shows.
+    // Assistive technology reads the rows as a list's items, named by what the row shows, and after
+    // them the summary's lines.
     void accessibleListOfRows() {
         FocusWindow window(mixedFolder());
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window.view);
         QVERIFY(list);
         QCOMPARE(list->role(), QAccessible::List);
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Contents"));
-        QCOMPARE(list->childCount(), 3);
+        QCOMPARE(list->childCount(), 3 + 3);
         const QStringList names{"docs, 50 B", "c, 40 B, 11/14/23", "d, 10 B"};
+        const QStringList summary{"Total Size 100 B", "Files 4", "Folders 2"};
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* line = list->child(3 + i);
+            QVERIFY(line && line->isValid());
+            QCOMPARE(line->role(), QAccessible::StaticText);
+            QCOMPARE(line->text(QAccessible::Name), summary[i]);
+            QCOMPARE(list->indexOfChild(line), 3 + i);
+            QCOMPARE(list->childAt(line->rect().center().x(), line->rect().center().y()), line);
+        }
         for (int i = 0; i < 3; ++i) {
             QAccessibleInterface* row = list->child(i);
             QVERIFY(row && row->isValid());
@@ -411,9 +421,10 @@ private Q_SLOTS:
         // A smaller folder leaves the extra items invalid rather than dangling.
         QAccessibleInterface* third = list->child(2);
         window.view->setRoot(folderOfFiles(2));
-        QCOMPARE(list->childCount(), 2);
+        QCOMPARE(list->childCount(), 2 + 3);
         QVERIFY(!third->isValid());
         QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("f1, 1 B"));
+        QCOMPARE(list->child(3)->text(QAccessible::Name), QStringLiteral("Files 2"));
     }
 
     void clickOutsideTheRowsDoesNothing() {

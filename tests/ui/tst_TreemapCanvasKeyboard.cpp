@@ -357,6 +357,27 @@ private Q_SLOTS:
         // Inside the ring the tiles are drawn as without focus.
         QVERIFY(!nearlyEqual(pixel(focused, {500, 150}).rgba(), accent.rgba()));
     }
+
+    // The ring shows only while the keyboard works the canvas: not after focus by a click, gone with
+    // a click, back with a key.
+    void focusRingOnlyForTheKeyboard() {
+        const QPointF onTheRing(1, 150);
+        const QColor accent = m_view->palette().color(QPalette::Highlight);
+        const auto ringShown = [&] {
+            return nearlyEqual(pixel(m_view->grab().toImage(), onTheRing).rgba(), accent.rgba());
+        };
+        m_view->clearFocus();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(m_fixture, "movie.mkv").toPoint());
+        QVERIFY(m_view->hasFocus());
+        QVERIFY(!ringShown());
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QVERIFY(ringShown());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(m_fixture, "movie.mkv").toPoint());
+        QVERIFY(m_view->hasFocus());
+        QVERIFY(!ringShown());
+        tabInto();
+        QVERIFY(ringShown());
+    }
 };
 
 QTEST_MAIN(tst_TreemapCanvasKeyboard)

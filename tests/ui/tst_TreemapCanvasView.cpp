@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -312,6 +313,45 @@ private Q_SLOTS:
         QCOMPARE(reveals.count(), 1);
         QCOMPARE(reveals[0][0].value<FileNodePtr>(), docs);
         QCOMPARE(collects.count() + drills.count(), 2);
+    }
+
+    // The open context menu hides the hover tooltip, from the pointer's tile or the keyboard's (which
+    // stays when the menu takes the pointer).
+    void tooltipHidesUnderTheContextMenu_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("pointer") << false;
+        QTest::newRow("keyboard") << true;
+    }
+
+    void tooltipHidesUnderTheContextMenu() {
+        QFETCH(bool, byKeyboard);
+        if (byKeyboard) {
+            m_view->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+            m_view->clearFocus(); // the window's activation may have given it
+            m_view->setFocus(Qt::TabFocusReason);
+        } else {
+            moveTo(*m_view, {200, 15});
+        }
+        QVERIFY(m_view->tooltip());
+        std::optional<bool> hiddenWhileOpen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, m_view.get(), [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                hiddenWhileOpen = !m_view->tooltip();
+                menu->close();
+            }
+        });
+        poll.start(10);
+        if (byKeyboard) {
+            QTest::keyClick(m_view.get(), Qt::Key_Menu);
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 15),
+                                    m_view->mapToGlobal(QPoint(200, 15)));
+            QApplication::sendEvent(m_view.get(), &event);
+        }
+        QTRY_VERIFY(hiddenWhileOpen.has_value());
+        QVERIFY(*hiddenWhileOpen);
     }
 
     void dragPayload_data() {

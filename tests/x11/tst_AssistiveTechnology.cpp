@@ -159,7 +159,7 @@ private Q_SLOTS:
             m_tree = readAccessibles(QStringLiteral("tree"));
             for (const Accessible& accessible : std::as_const(m_tree)) {
                 if (accessible.role == QLatin1String("list") && accessible.name == QLatin1String("Contents"))
-                    return accessible.children == 3;
+                    return accessible.children == 3 + 3; // the rows, then the summary's lines
             }
             return false;
         };
@@ -181,19 +181,21 @@ private Q_SLOTS:
             QVERIFY2(buttons.contains(QLatin1String(title)), qPrintable(buttons.join(u'|')));
     }
 
-    // The sidebar is a list of the folder's entries with their sizes and dates.
+    // The sidebar is a list of the folder's entries with their sizes and dates, then its summary.
     void sidebarRowsByName() {
         for (const Accessible& list : std::as_const(m_tree)) {
             if (list.role != QLatin1String("list") || list.name != QLatin1String("Contents"))
                 continue;
             const QList<Accessible> rows = childrenOf(m_tree, list);
-            QCOMPARE(rows.size(), 3);
+            QCOMPARE(rows.size(), 3 + 3);
             const QStringList names = namesOf(rows);
             const QStringList starts{"docs, 3.0 MB, ", "music, 2.0 MB, ", "notes.txt, 1.0 MB, "};
             for (int i = 0; i < 3; ++i) {
                 QCOMPARE(rows[i].role, QStringLiteral("list item"));
                 QVERIFY2(names[i].startsWith(starts[i]), qPrintable(names.join(u'|')));
             }
+            QCOMPARE(names.mid(3, 1), QStringList{QStringLiteral("Total Size 6.0 MB")});
+            QVERIFY2(names[4].startsWith(QStringLiteral("Files ")), qPrintable(names.join(u'|')));
             return;
         }
         QFAIL("no sidebar list");

@@ -141,8 +141,9 @@ private Q_SLOTS:
         QVERIFY(orvane.waitUntil([&] { return x11::windows().size() == windowsBefore; }, 10));
     }
 
-    // A click gives the canvas focus and a ring in the accent colour; the arrow keys then show and
-    // move the current tile, Return drills down, Backspace comes back and the Menu key opens one menu.
+    // A click gives the canvas focus but no ring, as desktops do; the first arrow key shows the ring in
+    // the accent colour and the current tile, the arrows move it, Return drills down, Backspace comes
+    // back and the Menu key opens one menu.
     void keyboard() {
         start();
         if (QTest::currentTestFailed())
@@ -165,22 +166,24 @@ private Q_SLOTS:
         QVERIFY(x11::xdotool({"click", "2"}));
         QVERIFY(x11::movePointer(QPoint(1590, 1190)));
         QImage focused;
-        QVERIFY2(orvane.waitUntil(
-                     [&] {
-                         focused = x11::capture(window);
-                         return ringShown(focused) && x11::differingPixels(focused, tiles, screen) < 200;
-                     },
-                     10),
-                 "no focus ring, or a tile still hovered");
-
-        // The first key shows the first tile, the largest folder across the top; Down moves on to a
-        // tile below it and Up comes back.
-        QVERIFY(x11::xdotool({"key", "Right"}));
-        QImage first;
         QVERIFY2(
             orvane.waitUntil(
-                [&] { return x11::differingPixels(first = x11::capture(window), tiles, focused) > 500; }, 10),
-            "no current tile");
+                [&] { return x11::differingPixels(focused = x11::capture(window), tiles, screen) < 200; },
+                10),
+            "a tile still hovered");
+        QVERIFY2(!ringShown(focused), "a focus ring after a click");
+
+        // The first key shows the ring and the first tile, the largest folder across the top; Down
+        // moves on to a tile below it and Up comes back.
+        QVERIFY(x11::xdotool({"key", "Right"}));
+        QImage first;
+        QVERIFY2(orvane.waitUntil(
+                     [&] {
+                         first = x11::capture(window);
+                         return ringShown(first) && x11::differingPixels(first, tiles, focused) > 500;
+                     },
+                     10),
+                 "no focus ring or no current tile");
         QVERIFY(x11::keep(first, artifacts(), QStringLiteral("treemap-keyboard-focus.png")));
         QVERIFY(x11::xdotool({"key", "Down"}));
         QVERIFY2(orvane.waitUntil(

@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -69,6 +70,15 @@ TreemapCanvasView::~TreemapCanvasView() = default;
 void TreemapCanvasView::setRoot(const FileNodePtr& root) {
     if (root != m_root) {
         m_rootChanged = true;
+        m_cameFrom.reset();
+        if (root && m_root && &root->tree() == &m_root->tree()) {
+            for (const FileNode* node = m_root.get(); node && node->parent(); node = node->parent()) {
+                if (node->parent() == root.get()) {
+                    m_cameFrom = node->id();
+                    break;
+                }
+            }
+        }
         ++m_tilesGeneration;
         // Compared while the old root still holds its tree, whose memory a new tree may reuse.
         if (root && (!m_root || &root->tree() != &m_root->tree()))
@@ -152,14 +162,29 @@ std::optional<TreemapRect> TreemapCanvasView::keyboardTileAfterChange() const {
         if (const qsizetype index = shownTileIndex(m_hoveredBlock->id); index >= 0)
             return shownTile(index);
     }
+    return firstKeyboardTile();
+}
+
+std::optional<TreemapRect> TreemapCanvasView::firstKeyboardTile() const {
     if (m_shownTiles.isEmpty())
         return std::nullopt;
+    if (m_cameFrom) {
+        for (const qsizetype index : m_shownTiles) {
+            if (m_blocks[index].depth == 0 && m_blocks[index].nodeID == *m_cameFrom)
+                return m_blocks[index];
+        }
+    }
     return shownTile(0);
+}
+
+bool TreemapCanvasView::isInCompanion(const QWidget* widget) const {
+    return m_companion && widget && (widget == m_companion || m_companion->isAncestorOf(widget));
 }
 
 void TreemapCanvasView::hoverByKeyboard(const TreemapRect& block) {
     m_keyboardHovers = true;
-    m_keyboardEngaged = true;
+    if (!std::exchange(m_keyboardEngaged, true))
+        update(); // the focus ring
     m_rootChanged = false;
     const bool changed = !m_hoveredBlock || m_hoveredBlock->id != block.id;
     m_hoveredBlock = block;
@@ -182,8 +207,8 @@ void TreemapCanvasView::dropKeyboardHover() {
 void TreemapCanvasView::moveKeyboardTile(TreemapInteraction::Direction direction) {
     const qsizetype current = m_hoveredBlock ? shownTileIndex(m_hoveredBlock->id) : -1;
     if (current < 0) {
-        if (!m_shownTiles.isEmpty())
-            hoverByKeyboard(shownTile(0));
+        if (const std::optional<TreemapRect> first = firstKeyboardTile())
+            hoverByKeyboard(*first);
         return;
     }
     if (const std::optional<qsizetype> next =
@@ -255,7 +280,8 @@ std::optional<QPointF> TreemapCanvasView::tooltipAnchor() const {
 
 void TreemapCanvasView::placeTooltip() {
     const std::optional<QPointF> anchor = tooltipAnchor();
-    if (!m_hoveredBlock || !anchor) {
+    // An open menu speaks for the tile itself; the tooltip would show under it.
+    if (!m_hoveredBlock || !anchor || m_isMenuOpen) {
         m_tooltip->showContent(std::nullopt);
         return;
     }
@@ -311,7 +337,8 @@ void TreemapCanvasView::paintEvent(QPaintEvent*) {
                                               ? m_layers.frame(currentHighlight(), tiles, devicePixelRatioF())
                                               : m_standIn);
     }
-    if (hasFocus())
+    // As desktops do: the ring marks the focus only while the keyboard works the canvas.
+    if (showsFocusRing())
         TreemapPainter::drawFocusRing(painter, size(), palette().color(QPalette::Highlight));
 }
 
@@ -376,6 +403,9 @@ void TreemapCanvasView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TreemapCanvasView::mousePressEvent(QMouseEvent* event) {
+    // The pointer takes over from the keyboard, and the focus ring goes until a key is pressed.
+    if (std::exchange(m_keyboardEngaged, false))
+        update();
     if (event->button() == Qt::LeftButton)
         m_pressLocation = event->position();
     else
@@ -421,7 +451,8 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
         if (!m_canNavigateUp)
             break;
         m_keyboardHovers = true;
-        m_keyboardEngaged = true;
+        if (!std::exchange(m_keyboardEngaged, true))
+            update(); // the focus ring
         Q_EMIT onNavigateUp();
         return;
     case Qt::Key_Menu:
@@ -465,8 +496,8 @@ void TreemapCanvasView::focusInEvent(QFocusEvent* event) {
         return;
     if (m_hoveredBlock)
         announceCurrentTile();
-    else if (!m_shownTiles.isEmpty())
-        hoverByKeyboard(shownTile(0));
+    else if (const std::optional<TreemapRect> first = firstKeyboardTile())
+        hoverByKeyboard(*first);
 }
 
 void TreemapCanvasView::focusOutEvent(QFocusEvent* event) {
@@ -475,7 +506,22 @@ void TreemapCanvasView::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     m_keyboardEngaged = false;
+    if (m_keyboardHovers && isInCompanion(QApplication::focusWidget())) {
+        // Kept while the focus stays in the companion; dropped once it goes on elsewhere.
+        connect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion,
+                Qt::UniqueConnection);
+        return;
+    }
     if (m_keyboardHovers)
+        dropKeyboardHover();
+}
+
+void TreemapCanvasView::followFocusInCompanion(QWidget*, QWidget* now) {
+    // No focus widget: the window lost the focus for a while; a popup: a menu opened from there.
+    if (!now || isInCompanion(now) || now->window()->windowType() == Qt::Popup)
+        return;
+    disconnect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion);
+    if (now != this && m_keyboardHovers)
         dropKeyboardHover();
 }
 
@@ -490,8 +536,13 @@ std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
 
 void TreemapCanvasView::openContextMenu(const QPoint& globalPosition) {
     const std::unique_ptr<QMenu> menu = makeContextMenu();
-    if (!menu->isEmpty())
-        menu->exec(globalPosition);
+    if (menu->isEmpty())
+        return;
+    m_isMenuOpen = true;
+    placeTooltip();
+    menu->exec(globalPosition);
+    m_isMenuOpen = false;
+    placeTooltip();
 }
 
 void TreemapCanvasView::requestContextMenuAtCurrentTile() {

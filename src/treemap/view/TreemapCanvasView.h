@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -37,7 +38,11 @@ public:
     ~TreemapCanvasView() override;
 
     const FileNodePtr& root() const { return m_root; }
+    // A new folder; one above the shown one makes the folder just left the keyboard's first tile.
     void setRoot(const FileNodePtr& root);
+    // The view that describes the keyboard's tile (the detail panel): while Tab takes the focus from
+    // the canvas into it, the tile stays current, so that it goes on describing it.
+    void setKeyboardTileCompanion(QWidget* companion) { m_companion = companion; }
     const QList<TreemapRect>& blocks() const { return m_blocks; }
     // The tiles, laid out for an area `layoutSize` big (an empty size: for whatever size the canvas
     // has). While the canvas has another size, on its way to that one, it shows the picture it had
@@ -71,6 +76,8 @@ public:
 
     // What the tooltip shows for the current hover, if anything, and the box it fills (else empty).
     const std::optional<TreemapTooltip::Content>& tooltip() const;
+    // Whether the focus ring is drawn: with the focus, while the keyboard works the canvas.
+    bool showsFocusRing() const { return hasFocus() && m_keyboardEngaged; }
     QRectF tooltipRect() const;
 
     // The context menu for the current hovered tile; empty when nothing (known) is hovered.
@@ -130,6 +137,12 @@ private:
     // The keyboard's tile after new tiles: the same one while the folder is the same and it is still
     // shown, else the first shown tile.
     std::optional<TreemapRect> keyboardTileAfterChange() const;
+    // Where the keyboard starts in the shown folder: the folder just left when it is a tile, else the
+    // first tile.
+    std::optional<TreemapRect> firstKeyboardTile() const;
+    // Whether `widget` (a new focus widget) is in the companion.
+    bool isInCompanion(const QWidget* widget) const;
+    void followFocusInCompanion(QWidget* old, QWidget* now);
     // Gives the hover back to the pointer when it rests on the canvas, else clears it.
     void dropKeyboardHover();
     void moveKeyboardTile(TreemapInteraction::Direction direction);
@@ -157,6 +170,9 @@ private:
     NodeLookup m_lookup;
     bool m_canNavigateUp = false;
     std::optional<QUuid> m_selectedNodeID;
+    // The child of the root that the last navigation up came from.
+    std::optional<QUuid> m_cameFrom;
+    QPointer<QWidget> m_companion;
 
     std::optional<TreemapRect> m_hoveredBlock;
     std::optional<QPointF> m_mouseLocation;
@@ -170,6 +186,7 @@ private:
     bool m_newTree = false;     // the root is of another tree than the tiles shown
     bool m_awaitsTiles = false;
     bool m_contextMenuRequested = false;
+    bool m_isMenuOpen = false; // the tooltip hides meanwhile
 };
 
 } // namespace orvane

@@ -1,11 +1,11 @@
 #include "TreemapPainter.h"
 
 #include "model/ByteFormatter.h"
+#include "model/DisplayName.h"
 #include "model/FileNode.h"
 #include "style/Colors.h"
 #include "style/Theme.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -139,7 +139,7 @@ void TreemapPainter::drawTile(QPainter& painter, const TreemapRect& block, const
 void TreemapPainter::drawLabel(QPainter& painter, const TreemapRect& block, const QRectF& inner,
                                const FileNode* node, double hue, double saturation) const {
     const double available = TreemapStyle::labelRoom(inner.width());
-    const QString name = QFile::decodeName(block.name);
+    const QString name = DisplayName::of(block.name);
     const double fontSize = TreemapStyle::labelFontSize(available, TreemapStyle::characterCount(name));
     const QFont& nameFont =
         m_nameFonts[std::size_t(std::lround(fontSize) - std::lround(TreemapStyle::MinLabelFontSize))];

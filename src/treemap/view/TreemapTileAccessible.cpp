@@ -2,9 +2,9 @@
 
 #include "TreemapCanvasView.h"
 #include "model/ByteFormatter.h"
+#include "model/DisplayName.h"
 #include "model/FileNode.h"
 
-#include <QFile>
 #include <QWindow>
 
 namespace orvane {
@@ -39,7 +39,7 @@ QString TreemapTileAccessible::text(QAccessible::Text t) const {
     const auto& lookup = m_canvas->nodeLookup();
     const FileNodePtr node = lookup ? lookup(block->nodeID) : FileNodePtr();
     if (t == QAccessible::Name)
-        return node ? node->displayName() : QFile::decodeName(block->name);
+        return node ? node->displayName() : DisplayName::of(block->name);
     const bool isFolder = node ? node->isDirectory() : !block->isFile;
     return QStringLiteral("%1, %2").arg(ByteFormatter::format(node ? node->size() : block->size),
                                         isFolder ? QStringLiteral("folder") : QStringLiteral("file"));

@@ -1,13 +1,13 @@
 #include "TreemapTooltip.h"
 
 #include "model/ByteFormatter.h"
+#include "model/DisplayName.h"
 #include "model/FileNode.h"
-#include "style/Colors.h"
 #include "style/Theme.h"
+#include "style/TooltipBubble.h"
 #include "treemap/TreemapInteraction.h"
 #include "treemap/TreemapRect.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -17,17 +17,17 @@ namespace orvane {
 
 namespace {
 
-// The tooltip's two lines.
+// The tooltip's two lines, in the look of every tooltip of Orvane's.
 QFont nameFont() {
-    return Theme::font(12, QFont::Bold, -0.2);
+    return TooltipBubble::titleFont();
 }
 QFont sizeFont() {
-    return Theme::font(11);
+    return TooltipBubble::textFont();
 }
 constexpr double MaxContentWidth = 200;
-constexpr double PaddingX = 12;
-constexpr double PaddingY = 8;
-constexpr double LineSpacing = 3;
+constexpr double PaddingX = TooltipBubble::PaddingX;
+constexpr double PaddingY = TooltipBubble::PaddingY;
+constexpr double LineSpacing = TooltipBubble::LineSpacing;
 
 } // namespace
 
@@ -38,10 +38,9 @@ TreemapTooltip::TreemapTooltip(QWidget* canvas) : QWidget(canvas) {
 
 TreemapTooltip::Content TreemapTooltip::content(const TreemapRect& block, const FileNode* node,
                                                 const QPointF& pointer, double canvasWidth) {
-    Content content{
-        TreemapInteraction::tooltipName(node ? node->displayName() : QFile::decodeName(block.name)),
-        ByteFormatter::format(node ? node->size() : block.size),
-        TreemapInteraction::tooltipCenter(pointer, canvasWidth), QRectF()};
+    Content content{TreemapInteraction::tooltipName(node ? node->displayName() : DisplayName::of(block.name)),
+                    ByteFormatter::format(node ? node->size() : block.size),
+                    TreemapInteraction::tooltipCenter(pointer, canvasWidth), QRectF()};
     const QFontMetricsF nameMetrics(nameFont());
     const QFontMetricsF sizeMetrics(sizeFont());
     const double contentWidth = std::min(std::max(nameMetrics.horizontalAdvance(content.name),
@@ -56,13 +55,7 @@ TreemapTooltip::Content TreemapTooltip::content(const TreemapRect& block, const 
 void TreemapTooltip::draw(QPainter& painter, const Content& content) {
     const QRectF& box = content.box;
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape = box.adjusted(0.25, 0.25, -0.25, -0.25); // the border lies inside the box
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::ultraThinMaterial());
-    painter.drawRoundedRect(box, 8, 8);
-    painter.setPen(QPen(Colors::white(0.12), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(shape, 7.75, 7.75);
+    TooltipBubble::drawBox(painter, box);
 
     const QRectF inner = box.adjusted(PaddingX, PaddingY, -PaddingX, -PaddingY);
     const QFont name = nameFont();
