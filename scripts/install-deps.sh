@@ -12,6 +12,8 @@ packages=(
   at-spi2-core python3-pyatspi
   trash-cli imagemagick
   clang-format
+  rapidjson-dev zlib1g-dev libzstd-dev zstd
+  ncdu gdu
   librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
 

@@ -169,8 +169,7 @@ void ContentView::navigateUp() {
 }
 
 void ContentView::rescan() {
-    if (const FileNodePtr root = m_state.scanRoot())
-        m_state.scan(root->path());
+    m_state.rescan();
 }
 
 void ContentView::toggleSidebar() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportOrigin.h"
 #include "FileNode.h"
 #include "SizeNoteList.h"
 
@@ -70,6 +71,11 @@ public:
     // Whether the whole tree has its colours (set by whoever assigned them, before publishing it).
     bool areColoursAssigned() const { return m_areColoursAssigned; }
     void setColoursAssigned() { m_areColoursAssigned = true; }
+
+    // Where the tree was read from, for a tree read from an export file; nothing for a scan here.
+    const std::optional<ExportOrigin>& exportOrigin() const { return m_exportOrigin; }
+    // Set by the reader of the export, before the tree is published.
+    void setExportOrigin(ExportOrigin origin) { m_exportOrigin = std::move(origin); }
 
     // Created on first use, on the calling thread (the main thread); changes made before anyone asked
     // for it have nobody to notify.
@@ -156,6 +162,7 @@ private:
     // nothing to do; writers clear it for a list that is not.
     std::atomic<bool> m_isSortedBySize = true;
     bool m_areColoursAssigned = false;
+    std::optional<ExportOrigin> m_exportOrigin;
 };
 
 } // namespace orvane

@@ -11,8 +11,8 @@
 
 namespace orvane {
 
-void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
-                                quint64 linkedInode) {
+void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 counted,
+                                OptionalSeconds modified, quint64 linkedInode) {
     if (m_recordCount < MaxRecords) {
         Child& record = addRecord(name);
         record.size = counted;
@@ -104,7 +104,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
 }
 
 FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
-                                    double modified, const QLocale& locale, SizeNotes* notes) && {
+                                    OptionalSeconds modified, const QLocale& locale, SizeNotes* notes) && {
     writeEntries(writer, locale, notes);
     // A place whose subdirectory was dropped stays empty.
     std::erase(m_nodes, nullptr);

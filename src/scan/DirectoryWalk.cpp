@@ -133,7 +133,7 @@ const DirectoryWalk::Entry* DirectoryWalk::examine(DirectoryListing::Kind kind, 
 
 const DirectoryWalk::Entry* DirectoryWalk::enterDirectory(int parentFd, const char* name,
                                                           const DirectoryListing::Status& status) {
-    m_entry.status.modified = status.modified;
+    m_entry.status = status;
     // Another device (a mount point): entered and left at once, without its contents, and without
     // opening it, which would trigger an automount.
     if (status.device != m_device) {

@@ -32,7 +32,8 @@ public:
         // Valid until the next call of next(). The root's name is the last component of its path.
         QByteArrayView name;
         int error = 0;
-        DirectoryListing::Status status; // files: all of it; directories: modified
+        // Files and entered directories: all of it; directories left: modified.
+        DirectoryListing::Status status;
     };
 
     explicit DirectoryWalk(QByteArray rootPath);

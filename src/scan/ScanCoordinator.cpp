@@ -148,6 +148,10 @@ ScanCoordinator::~ScanCoordinator() {
 }
 
 void ScanCoordinator::scan(const QByteArray& path) {
+    scan(path, m_walk);
+}
+
+void ScanCoordinator::scan(const QByteArray& path, Walk walk) {
     supersede();
     const unsigned changes =
         assign(m_isScanning, true, ScanningChange) |
@@ -162,11 +166,12 @@ void ScanCoordinator::scan(const QByteArray& path) {
     m_generation = walker->generation;
     // Digit grouping of the user's locale, read here on the main thread for the walker.
     const QLocale locale = QLocale::system();
-    walker->thread = std::thread([this, &state = *walker, path, locale, finisher = m_finisher] {
-        Relay relay(this, state);
-        m_walk(path, locale, relay);
-        relay.close(finisher);
-    });
+    walker->thread =
+        std::thread([this, &state = *walker, path, locale, walk = std::move(walk), finisher = m_finisher] {
+            Relay relay(this, state);
+            walk(path, locale, relay);
+            relay.close(finisher);
+        });
     m_walkers.push_back(std::move(walker));
     announce(changes);
 }

@@ -58,6 +58,9 @@ public:
     ~ScanCoordinator() override;
 
     void scan(const QByteArray& path);
+    // A scan whose tree comes from `walk` instead of the coordinator's own walker: an export file's
+    // reader, given the file's path.
+    void scan(const QByteArray& path, Walk walk);
     void cancel();
 
     bool isScanning() const;

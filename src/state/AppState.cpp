@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "exchange/ExportReader.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "scan/ScanCoordinator.h"
@@ -124,6 +125,32 @@ void AppState::scan(const QByteArray& path) {
     m_coordinator->scan(path);
 }
 
+void AppState::openScanFile(const QByteArray& filePath) {
+    setNavigation({});
+    setHoveredNode({});
+    setLastScanDuration(std::nullopt);
+    m_coordinator->scan(filePath,
+                        [](const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) {
+                            ExportReader().read(path, locale, continuation);
+                        });
+}
+
+void AppState::rescan() {
+    const FileNodePtr root = scanRoot();
+    if (!root)
+        return;
+    if (const std::optional<ExportOrigin>& origin = root->tree().exportOrigin())
+        openScanFile(origin->filePath);
+    else
+        scan(root->path());
+}
+
+const std::optional<ExportOrigin>& AppState::exportOrigin() const {
+    static const std::optional<ExportOrigin> none;
+    const FileNodePtr root = scanRoot();
+    return root ? root->tree().exportOrigin() : none;
+}
+
 void AppState::onScanComplete() {
     const FileNodePtr root = m_coordinator->scanResult();
     if (!root)
@@ -175,7 +202,7 @@ const QList<CollectorItem>& AppState::collectorItems() const {
 }
 
 void AppState::addToCollector(const FileNodePtr& node) {
-    if (!node)
+    if (!node || node->tree().exportOrigin())
         return;
     // By path too: an item that stayed collected across a rescan is the same file as its new node.
     const QByteArray path = node->path();
@@ -206,7 +233,7 @@ void AppState::clearCollector() {
 }
 
 void AppState::deleteCollectorItems() {
-    if (m_collectorItems.isEmpty())
+    if (m_collectorItems.isEmpty() || exportOrigin())
         return;
     // What could not be moved stays, with the reason, so that a failure never looks like a success.
     QByteArrayList moved;

@@ -2,6 +2,7 @@
 
 #include "CollectorItem.h"
 #include "NodeLookup.h"
+#include "model/ExportOrigin.h"
 #include "model/FileNodePtr.h"
 
 #include <QByteArray>
@@ -54,6 +55,13 @@ public:
     qsizetype nodeLookupSize() const;
 
     void scan(const QByteArray& path);
+    // Reads the ncdu export at `filePath` as a scan: progress while it reads, then its tree.
+    void openScanFile(const QByteArray& filePath);
+    // Scans the scan root's folder again, or reads its export file again.
+    void rescan();
+    // Where the shown tree was read from, when it came from an export file: its files are on another
+    // machine, so nothing here collects, trashes or reveals them. Nothing for a scan of this machine.
+    const std::optional<ExportOrigin>& exportOrigin() const;
     void onScanComplete();
     void drillDown(const FileNodePtr& node);
     void navigateUp();
@@ -62,7 +70,7 @@ public:
     void goHome();
     void rebuildNodeLookup(const FileNodePtr& from);
 
-    // The deletion collector.
+    // The deletion collector. Nodes of a tree read from an export are not taken.
     const QList<CollectorItem>& collectorItems() const;
     void addToCollector(const FileNodePtr& node);
     void collectNodeByID(const QString& text);
