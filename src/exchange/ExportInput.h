@@ -31,7 +31,7 @@ public:
     // Decompressed bytes may reach this many times the compressed ones, and this many bytes whatever
     // the ratio: ncdu's exports shrink about tenfold.
     static constexpr qint64 MaxExpansion = 1000;
-    static constexpr qint64 FreeExpansion = qint64(256) << 20;
+    static constexpr qint64 FreeExpansion = qint64(16) << 20;
 
 private:
     enum class Format { Unknown, Plain, Gzip, Zstd };

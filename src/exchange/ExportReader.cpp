@@ -39,7 +39,9 @@ class InputStream final {
 public:
     using Ch = char;
 
-    explicit InputStream(ExportInput& input) : m_input(input), m_buffer(ReadChunk, Qt::Uninitialized) {}
+    explicit InputStream(ExportInput& input)
+        : m_input(input), m_buffer(ReadChunk, Qt::Uninitialized), m_next(m_buffer.constData()),
+          m_end(m_next) {}
 
     Ch Peek() { return m_next == m_end && !refill() ? '\0' : *m_next; }
     Ch Take() { return m_next == m_end && !refill() ? '\0' : *m_next++; }
@@ -78,8 +80,8 @@ private:
 
     ExportInput& m_input;
     QByteArray m_buffer;
-    const char* m_next = nullptr;
-    const char* m_end = nullptr;
+    const char* m_next;
+    const char* m_end;
     qint64 m_before = 0; // bytes before the buffer's
     std::size_t m_tokenStart = 0;
     bool m_hasEnded = false;
@@ -355,6 +357,9 @@ bool ExportParser::start(bool isArray) {
             return failAt(QStringLiteral("Not an ncdu export: it does not start with an array"));
         m_state = State::MajorVersion;
         return true;
+    case State::MajorVersion:
+    case State::MinorVersion:
+        return failAt(QStringLiteral("Not an ncdu export: the format version is missing"));
     case State::Metadata:
         if (isArray)
             return failAt(QStringLiteral("Not an ncdu export: the header is not an object"));
