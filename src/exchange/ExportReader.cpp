@@ -592,6 +592,13 @@ bool ExportParser::addEntry(Info&& info) {
     m_totalBytes += std::min(counted, MaxBytes + 1);
     if (m_totalBytes > MaxBytes)
         return failAt(QStringLiteral("The export's sizes add up to more than any disk holds"));
+    if (info.isHardLinked && m_program == "gdu") {
+        // gdu marks a hard link only from the second link of its data on, and the first link gives no
+        // inode: the data is counted where it was first met, so a marked link counts nothing.
+        folder.contents.addFile(info.name, 0, 0, info.modified);
+        countItem(info.name);
+        return true;
+    }
     const quint64 linked =
         info.isHardLinked && info.inode ? linkKey(info.device.value_or(folder.device), *info.inode) : 0;
     folder.contents.addFile(info.name, info.apparentSize, counted, info.modified, linked);
