@@ -41,6 +41,10 @@ AppState::AppState(TrashService& trash, QObject* parent)
         ColorAssigner::assignHueRange(root, 0.0, 360.0, 0);
         root.tree().setColoursAssigned();
     });
+    connect(m_coordinator, &ScanCoordinator::isScanningChanged, this, [this](bool isScanning) {
+        if (!isScanning)
+            openStopped();
+    });
 }
 
 AppState::~AppState() = default;
@@ -119,6 +123,8 @@ qsizetype AppState::nodeLookupSize() const {
 }
 
 void AppState::scan(const QByteArray& path) {
+    m_isOpeningFile = false;
+    setOpenFailure({});
     setNavigation({});
     setHoveredNode({});
     setLastScanDuration(std::nullopt);
@@ -126,6 +132,7 @@ void AppState::scan(const QByteArray& path) {
 }
 
 void AppState::openScanFile(const QByteArray& filePath) {
+    setOpenFailure({});
     setNavigation({});
     setHoveredNode({});
     setLastScanDuration(std::nullopt);
@@ -133,6 +140,28 @@ void AppState::openScanFile(const QByteArray& filePath) {
                         [](const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) {
                             ExportReader().read(path, locale, continuation);
                         });
+    m_isOpeningFile = true;
+}
+
+void AppState::openStopped() {
+    if (!m_isOpeningFile)
+        return;
+    m_isOpeningFile = false;
+    const QList<ScanCoordinator::ScanError>& errors = m_coordinator->errors();
+    if (!m_coordinator->scanResult() && !errors.isEmpty())
+        setOpenFailure(QStringLiteral("Could not open %1: %2")
+                           .arg(QString::fromLocal8Bit(errors.last().path), errors.last().message));
+}
+
+const QString& AppState::openFailure() const {
+    return m_openFailure;
+}
+
+void AppState::setOpenFailure(const QString& failure) {
+    if (m_openFailure == failure)
+        return;
+    m_openFailure = failure;
+    Q_EMIT openFailureChanged();
 }
 
 void AppState::rescan() {

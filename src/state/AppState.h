@@ -62,6 +62,8 @@ public:
     // Where the shown tree was read from, when it came from an export file: its files are on another
     // machine, so nothing here collects, trashes or reveals them. Nothing for a scan of this machine.
     const std::optional<ExportOrigin>& exportOrigin() const;
+    // Why the last export file could not be opened, until the next scan starts; empty otherwise.
+    const QString& openFailure() const;
     void onScanComplete();
     void drillDown(const FileNodePtr& node);
     void navigateUp();
@@ -89,6 +91,7 @@ Q_SIGNALS:
     void showSidebarChanged(bool show);
     void showDetailPanelChanged(bool show);
     void collectorItemsChanged();
+    void openFailureChanged();
 
 private:
     // Replaces the stack and makes its last entry the current root; both change before either
@@ -97,6 +100,9 @@ private:
     void clearHoverAndSelection();
     void setLastScanDuration(std::optional<double> duration);
     void setCollectorItems(QList<CollectorItem> items);
+    void setOpenFailure(const QString& failure);
+    // A reading of an export stopped: without a tree, its last error is why.
+    void openStopped();
 
     TrashService& m_trash;
     ScanCoordinator* const m_coordinator;
@@ -110,6 +116,8 @@ private:
     std::optional<double> m_lastScanDuration;
     bool m_showSidebar = true;
     bool m_showDetailPanel = true;
+    bool m_isOpeningFile = false;
+    QString m_openFailure;
 };
 
 } // namespace orvane
