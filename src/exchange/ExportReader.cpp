@@ -21,6 +21,7 @@
 #include <cassert>
 #include <chrono>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -124,6 +125,14 @@ struct Info {
     bool isNotRegular = false;
     std::optional<quint64> mode;
     OptionalSeconds modified;
+
+    // Ready for the next entry; the name keeps its buffer, so reading a name allocates nothing.
+    void reset() {
+        QByteArray buffer = std::move(name);
+        buffer.truncate(0);
+        *this = Info{};
+        name = std::move(buffer);
+    }
 };
 
 // A folder the reader is in.
@@ -153,16 +162,19 @@ enum class Field {
     Modified
 };
 
-Field fieldNamed(QByteArrayView key) {
-    static const std::pair<QByteArrayView, Field> Fields[] = {
+Field fieldNamed(std::string_view key) {
+    // Sizes and first letters tell most keys apart without a comparison of their bytes.
+    static constexpr std::pair<std::string_view, Field> Fields[] = {
         {"name", Field::Name},         {"asize", Field::ApparentSize},
         {"dsize", Field::DiskSize},    {"dev", Field::Device},
         {"ino", Field::Inode},         {"hlnkc", Field::HardLinked},
         {"nlink", Field::Links},       {"read_error", Field::ReadError},
         {"excluded", Field::Excluded}, {"notreg", Field::NotRegular},
         {"mode", Field::Mode},         {"mtime", Field::Modified}};
+    if (key.empty())
+        return Field::Other;
     for (const auto& [name, field] : Fields) {
-        if (name == key)
+        if (name.size() == key.size() && name[0] == key[0] && name == key)
             return field;
     }
     return Field::Other;
@@ -175,7 +187,8 @@ bool isOtherFileSystem(QByteArrayView excluded) {
 
 // A name a folder can hold: not empty, no "/" or NUL, not "." or "..".
 bool isEntryName(QByteArrayView name) {
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+    const bool isDots = name.size() <= 2 && name.count('.') == name.size();
+    return !isDots && !name.contains('/') && !name.contains('\0');
 }
 
 // The SAX handler: follows the format's structure value by value and writes the tree as it goes.
@@ -340,7 +353,7 @@ bool ExportParser::key(QByteArrayView key) {
     if (m_state == State::InMetadata)
         m_metadataKey = key.toByteArray();
     else if (m_state == State::InInfo)
-        m_field = fieldNamed(key);
+        m_field = fieldNamed(std::string_view(key.data(), std::size_t(key.size())));
     return true;
 }
 
@@ -381,14 +394,14 @@ bool ExportParser::start(bool isArray) {
         }
         if (m_state == State::Root)
             return failAt(QStringLiteral("Not an ncdu export: the tree does not start with a folder"));
-        m_info = Info{};
+        m_info.reset();
         m_infoIsFolder = false;
         m_state = State::InInfo;
         return true;
     case State::FolderInfo:
         if (isArray)
             return failAt(QStringLiteral("Not an ncdu export: a folder does not start with its info"));
-        m_info = Info{};
+        m_info.reset();
         m_infoIsFolder = true;
         m_state = State::InInfo;
         return true;
@@ -460,7 +473,8 @@ bool ExportParser::infoValue(const Scalar& value) {
     case Field::Name:
         if (value.type != Scalar::Type::String)
             return failAt(QStringLiteral("The export has a name that is no text"));
-        m_info.name = value.text.toByteArray();
+        m_info.name.truncate(0);
+        m_info.name.append(value.text);
         m_info.hasName = true;
         return true;
     case Field::ApparentSize:
