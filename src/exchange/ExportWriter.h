@@ -2,15 +2,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
 
 #include <optional>
 
 namespace orvane {
 
-// Writes an ncdu JSON export (format 1.2, as ncdu 1.16 and later write it) to a descriptor, entry by
-// entry as a walk meets them: a folder's info when the walk enters it, its files, then its end. Names
-// are written as their bytes, with only what JSON requires escaped, as ncdu does.
+// Writes the text of an ncdu JSON export (format 1.2, as ncdu 1.16 and later write it) entry by entry
+// as a walk meets them: a folder's info when the walk enters it, its files, then its end. Names are
+// written as their bytes, with only what JSON requires escaped, as ncdu does. The text gathers until
+// it is taken; several writers may write parts of one export (see skipEntry()).
 class ExportWriter final {
 public:
     // What one entry's info object holds; absent fields are not written.
@@ -29,19 +29,20 @@ public:
         bool isOtherFileSystem = false;
     };
 
-    // Writes to `fd`, which stays open.
-    explicit ExportWriter(int fd);
-    ExportWriter(const ExportWriter&) = delete;
-    ExportWriter& operator=(const ExportWriter&) = delete;
+    // The text before the root folder: the format, the program that writes and when it does, in
+    // seconds since 1970.
+    static QByteArray header(QByteArrayView program, QByteArrayView version, qint64 timestamp);
+    // The text after it.
+    static QByteArray footer() { return "]\n"; }
 
-    // The header: the program that writes and when it does, in seconds since 1970.
-    void begin(QByteArrayView program, QByteArrayView version, qint64 timestamp);
     void openFolder(const Info& info);
     void closeFolder();
     void addEntry(const Info& info);
-    // Ends the document and writes what is buffered. False when any write failed (see error()).
-    bool end();
-    const QString& error() const { return m_error; }
+    // An entry that another writer writes comes here: only what separates it is written.
+    void skipEntry() { separate(); }
+
+    qsizetype size() const { return m_text.size(); }
+    QByteArray takeText() { return std::exchange(m_text, {}); }
 
     // `name` as a JSON string's content: the escapes JSON needs, every other byte as it is.
     static void appendEscaped(QByteArray& out, QByteArrayView name);
@@ -50,13 +51,9 @@ private:
     void appendInfo(const Info& info);
     void appendNumber(QByteArrayView key, quint64 value);
     void separate();
-    void flushIfFull();
-    bool flush();
 
-    const int m_fd;
-    QByteArray m_buffer;
+    QByteArray m_text;
     bool m_needsComma = false;
-    QString m_error;
 };
 
 } // namespace orvane

@@ -3,14 +3,21 @@
 #include "ExportWriter.h"
 #include "scan/DirectoryListing.h"
 #include "scan/DirectoryWalk.h"
+#include "scan/ParallelFileScanner.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -18,153 +25,340 @@ namespace orvane {
 namespace {
 
 constexpr qint64 ProgressInterval = 200;
+// A folder deeper than this is walked by the task that met it: another task would open it by its
+// whole path, which may exceed what the kernel takes.
+constexpr qsizetype LongestSpawnedPath = 2048;
 
-// One export's walk and writer.
-class ExportPass final {
+QString systemError() {
+    return DirectoryListing::systemErrorText(errno);
+}
+
+// The text of one subtree's export as one task writes it: pieces of text, with the subtrees that
+// other tasks write between them.
+struct Fragment {
+    struct Part {
+        QByteArray text;
+        std::unique_ptr<Fragment> child;
+    };
+    std::vector<Part> parts; // the task's own until it is done
+    bool isDone = false;     // guarded by ParallelExport::m_mutex
+};
+
+// A folder whose subtree one task walks and writes.
+struct Task {
+    Fragment* fragment = nullptr;
+    QByteArray path;
+    QByteArray name;
+    std::vector<quint64> ancestorInodes;
+    bool isRoot = false;
+};
+
+// One export: workers take subtrees from a queue and write their text; a folder they meet becomes a
+// task of its own while others wait for work, else they walk it themselves. The calling thread
+// writes the fragments in the walk's order as they are done, so memory holds only what is written
+// ahead of that order.
+class ParallelExport final {
 public:
-    ExportPass(const QByteArray& folder, int fd, const FolderExporter::Observer& observer)
-        : m_folder(folder), m_observer(observer), m_walk(folder), m_writer(fd),
+    ParallelExport(const QByteArray& folder, int fd, const FolderExporter::Observer& observer, int threads)
+        : m_folder(folder), m_fd(fd), m_observer(observer), m_threads(threads),
           m_hasRealBlockCounts(DirectoryListing::hasRealBlockCounts(folder.constData())) {}
 
     FolderExporter::Result run();
 
 private:
-    void error(const QString& message) {
-        if (m_observer.onError)
-            m_observer.onError(m_walk.path(), message);
-    }
-    void countItem(bool isFile) {
-        if (++m_result.itemCount % ProgressInterval == 0 && isFile && m_observer.onProgress)
-            m_observer.onProgress(m_result.itemCount, m_walk.path());
-    }
-    void enter(const DirectoryWalk::Entry& entry);
-    // Ends the innermost folder; true when it was the root.
-    bool leave();
+    void work();
+    void exportSubtree(const Task& task);
+    // Whether a folder met by a walk is better given to another worker.
+    bool isWorkWanted() const;
+    void enqueue(Task task);
+    void finishFragment(Fragment& fragment);
+    // Writes the fragments in order; false when a write failed or the export stopped.
+    bool writeInOrder(Fragment& root);
+    bool writeText(QByteArrayView text);
+    void stop(const QString& failure);
+    bool isStopped() const;
+
+    void report(const QByteArray& path, const QString& message);
+    void countItem(bool isFile, const DirectoryWalk& walk);
     ExportWriter::Info fileInfo(const DirectoryWalk::Entry& entry) const;
 
     const QByteArray& m_folder;
+    const int m_fd;
     const FolderExporter::Observer& m_observer;
-    DirectoryWalk m_walk;
-    ExportWriter m_writer;
+    const int m_threads;
     const bool m_hasRealBlockCounts;
-    quint64 m_rootDevice = 0;
-    // For each folder the walk is in: whether it is another file system's, written as one entry.
-    std::vector<bool> m_open;
-    FolderExporter::Result m_result;
+    quint64 m_rootDevice = 0; // written by the root's task before it hands out any other
+
+    std::mutex m_mutex;
+    // Tells the workers of tasks and of the end, and the writing thread of fragments done.
+    std::condition_variable m_workChanged;
+    std::condition_variable m_fragmentsChanged;
+    std::deque<Task> m_queue;
+    // Workers waiting for a task, and tasks waiting for a worker: written under m_mutex, read without
+    // it by walks that ask whether to hand a folder over.
+    std::atomic<int> m_idle = 0;
+    std::atomic<int> m_queued = 0;
+    // Cancelled, or a write failed: the workers give up.
+    std::atomic<bool> m_isStopped = false;
+    bool m_isOver = false; // no task is left: the workers end
+    int m_running = 0;     // tasks queued or being walked
+    QString m_failure;
+    bool m_isRootWritten = false;
+
+    std::mutex m_reportMutex; // the observer hears from one thread at a time
+    std::atomic<qint64> m_itemCount = 0;
 };
 
-FolderExporter::Result ExportPass::run() {
-    using Kind = DirectoryWalk::Kind;
-    if (const int error = m_walk.openError()) {
-        m_result.error =
-            QStringLiteral("Failed to open directory: ") + DirectoryListing::systemErrorText(error);
-        return m_result;
+FolderExporter::Result ParallelExport::run() {
+    FolderExporter::Result result;
+    if (m_folder.isEmpty()) {
+        result.error =
+            QStringLiteral("Failed to open directory: ") + DirectoryListing::systemErrorText(ENOENT);
+        return result;
     }
-    m_writer.begin("orvane", ORVANE_VERSION, qint64(std::time(nullptr)));
-    while (const DirectoryWalk::Entry* entry = m_walk.next()) {
-        if (m_observer.isCancelled && m_observer.isCancelled()) {
-            m_result.isCancelled = true;
-            m_result.error = QStringLiteral("The export was cancelled");
-            return m_result;
+    Fragment root;
+    enqueue({&root, m_folder, m_folder, {}, true});
+    std::vector<std::thread> workers;
+    for (int i = 0; i < m_threads; ++i)
+        workers.emplace_back([this] { work(); });
+    const bool isWritten =
+        writeText(ExportWriter::header("orvane", ORVANE_VERSION, qint64(std::time(nullptr)))) &&
+        writeInOrder(root) && writeText(ExportWriter::footer());
+    if (!isWritten)
+        stop(QStringLiteral("The export could not be written: ") + systemError());
+    for (std::thread& worker : workers)
+        worker.join();
+    result.itemCount = m_itemCount;
+    const std::lock_guard lock(m_mutex);
+    result.isCancelled = m_isStopped && m_failure.isEmpty();
+    result.isComplete = isWritten && !m_isStopped && m_isRootWritten;
+    if (!result.isComplete)
+        result.error = result.isCancelled    ? QStringLiteral("The export was cancelled")
+                       : m_failure.isEmpty() ? QStringLiteral("Not a folder")
+                                             : m_failure;
+    return result;
+}
+
+void ParallelExport::work() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        ++m_idle;
+        m_workChanged.wait(lock, [this] { return !m_queue.empty() || m_isOver || m_isStopped; });
+        --m_idle;
+        if (m_queue.empty())
+            return;
+        const Task task = std::move(m_queue.front());
+        m_queue.pop_front();
+        --m_queued;
+        lock.unlock();
+        exportSubtree(task);
+        lock.lock();
+        if (--m_running == 0) {
+            m_isOver = true;
+            m_workChanged.notify_all();
         }
-        bool isRootDone = false;
+    }
+}
+
+void ParallelExport::enqueue(Task task) {
+    const std::lock_guard lock(m_mutex);
+    ++m_running;
+    m_queue.push_back(std::move(task));
+    ++m_queued;
+    m_workChanged.notify_one();
+}
+
+bool ParallelExport::isWorkWanted() const {
+    return m_queued.load(std::memory_order_relaxed) < m_idle.load(std::memory_order_relaxed);
+}
+
+void ParallelExport::finishFragment(Fragment& fragment) {
+    const std::lock_guard lock(m_mutex);
+    fragment.isDone = true;
+    m_fragmentsChanged.notify_one();
+}
+
+void ParallelExport::stop(const QString& failure) {
+    const std::lock_guard lock(m_mutex);
+    if (!m_isStopped && m_failure.isEmpty())
+        m_failure = failure;
+    m_isStopped = true;
+    m_workChanged.notify_all();
+    m_fragmentsChanged.notify_one();
+}
+
+bool ParallelExport::isStopped() const {
+    return m_isStopped || (m_observer.isCancelled && m_observer.isCancelled());
+}
+
+void ParallelExport::report(const QByteArray& path, const QString& message) {
+    if (!m_observer.onError)
+        return;
+    const std::lock_guard lock(m_reportMutex);
+    m_observer.onError(path, message);
+}
+
+void ParallelExport::countItem(bool isFile, const DirectoryWalk& walk) {
+    const qint64 count = m_itemCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (isFile && count % ProgressInterval == 0 && m_observer.onProgress) {
+        const std::lock_guard lock(m_reportMutex);
+        m_observer.onProgress(count, walk.path());
+    }
+}
+
+void ParallelExport::exportSubtree(const Task& task) {
+    using Kind = DirectoryWalk::Kind;
+    DirectoryWalk walk(task.path, task.ancestorInodes);
+    ExportWriter writer;
+    Fragment& fragment = *task.fragment;
+    // For each folder the walk is in: whether its end is written elsewhere (another file system's
+    // mount point, written as one entry, or a folder handed to another task).
+    std::vector<bool> open;
+    bool isSubtreeWritten = false;
+    while (!isSubtreeWritten) {
+        const DirectoryWalk::Entry* entry = walk.next();
+        if (!entry)
+            break;
+        if (isStopped()) {
+            stop({});
+            break;
+        }
+        ExportWriter::Info info;
+        info.name = open.empty() ? QByteArrayView(task.name) : entry->name;
+        info.modified = entry->status.modified;
         switch (entry->kind) {
         case Kind::DirectoryEntered:
-            enter(*entry);
+            if (open.empty()) {
+                if (task.isRoot) {
+                    m_rootDevice = entry->status.device;
+                    info.device = m_rootDevice;
+                }
+                writer.openFolder(info);
+                open.push_back(false);
+            } else if (entry->status.device != m_rootDevice) {
+                // The walk enters another file system's mount point and leaves it at once.
+                info.isOtherFileSystem = true;
+                writer.addEntry(info);
+                open.push_back(true);
+            } else if (walk.path().size() <= LongestSpawnedPath && isWorkWanted()) {
+                writer.skipEntry();
+                auto child = std::make_unique<Fragment>();
+                Fragment* childFragment = child.get();
+                fragment.parts.push_back({writer.takeText(), std::move(child)});
+                // Its own inode is the branch's last: the folders above it are its ancestors.
+                std::vector<quint64> ancestors = walk.branchInodes();
+                ancestors.pop_back();
+                enqueue({childFragment, walk.path(), entry->name.toByteArray(), std::move(ancestors), false});
+                walk.skipContents();
+                open.push_back(true);
+            } else {
+                writer.openFolder(info);
+                open.push_back(false);
+            }
             break;
-        case Kind::DirectoryUnreadable: {
-            error(QStringLiteral("Permission denied"));
-            ExportWriter::Info info;
-            info.name = m_open.empty() ? QByteArrayView(m_folder) : entry->name;
+        case Kind::DirectoryUnreadable:
+            report(walk.path(), QStringLiteral("Permission denied"));
             info.hasReadError = true;
-            info.modified = entry->status.modified;
-            m_writer.openFolder(info);
-            m_writer.closeFolder();
-            isRootDone = m_open.empty();
-            if (!isRootDone)
-                countItem(false);
+            writer.openFolder(info);
+            writer.closeFolder();
+            if (open.empty())
+                isSubtreeWritten = true;
+            else
+                countItem(false, walk);
             break;
-        }
         case Kind::DirectoryFailed:
             // What was listed is written already; the folder ends there.
-            error(DirectoryListing::systemErrorText(entry->error));
-            isRootDone = leave();
-            break;
+            report(walk.path(), DirectoryListing::systemErrorText(entry->error));
+            [[fallthrough]];
         case Kind::DirectoryLeft:
-            isRootDone = leave();
+            if (!open.back())
+                writer.closeFolder();
+            open.pop_back();
+            if (open.empty())
+                isSubtreeWritten = true;
+            else
+                countItem(false, walk);
             break;
-        case Kind::Error: {
-            error(DirectoryListing::systemErrorText(entry->error));
-            ExportWriter::Info info;
-            info.name = entry->name;
+        case Kind::Error:
+            report(walk.path(), DirectoryListing::systemErrorText(entry->error));
             info.hasReadError = true;
-            if (!m_open.empty())
-                m_writer.addEntry(info);
+            if (!open.empty())
+                writer.addEntry(info);
             break;
-        }
-        case Kind::Symlink: {
-            ExportWriter::Info info;
-            info.name = entry->name;
+        case Kind::Symlink:
             info.isNotRegular = true;
-            if (!m_open.empty())
-                m_writer.addEntry(info);
-            countItem(false);
+            info.modified.reset();
+            if (!open.empty())
+                writer.addEntry(info);
+            countItem(false, walk);
             break;
-        }
         case Kind::File:
-            if (!m_open.empty())
-                m_writer.addEntry(fileInfo(*entry));
-            countItem(true);
+            if (!open.empty())
+                writer.addEntry(fileInfo(*entry));
+            countItem(true, walk);
             break;
         }
-        if (isRootDone) {
-            m_result.isComplete = m_writer.end();
-            if (!m_result.isComplete)
-                m_result.error = QStringLiteral("The export could not be written: ") + m_writer.error();
-            return m_result;
+    }
+    if (task.isRoot) {
+        const std::lock_guard lock(m_mutex);
+        m_isRootWritten = isSubtreeWritten;
+    } else if (!isSubtreeWritten && open.empty()) {
+        // The folder went away since its parent listed it: its place says so.
+        ExportWriter::Info info;
+        info.name = task.name;
+        info.hasReadError = true;
+        writer.addEntry(info);
+        report(task.path, DirectoryListing::systemErrorText(ENOENT));
+    }
+    // A stopped walk leaves its folders open: the export is not written then.
+    fragment.parts.push_back({writer.takeText(), nullptr});
+    finishFragment(fragment);
+}
+
+bool ParallelExport::writeInOrder(Fragment& root) {
+    // Each fragment with the next of its parts to write.
+    std::vector<std::pair<Fragment*, std::size_t>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto& [fragment, next] = pending.back();
+        {
+            std::unique_lock lock(m_mutex);
+            m_fragmentsChanged.wait(lock, [&] { return fragment->isDone || m_isStopped; });
+            if (!fragment->isDone)
+                return false;
         }
-        if (!m_writer.error().isEmpty()) {
-            m_result.error = QStringLiteral("The export could not be written: ") + m_writer.error();
-            return m_result;
+        if (next == fragment->parts.size()) {
+            pending.pop_back();
+            // The written subtree's text goes now.
+            if (!pending.empty())
+                pending.back().first->parts[pending.back().second - 1].child.reset();
+            continue;
         }
+        Fragment::Part& part = fragment->parts[next++];
+        if (!writeText(part.text))
+            return false;
+        part.text = QByteArray();
+        if (part.child)
+            pending.emplace_back(part.child.get(), 0);
     }
-    m_result.error = m_open.empty() ? QStringLiteral("Not a folder") : QStringLiteral("The walk ended early");
-    return m_result;
+    return true;
 }
 
-void ExportPass::enter(const DirectoryWalk::Entry& entry) {
-    ExportWriter::Info info;
-    info.modified = entry.status.modified;
-    if (m_open.empty()) {
-        m_rootDevice = entry.status.device;
-        info.name = m_folder;
-        info.device = m_rootDevice;
-    } else {
-        info.name = entry.name;
+bool ParallelExport::writeText(QByteArrayView text) {
+    const char* data = text.data();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, std::size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        data += written;
+        left -= written;
     }
-    // The walk enters another file system's mount point and leaves it at once.
-    const bool isOtherFileSystem = entry.status.device != m_rootDevice;
-    m_open.push_back(isOtherFileSystem);
-    if (isOtherFileSystem) {
-        info.isOtherFileSystem = true;
-        m_writer.addEntry(info);
-    } else {
-        m_writer.openFolder(info);
-    }
+    return true;
 }
 
-bool ExportPass::leave() {
-    const bool isOtherFileSystem = m_open.back();
-    m_open.pop_back();
-    if (!isOtherFileSystem)
-        m_writer.closeFolder();
-    if (m_open.empty())
-        return true;
-    countItem(false);
-    return false;
-}
-
-ExportWriter::Info ExportPass::fileInfo(const DirectoryWalk::Entry& entry) const {
+ExportWriter::Info ParallelExport::fileInfo(const DirectoryWalk::Entry& entry) const {
     const DirectoryListing::Status& status = entry.status;
     ExportWriter::Info info;
     info.name = entry.name;
@@ -180,14 +374,10 @@ ExportWriter::Info ExportPass::fileInfo(const DirectoryWalk::Entry& entry) const
     return info;
 }
 
-QString systemError() {
-    return DirectoryListing::systemErrorText(errno);
-}
-
 } // namespace
 
 FolderExporter::Result FolderExporter::write(const QByteArray& folder, int fd, const Observer& observer) {
-    return ExportPass(folder, fd, observer).run();
+    return ParallelExport(folder, fd, observer, ParallelFileScanner::defaultThreadCount()).run();
 }
 
 FolderExporter::Result FolderExporter::writeFile(const QByteArray& folder, const QByteArray& outputPath,

@@ -182,6 +182,38 @@ private Q_SLOTS:
         QCOMPARE(opened(exportFile), scanned(m_dir.path()));
     }
 
+    // Folders handed to other workers keep what a walk knows of their branch: a bind mount of an
+    // ancestor is not entered, and a chain deeper than any path the kernel opens is exported whole.
+    void exportsHostileBranches() {
+        ScratchDir dir;
+        QVERIFY(dir.makeFile("a/b/c/file", 0) && dir.makeDir("a/b/c/loop"));
+        QVERIFY(writeBytes(dir.filePath("a/b/c/file"), 100));
+        // Made from descriptors: the deeper paths are longer than the kernel takes.
+        QVERIFY(dir.makeDir("deep"));
+        int fd = open(dir.filePath("deep").constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        for (int level = 0; level < 300 && fd >= 0; ++level) {
+            if (level % 50 == 0) {
+                const int file = openat(fd, "file", O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+                QVERIFY(file >= 0 && test::Fixtures::fill(file, level + 1));
+                close(file);
+            }
+            QCOMPARE(mkdirat(fd, "level-of-a-long-chain", 0755), 0);
+            const int next =
+                openat(fd, "level-of-a-long-chain", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            close(fd);
+            fd = next;
+        }
+        QVERIFY(fd >= 0);
+        close(fd);
+        const test::ScopedMount loop = test::ScopedMount::bind(dir.filePath("a"), dir.filePath("a/b/c/loop"));
+        if (!loop.isMounted())
+            qInfo("the bind mount needs root: only the chain is tried");
+        const QByteArray exportFile = m_out.filePath("branches.json");
+        const FolderExporter::Result result = FolderExporter::writeFile(dir.path(), exportFile);
+        QVERIFY2(result.isComplete, qPrintable(result.error));
+        QCOMPARE(opened(exportFile), scanned(dir.path()));
+    }
+
     // A failed export leaves the file it was to replace as it was, and nothing beside it.
     void failedExportKeepsTheOldFile() {
         ScratchDir out;
