@@ -7,6 +7,7 @@
 #include "Fixtures.h"
 #include "Process.h"
 #include "ScratchDir.h"
+#include "TreeChecks.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -334,17 +335,7 @@ private Q_SLOTS:
             if (!outcome.tree)
                 continue;
             ++completed;
-            std::vector<const FileNode*> pending{outcome.tree.get()};
-            while (!pending.empty()) {
-                const FileNode* node = pending.back();
-                pending.pop_back();
-                quint64 sum = 0;
-                for (const FileNode* child : node->children()) {
-                    sum += child->size();
-                    pending.push_back(child);
-                }
-                QVERIFY2(!node->isDirectory() || sum == node->size(), mutant.constData());
-            }
+            QVERIFY2(!test::folderNotAddingUp(*outcome.tree), mutant.constData());
         }
         // Mutations that keep the file readable are part of what is tried.
         QVERIFY2(completed > 100, QByteArray::number(completed));
