@@ -86,26 +86,28 @@ private Q_SLOTS:
     }
 
     // Orvane's export of the fixture, read back by Orvane, is the tree a scan makes, as a user who
-    // cannot read the locked folder sees both.
+    // cannot read the locked folder sees both. The export runs in a process of that user's: its
+    // workers are threads, which a forked child of this process should not start.
     void roundTripEqualsScan() {
         const QByteArray exportFile = m_out.filePath("orvane.json");
-        const std::optional<QByteArray> trees = test::Unprivileged::run([&] {
-            const FolderExporter::Result result = FolderExporter::writeFile(m_dir.path(), exportFile);
-            if (!result.isComplete)
-                return "export failed: " + result.error.toUtf8();
-            return scanned(m_dir.path()) + "--\n" + opened(exportFile);
-        });
-        QVERIFY(trees);
-        QVERIFY2(trees->contains("--\n"), trees->constData());
-        const QByteArray scan = trees->first(trees->indexOf("--\n"));
-        const QByteArray read = trees->sliced(trees->indexOf("--\n") + 3);
-        QCOMPARE(read, scan);
+        const std::optional<QByteArray> scan = test::Unprivileged::run([&] { return scanned(m_dir.path()); });
+        QVERIFY(scan);
+        QStringList command{QStringLiteral(ORVANE_EXECUTABLE), "--export", QFile::decodeName(exportFile),
+                            QFile::decodeName(m_dir.path())};
+        if (geteuid() == 0)
+            command = QStringList{QStringLiteral("--reuid=%1").arg(test::Unprivileged::uid()),
+                                  QStringLiteral("--regid=%1").arg(test::Unprivileged::uid()), "--clear-groups"} +
+                      command;
+        const QString program = geteuid() == 0 ? QStringLiteral("setpriv") : command.takeFirst();
+        const test::ProcessResult orvane = test::runProcess(program, command);
+        QVERIFY2(orvane.succeeded(), orvane.errors.constData());
+        QCOMPARE(opened(exportFile), *scan);
         // The fixture shows what it is meant to.
-        QVERIFY2(scan.contains("locked/ size=0 restricted"), scan.constData());
-        QVERIFY2(scan.contains("hard size=0 counted-at=") || scan.contains("original size=0 counted-at="),
-                 scan.constData());
-        QVERIFY2(scan.contains("sparse size=4096 length=10000000"), scan.constData());
-        QVERIFY2(scan.contains("10 other files size="), scan.constData());
+        QVERIFY2(scan->contains("locked/ size=0 restricted"), scan->constData());
+        QVERIFY2(scan->contains("hard size=0 counted-at=") || scan->contains("original size=0 counted-at="),
+                 scan->constData());
+        QVERIFY2(scan->contains("sparse size=4096 length=10000000"), scan->constData());
+        QVERIFY2(scan->contains("10 other files size="), scan->constData());
     }
 
     // An export written by ncdu, with or without its extended fields, opens to the tree a scan of the
