@@ -20,8 +20,12 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -34,19 +38,96 @@ constexpr qsizetype ReadChunk = 256 * 1024;
 constexpr quint64 MaxBytes = quint64(1) << 62;
 constexpr quint64 MaxFormatVersion = 10'000;
 
+// Reads and decompresses the input on a thread of its own, a few chunks ahead of the parser, so that
+// the parser never waits for the file or the decompressor.
+class PrefetchedInput final {
+public:
+    static constexpr std::size_t ChunksAhead = 4;
+
+    explicit PrefetchedInput(ExportInput& input) : m_input(input), m_thread([this] { produce(); }) {}
+    ~PrefetchedInput() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_isStopped = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    PrefetchedInput(const PrefetchedInput&) = delete;
+    PrefetchedInput& operator=(const PrefetchedInput&) = delete;
+
+    // The next chunk, valid until the next call; empty at the end or on a failure (hasFailed()).
+    QByteArrayView next() {
+        std::unique_lock lock(m_mutex);
+        if (!m_current.isEmpty())
+            m_spare.push_back(std::move(m_current));
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_hasEnded; });
+        if (m_ready.empty())
+            return {};
+        m_current = std::move(m_ready.front());
+        m_ready.pop_front();
+        return m_current;
+    }
+    // Once next() gave the end.
+    bool hasFailed() const {
+        const std::lock_guard lock(m_mutex);
+        return m_hasFailed;
+    }
+
+private:
+    void produce() {
+        while (true) {
+            QByteArray chunk;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_isStopped || m_ready.size() < ChunksAhead; });
+                if (m_isStopped)
+                    return;
+                if (!m_spare.empty()) {
+                    chunk = std::move(m_spare.back());
+                    m_spare.pop_back();
+                }
+            }
+            chunk.resize(ReadChunk);
+            const qsizetype got = m_input.read(chunk.data(), chunk.size());
+            const std::lock_guard lock(m_mutex);
+            if (got <= 0) {
+                m_hasFailed = got < 0;
+                m_hasEnded = true;
+                m_changed.notify_all();
+                return;
+            }
+            chunk.resize(got);
+            m_ready.push_back(std::move(chunk));
+            m_changed.notify_all();
+        }
+    }
+
+    ExportInput& m_input;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Guarded by m_mutex, as are the flags.
+    std::deque<QByteArray> m_ready;
+    std::vector<QByteArray> m_spare;
+    bool m_hasEnded = false;
+    bool m_hasFailed = false;
+    bool m_isStopped = false;
+    QByteArray m_current; // the parser's own
+    std::thread m_thread;
+};
+
 // The export's decompressed bytes as RapidJSON reads them. It also bounds what one token may take:
 // past MaxTokenBytes since the parser last reported a value, the input seems to end.
 class InputStream final {
 public:
     using Ch = char;
 
-    explicit InputStream(ExportInput& input)
-        : m_input(input), m_buffer(ReadChunk, Qt::Uninitialized), m_next(m_buffer.constData()),
-          m_end(m_next) {}
+    explicit InputStream(PrefetchedInput& input) : m_input(input) {}
 
     Ch Peek() { return m_next == m_end && !refill() ? '\0' : *m_next; }
     Ch Take() { return m_next == m_end && !refill() ? '\0' : *m_next++; }
-    std::size_t Tell() const { return std::size_t(m_before + (m_next - m_buffer.constData())); }
+    std::size_t Tell() const { return std::size_t(m_before + (m_next - m_begin)); }
     // Only for parsing in place, which is not used.
     Ch* PutBegin() { return nullptr; }
     void Put(Ch) {}
@@ -67,23 +148,23 @@ private:
             m_isTokenTooLong = m_hasEnded = true;
             return false;
         }
-        m_before += m_end - m_buffer.constData();
-        const qsizetype got = m_input.read(m_buffer.data(), m_buffer.size());
-        m_next = m_end = m_buffer.constData();
-        if (got <= 0) {
-            m_hasFailed = got < 0;
+        m_before += m_end - m_begin;
+        const QByteArrayView chunk = m_input.next();
+        m_begin = m_next = chunk.data();
+        m_end = m_begin + chunk.size();
+        if (chunk.isEmpty()) {
+            m_hasFailed = m_input.hasFailed();
             m_hasEnded = true;
             return false;
         }
-        m_end += got;
         return true;
     }
 
-    ExportInput& m_input;
-    QByteArray m_buffer;
-    const char* m_next;
-    const char* m_end;
-    qint64 m_before = 0; // bytes before the buffer's
+    PrefetchedInput& m_input;
+    const char* m_begin = nullptr;
+    const char* m_next = nullptr;
+    const char* m_end = nullptr;
+    qint64 m_before = 0; // bytes before the chunk's
     std::size_t m_tokenStart = 0;
     bool m_hasEnded = false;
     bool m_isTokenTooLong = false;
@@ -301,6 +382,7 @@ private:
 
     QString m_program;
     QString m_programVersion;
+    bool m_isFromGdu = false;
     std::optional<qint64> m_timestamp;
 
     std::shared_ptr<FileTree> m_tree;
@@ -435,9 +517,10 @@ bool ExportParser::end(bool isArray) {
 }
 
 bool ExportParser::metadataValue(const Scalar& value) {
-    if (value.type == Scalar::Type::String && m_metadataKey == "progname")
+    if (value.type == Scalar::Type::String && m_metadataKey == "progname") {
         m_program = QString::fromUtf8(prefix(value.text, 200));
-    else if (value.type == Scalar::Type::String && m_metadataKey == "progver")
+        m_isFromGdu = value.text == "gdu";
+    } else if (value.type == Scalar::Type::String && m_metadataKey == "progver")
         m_programVersion = QString::fromUtf8(prefix(value.text, 200));
     else if (value.type == Scalar::Type::Unsigned && m_metadataKey == "timestamp" &&
              value.number < quint64(1) << 40)
@@ -606,7 +689,7 @@ bool ExportParser::addEntry(Info&& info) {
     m_totalBytes += std::min(counted, MaxBytes + 1);
     if (m_totalBytes > MaxBytes)
         return failAt(QStringLiteral("The export's sizes add up to more than any disk holds"));
-    if (info.isHardLinked && m_program == "gdu") {
+    if (info.isHardLinked && m_isFromGdu) {
         // gdu marks a hard link only from the second link of its data on, and the first link gives no
         // inode: the data is counted where it was first met, so a marked link counts nothing.
         folder.contents.addFile(info.name, 0, 0, info.modified);
@@ -690,7 +773,8 @@ void ExportReader::read(ExportInput& input, const QByteArray& filePath, const QL
     const auto start = std::chrono::steady_clock::now();
     ScanEvent last{ScanEvent::Cancelled{}};
     {
-        InputStream stream(input);
+        PrefetchedInput prefetched(input);
+        InputStream stream(prefetched);
         ExportParser parser(stream, filePath, locale, continuation);
         rapidjson::Reader reader;
         // Iterative: nesting takes heap, not stack. Names are bytes: no check of their encoding.
