@@ -21,6 +21,7 @@
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -243,22 +244,34 @@ enum class Field {
     Modified
 };
 
+// Compares with a literal of a length known here, which the compiler does without a call.
+template <std::size_t Size> bool is(std::string_view key, const char (&literal)[Size]) {
+    return std::memcmp(key.data(), literal, Size - 1) == 0;
+}
+
 Field fieldNamed(std::string_view key) {
-    // Sizes and first letters tell most keys apart without a comparison of their bytes.
-    static constexpr std::pair<std::string_view, Field> Fields[] = {
-        {"name", Field::Name},         {"asize", Field::ApparentSize},
-        {"dsize", Field::DiskSize},    {"dev", Field::Device},
-        {"ino", Field::Inode},         {"hlnkc", Field::HardLinked},
-        {"nlink", Field::Links},       {"read_error", Field::ReadError},
-        {"excluded", Field::Excluded}, {"notreg", Field::NotRegular},
-        {"mode", Field::Mode},         {"mtime", Field::Modified}};
-    if (key.empty())
+    // By length first: this runs for every field of every entry.
+    switch (key.size()) {
+    case 3:
+        return is(key, "dev") ? Field::Device : is(key, "ino") ? Field::Inode : Field::Other;
+    case 4:
+        return is(key, "name") ? Field::Name : is(key, "mode") ? Field::Mode : Field::Other;
+    case 5:
+        return is(key, "asize")   ? Field::ApparentSize
+               : is(key, "dsize") ? Field::DiskSize
+               : is(key, "mtime") ? Field::Modified
+               : is(key, "hlnkc") ? Field::HardLinked
+               : is(key, "nlink") ? Field::Links
+                                  : Field::Other;
+    case 6:
+        return is(key, "notreg") ? Field::NotRegular : Field::Other;
+    case 8:
+        return is(key, "excluded") ? Field::Excluded : Field::Other;
+    case 10:
+        return is(key, "read_error") ? Field::ReadError : Field::Other;
+    default:
         return Field::Other;
-    for (const auto& [name, field] : Fields) {
-        if (name.size() == key.size() && name[0] == key[0] && name == key)
-            return field;
     }
-    return Field::Other;
 }
 
 // Exclusions that stand for another file system: a walk makes an empty folder of its mount point.
