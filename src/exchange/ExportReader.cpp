@@ -646,7 +646,11 @@ bool ExportParser::openFolder(Info&& info) {
     } else {
         if (!isEntryName(info.name))
             return failAt(QStringLiteral("The export has a name that no file can have"));
-        m_path = pathOf(info.name);
+        // Appended in place: a copy of the branch's path at every level would cost time and memory
+        // quadratic in the depth.
+        if (!m_path.endsWith('/'))
+            m_path.append('/');
+        m_path.append(info.name);
         folder.name = std::move(info.name);
         folder.device = info.device.value_or(m_open.back().device);
     }
