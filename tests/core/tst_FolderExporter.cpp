@@ -8,6 +8,8 @@
 #include "ScratchDir.h"
 #include "Unprivileged.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -86,28 +88,43 @@ private Q_SLOTS:
     }
 
     // Orvane's export of the fixture, read back by Orvane, is the tree a scan makes, as a user who
-    // cannot read the locked folder sees both. The export runs in a process of that user's: its
-    // workers are threads, which a forked child of this process should not start.
+    // cannot read the locked folder sees both: the same items, nodes and bytes, the locked folder
+    // restricted. Both run in processes of that user's (the exporter's workers are threads, which a
+    // forked child of this process should not start); the whole tree is compared by the tests below.
     void roundTripEqualsScan() {
         const QByteArray exportFile = m_out.filePath("orvane.json");
-        const std::optional<QByteArray> scan = test::Unprivileged::run([&] { return scanned(m_dir.path()); });
-        QVERIFY(scan);
-        QStringList command{QStringLiteral(ORVANE_EXECUTABLE), "--export", QFile::decodeName(exportFile),
-                            QFile::decodeName(m_dir.path())};
-        if (geteuid() == 0)
-            command = QStringList{QStringLiteral("--reuid=%1").arg(test::Unprivileged::uid()),
-                                  QStringLiteral("--regid=%1").arg(test::Unprivileged::uid()), "--clear-groups"} +
-                      command;
-        const QString program = geteuid() == 0 ? QStringLiteral("setpriv") : command.takeFirst();
-        const test::ProcessResult orvane = test::runProcess(program, command);
+        const auto asUser = [](QStringList command) {
+            if (geteuid() != 0) {
+                const QString program = command.takeFirst();
+                return test::runProcess(program, command);
+            }
+            const QString user = QString::number(test::Unprivileged::uid());
+            return test::runProcess(QStringLiteral("setpriv"),
+                                    QStringList{"--reuid=" + user, "--regid=" + user, "--clear-groups"} +
+                                        command);
+        };
+        const test::ProcessResult orvane =
+            asUser({QStringLiteral(ORVANE_EXECUTABLE), "--export", QFile::decodeName(exportFile),
+                    QFile::decodeName(m_dir.path())});
         QVERIFY2(orvane.succeeded(), orvane.errors.constData());
-        QCOMPARE(opened(exportFile), *scan);
-        // The fixture shows what it is meant to.
-        QVERIFY2(scan->contains("locked/ size=0 restricted"), scan->constData());
-        QVERIFY2(scan->contains("hard size=0 counted-at=") || scan->contains("original size=0 counted-at="),
-                 scan->constData());
-        QVERIFY2(scan->contains("sparse size=4096 length=10000000"), scan->constData());
-        QVERIFY2(scan->contains("10 other files size="), scan->constData());
+        const test::ProcessResult scan =
+            asUser({QStringLiteral(ORVANE_SCAN_BENCH), QFile::decodeName(m_dir.path())});
+        QVERIFY2(scan.succeeded(), scan.errors.constData());
+        const QJsonObject figures =
+            QJsonDocument::fromJson(scan.output.trimmed().split('\n').last()).object();
+
+        TreeOutcome read;
+        test::readExport(exportFile, read);
+        QVERIFY2(read.tree, read.errors.join('\n').constData());
+        QCOMPARE(read.itemCount, qint64(figures["items"].toDouble()));
+        QCOMPARE(read.tree->tree().nodeCount(), qsizetype(figures["nodes"].toDouble()));
+        QCOMPARE(read.tree->size(), quint64(figures["totalBytes"].toDouble()));
+        const QByteArray tree = describeTree(read.tree);
+        QVERIFY2(tree.contains("locked/ size=0 restricted"), tree.constData());
+        QVERIFY2(tree.contains("hard size=0 counted-at=") || tree.contains("original size=0 counted-at="),
+                 tree.constData());
+        QVERIFY2(tree.contains("sparse size=4096 length=10000000"), tree.constData());
+        QVERIFY2(tree.contains("10 other files size="), tree.constData());
     }
 
     // An export written by ncdu, with or without its extended fields, opens to the tree a scan of the
