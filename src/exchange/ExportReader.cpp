@@ -323,9 +323,9 @@ public:
         return key(QByteArrayView(text, qsizetype(length)));
     }
     bool StartObject() { return start(false); }
-    bool EndObject(rapidjson::SizeType) { return end(false); }
+    bool EndObject(rapidjson::SizeType) { return end(); }
     bool StartArray() { return start(true); }
-    bool EndArray(rapidjson::SizeType) { return end(true); }
+    bool EndArray(rapidjson::SizeType) { return end(); }
 
     bool isDone() const { return m_state == State::Done; }
     bool isCancelled() const { return m_isCancelled; }
@@ -363,7 +363,8 @@ private:
     bool scalar(const Scalar& value);
     bool key(QByteArrayView key);
     bool start(bool isArray);
-    bool end(bool isArray);
+    // The end of an array or an object: RapidJSON has checked that it ends what the state began.
+    bool end();
     bool metadataValue(const Scalar& value);
     bool infoValue(const Scalar& value);
     std::optional<quint64> size(const Scalar& value);
@@ -505,7 +506,7 @@ bool ExportParser::start(bool isArray) {
     }
 }
 
-bool ExportParser::end(bool isArray) {
+bool ExportParser::end() {
     m_stream.markToken();
     if (m_skipDepth > 0) {
         --m_skipDepth;
@@ -523,8 +524,7 @@ bool ExportParser::end(bool isArray) {
         m_state = State::Done;
         return true;
     default:
-        // A top-level array that ends before its tree; RapidJSON has checked the brackets match.
-        (void)isArray;
+        // The top-level array, ending before its tree.
         return failAt(QStringLiteral("Not an ncdu export: it holds no tree"));
     }
 }
