@@ -2,8 +2,10 @@
 """Times ncdu scanning a folder and keeping its tree, the way it is used: it scans without a scan UI
 (-0) on one file system (-x) inside a pseudo-terminal, and the scan counts as over when its browser
 shows the status line. Then it is told to quit. Prints one JSON object: the wall time from the start
-of the process to the browser, and the process's peak RSS.
-Usage: ncdu-scan.py PATH"""
+of the process to the browser, and the process's peak RSS. With --open, PATH is an export file that
+ncdu reads (-f) instead of scanning, in the same way; one that ends in .gz or .zst reaches it through
+zcat or zstdcat, as ncdu 1.x reads no compressed files itself.
+Usage: ncdu-scan.py [--open] PATH"""
 import fcntl
 import json
 import os
@@ -25,8 +27,11 @@ def scheduling_group_nice():
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: ncdu-scan.py PATH", file=sys.stderr)
+    arguments = sys.argv[1:]
+    source = ["-f"] if arguments[:1] == ["--open"] else []
+    arguments = arguments[len(source):]
+    if len(arguments) != 1:
+        print("usage: ncdu-scan.py [--open] PATH", file=sys.stderr)
         return 2
     group_nice = scheduling_group_nice()
     start = time.monotonic()
@@ -41,7 +46,18 @@ def main():
             except OSError:
                 pass
         os.environ["TERM"] = "xterm"
-        os.execvp("ncdu", ["ncdu", "-x", "-0", "--color", "off", sys.argv[1]])
+        command = ["ncdu", "-x", "-0", "--color", "off"] + source
+        decompressor = {".gz": "zcat", ".zst": "zstdcat"}.get(os.path.splitext(arguments[0])[1])
+        if source and decompressor:
+            # ncdu reads the pipe and draws on the terminal.
+            pipe_out, pipe_in = os.pipe()
+            if os.fork() == 0:
+                os.dup2(pipe_in, 1)
+                os.execvp(decompressor, [decompressor, arguments[0]])
+            os.dup2(pipe_out, 0)
+            os.close(pipe_in)
+            os.execvp("ncdu", command + ["-"])
+        os.execvp("ncdu", command + [arguments[0]])
     fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 120, 0, 0))
     seen = b""
     while b"Total disk usage" not in seen:

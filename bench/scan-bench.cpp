@@ -1,11 +1,13 @@
 // Scans a folder with the walker the application uses (the parallel one, with its default worker
 // count), converts the tree as the scan coordinator does, and prints the figures as one JSON object on
 // its last line. Problems met on the way go to stderr. Exits non-zero when the scan ends without a tree.
-// Usage: scan-bench [--threads N | --sequential | --helper HELPER] PATH
+// Usage: scan-bench [--threads N | --sequential | --helper HELPER | --open] PATH
 //   --threads N      the parallel walker with N workers
 //   --sequential     the sequential reference walker
 //   --helper HELPER  the scan helper at HELPER (run directly, without pkexec), its stream read back as
 //                    the window reads it; its own peak memory is helperPeakRssBytes
+//   --open           PATH is an export file (ncdu's format) to read instead of a folder to walk
+#include "exchange/ExportReader.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "scan/FileScanner.h"
@@ -88,12 +90,15 @@ void scanThroughHelper(const QByteArray& helper, const QByteArray& path, ScanCon
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    // 0 for the sequential walker.
+    // 0 for the sequential walker, -1 for the reader of an export.
     int threads = ParallelFileScanner::defaultThreadCount();
     bool valid = argc == 2;
     QByteArray helper;
     if (argc == 3 && arguments[1] == QLatin1String("--sequential")) {
         threads = 0;
+        valid = true;
+    } else if (argc == 3 && arguments[1] == QLatin1String("--open")) {
+        threads = -1;
         valid = true;
     } else if (argc == 4 && arguments[1] == QLatin1String("--threads")) {
         threads = arguments[2].toInt();
@@ -103,7 +108,8 @@ int main(int argc, char* argv[]) {
         valid = true;
     }
     if (!valid) {
-        std::fprintf(stderr, "usage: scan-bench [--threads N | --sequential | --helper HELPER] PATH\n");
+        std::fprintf(stderr,
+                     "usage: scan-bench [--threads N | --sequential | --helper HELPER | --open] PATH\n");
         return 2;
     }
     const QByteArray path(argv[argc - 1]);
@@ -112,6 +118,8 @@ int main(int argc, char* argv[]) {
     const auto walkStart = std::chrono::steady_clock::now();
     if (!helper.isEmpty())
         scanThroughHelper(helper, path, continuation);
+    else if (threads < 0)
+        ExportReader().read(path, QLocale::system(), continuation);
     else if (threads == 0)
         FileScanner().scan(path, QLocale::system(), continuation);
     else
@@ -140,13 +148,14 @@ int main(int argc, char* argv[]) {
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     std::printf(
-        "{\"items\": %lld, \"nodes\": %lld, \"totalBytes\": %llu, \"walkSeconds\": %.6f, "
+        "{\"items\": %lld, \"nodes\": %lld, \"totalBytes\": %llu, \"seconds\": %.6f, \"walkSeconds\": %.6f, "
         "\"convertSeconds\": %.6f, \"peakRssBytes\": %lld, \"walkCpuSeconds\": %.6f, \"walker\": \"%s\", "
         "\"threads\": %d, \"walkPeakRssBytes\": %lld, \"helperPeakRssBytes\": %lld}\n",
         static_cast<long long>(completed.itemCount), static_cast<long long>(root->tree().nodeCount()),
-        static_cast<unsigned long long>(root->size()), completed.duration, convertSeconds,
-        static_cast<long long>(usage.ru_maxrss) * 1024, walkCpuSeconds,
+        static_cast<unsigned long long>(root->size()), completed.duration + convertSeconds,
+        completed.duration, convertSeconds, static_cast<long long>(usage.ru_maxrss) * 1024, walkCpuSeconds,
         !helper.isEmpty() ? "helper"
+        : threads < 0     ? "export"
         : threads == 0    ? "sequential"
                           : "parallel",
         std::max(threads, 1), static_cast<long long>(walked.ru_maxrss) * 1024,

@@ -15,6 +15,8 @@ packages=(
   pkexec polkitd
   qt6-wayland sway grim
   clang-format
+  rapidjson-dev zlib1g-dev libzstd-dev zstd
+  ncdu gdu
   librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
 

@@ -15,8 +15,11 @@ namespace orvane::CommandLine {
 namespace {
 
 Request usageError(const QByteArray& message) {
-    return {Action::UsageError, std::nullopt,
-            "orvane: " + message + "\nTry 'orvane --help' for more information.\n"};
+    return {Action::UsageError,
+            std::nullopt,
+            "orvane: " + message + "\nTry 'orvane --help' for more information.\n",
+            std::nullopt,
+            {}};
 }
 
 QByteArray cannotScan(const QByteArray& argument, const char* reason) {
@@ -42,14 +45,29 @@ Folder resolveNow(const QByteArray& argument) {
 Request parse(const QList<QByteArray>& arguments) {
     Request request;
     bool optionsEnded = false;
-    for (const QByteArray& argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        const qsizetype remaining = arguments.size() - i - 1;
         if (!optionsEnded && argument.startsWith('-') && argument != "-") {
             if (argument == "--") {
                 optionsEnded = true;
             } else if (argument == "--help" || argument == "-h") {
-                return {Action::ShowHelp, std::nullopt, {}};
+                return {Action::ShowHelp, std::nullopt, {}, std::nullopt, {}};
             } else if (argument == "--version" || argument == "-v") {
-                return {Action::ShowVersion, std::nullopt, {}};
+                return {Action::ShowVersion, std::nullopt, {}, std::nullopt, {}};
+            } else if (argument == "--open") {
+                if (remaining < 1)
+                    return usageError("'--open' needs the export file to open");
+                request.scanFile = arguments[++i];
+            } else if (argument == "--export") {
+                if (remaining < 2)
+                    return usageError("'--export' needs the file to write and the folder to scan");
+                request.action = Action::Export;
+                request.exportFile = arguments[++i];
+                if (request.folder)
+                    return usageError("only one folder can be scanned, '" + arguments[i + 1] +
+                                      "' is one too many");
+                request.folder = arguments[++i];
             } else {
                 return usageError("unknown option '" + argument + "'");
             }
@@ -59,17 +77,25 @@ Request parse(const QList<QByteArray>& arguments) {
             request.folder = argument;
         }
     }
+    if (request.scanFile && (request.folder || request.action == Action::Export))
+        return usageError("'--open' shows an export file: no folder is scanned with it");
     return request;
 }
 
 QByteArray helpText() {
     return "Usage: orvane [OPTION]... [FOLDER]\n"
+           "  or:  orvane --open FILE\n"
+           "  or:  orvane --export FILE FOLDER\n"
            "Show where the space on a disk goes, as a treemap of a folder's contents.\n"
            "\n"
            "With FOLDER, scan it at once; without, start at the list of volumes.\n"
            "\n"
-           "  -h, --help     display this help and exit\n"
-           "  -v, --version  output version information and exit\n";
+           "      --open FILE           show the scan in FILE, an export made by ncdu, gdu or\n"
+           "                            Orvane (plain, gzip or zstd)\n"
+           "      --export FILE FOLDER  scan FOLDER without a display and write its export in\n"
+           "                            ncdu's format to FILE ('-' for standard output)\n"
+           "  -h, --help                display this help and exit\n"
+           "  -v, --version             output version information and exit\n";
 }
 
 QByteArray versionText() {

@@ -8,18 +8,23 @@
 
 namespace orvane {
 
-// The command line: `orvane [FOLDER]`, `orvane --help`, `orvane --version`. Arguments are taken as the
-// raw bytes of argv, so a folder whose name is not UTF-8 arrives intact.
+// The command line: `orvane [FOLDER]`, `orvane --open FILE`, `orvane --export FILE FOLDER`,
+// `orvane --help`, `orvane --version`. Arguments are taken as the raw bytes of argv, so a folder whose
+// name is not UTF-8 arrives intact.
 namespace CommandLine {
 
-enum class Action { Run, ShowHelp, ShowVersion, UsageError };
+enum class Action { Run, Export, ShowHelp, ShowVersion, UsageError };
 
 struct Request {
     Action action = Action::Run;
-    // The folder argument as given (Run only).
+    // The folder argument as given (Run and Export).
     std::optional<QByteArray> folder;
     // What was wrong (UsageError only).
     QByteArray error;
+    // The export file to open (Run only).
+    std::optional<QByteArray> scanFile;
+    // Where the export goes, "-" for standard output (Export only).
+    QByteArray exportFile;
 };
 
 // `arguments` without the program name.

@@ -4,9 +4,11 @@
 #include "HeaderRow.h"
 #include "MainContentView.h"
 #include "RestrictedNotice.h"
+#include "ScanExportRun.h"
 #include "ScanProgressOverlay.h"
 #include "TesselBackgroundView.h"
 #include "model/FileNode.h"
+#include "model/FilePath.h"
 #include "model/FileTree.h"
 #include "panels/CollectorView.h"
 #include "panels/DiskSelectorView.h"
@@ -16,12 +18,18 @@
 #include "style/Colors.h"
 #include "style/Divider.h"
 #include "style/Icons.h"
+#include "style/Labels.h"
 #include "style/Theme.h"
 #include "system/FullDiskAccessChecker.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -51,7 +59,7 @@ ContentView::ContentView(AppState& state, const SystemServices& services, Folder
                          QWidget* parent)
     : QWidget(parent), m_state(state), m_services(services), m_chooser(chooser),
       m_administratorScan(new AdministratorScan(services.privilegedScan, state, this)),
-      m_toolBar(new QToolBar(this)), m_layout(new QVBoxLayout(this)) {
+      m_exportRun(new ScanExportRun(this)), m_toolBar(new QToolBar(this)), m_layout(new QVBoxLayout(this)) {
     setMinimumSize(MinimumWidth, MinimumHeight);
     // Escape reaches this view while focus lies anywhere in the window's content. It holds the focus
     // itself only when none of its controls does: it is no stop for Tab.
@@ -92,6 +100,16 @@ ContentView::ContentView(AppState& state, const SystemServices& services, Folder
     // The crumbs are made anew for each folder.
     connect(&m_state, &AppState::navigationStackChanged, this, &ContentView::scheduleFocusOrder);
 
+    // A failed export says why; the window goes on meanwhile.
+    connect(m_exportRun, &ScanExportRun::finished, this, [this](const FolderExporter::Result& result) {
+        if (result.isComplete || result.isCancelled)
+            return;
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export Scan"), result.error,
+                                    QMessageBox::Ok, window());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
+
     updateToolBar();
     buildScreen();
 }
@@ -119,6 +137,8 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (event->type() == QEvent::Show && watched == m_screenWidget)
         scheduleFocusOrder();
+    if (watched == m_screenWidget && m_screen == Screen::Start && handleDrop(event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -164,6 +184,43 @@ void ContentView::chooseFolder() {
         m_state.scan(*folder);
 }
 
+void ContentView::chooseScanFile() {
+    if (const std::optional<QByteArray> file = m_chooser.chooseScanFile(window()))
+        m_state.openScanFile(*file);
+}
+
+bool ContentView::canExportScan() const {
+    return m_state.scanRoot() && !m_state.exportOrigin() && !m_exportRun->isRunning();
+}
+
+void ContentView::exportScan() {
+    if (!canExportScan())
+        return;
+    const QByteArray folder = m_state.scanRoot()->path();
+    QString name = QFile::decodeName(FilePath::lastComponent(folder));
+    if (name == u'/')
+        name = QStringLiteral("root");
+    const std::optional<QByteArray> file =
+        m_chooser.chooseExportFile(window(), name + QStringLiteral(".ncdu.json"));
+    if (file)
+        m_exportRun->start(folder, *file, window());
+}
+
+bool ContentView::handleDrop(QEvent* event) {
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    // One local file; its path is taken as the URL's bytes, not as display text.
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return false;
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        m_state.openScanFile(
+            QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1()));
+    return true;
+}
+
 void ContentView::goHome() {
     m_state.goHome();
 }
@@ -173,8 +230,7 @@ void ContentView::navigateUp() {
 }
 
 void ContentView::rescan() {
-    if (const FileNodePtr root = m_state.scanRoot())
-        m_state.scan(root->path());
+    m_state.rescan();
 }
 
 void ContentView::toggleSidebar() {
@@ -286,7 +342,22 @@ QWidget* ContentView::makeStartScreen() {
     background->setFadeMask(startBackgroundMask());
     selector->setBackground(background);
     m_screenFocusOrder = [selector] { return selector->focusOrder(); };
-    return selector;
+    selector->setAcceptDrops(true);
+    if (m_state.openFailure().isEmpty())
+        return selector;
+    // The reason the last export file could not be opened, above the cards until the next scan.
+    auto* screen = new QWidget;
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QLabel* failure = Labels::create(m_state.openFailure(), Theme::caption(), Theme::orange(), screen);
+    failure->setObjectName(QStringLiteral("openFailure"));
+    failure->setWordWrap(true);
+    failure->setContentsMargins(DiskSelectorView::SidePadding, 8, DiskSelectorView::SidePadding, 0);
+    layout->addWidget(failure);
+    layout->addWidget(selector, 1);
+    screen->setAcceptDrops(true);
+    return screen;
 }
 
 QWidget* ContentView::makeProgressScreen() {
@@ -304,6 +375,7 @@ QWidget* ContentView::makeTreemapScreen() {
     connect(header, &HeaderRow::onTap, &m_state, &AppState::navigateTo);
     header->setNodes(m_state.navigationStack());
     header->setDuration(m_state.lastScanDuration());
+    header->setOrigin(m_state.exportOrigin());
     connect(&m_state, &AppState::navigationStackChanged, header,
             [this, header] { header->setNodes(m_state.navigationStack()); });
     connect(&m_state, &AppState::lastScanDurationChanged, header,
@@ -321,6 +393,13 @@ QWidget* ContentView::makeTreemapScreen() {
     }
     auto* mainContent = makeMainContent();
     layout->addWidget(mainContent, 1);
+    if (m_state.exportOrigin()) {
+        layout->addWidget(makeReadOnlyNote());
+        m_screenFocusOrder = [header, mainContent] {
+            return header->focusOrder() + mainContent->focusOrder();
+        };
+        return screen;
+    }
     auto* collector = makeCollector();
     layout->addWidget(collector);
     m_screenFocusOrder = [header, notice, mainContent, collector] {
@@ -337,7 +416,8 @@ MainContentView* ContentView::makeMainContent() {
 RestrictedNotice* ContentView::makeRestrictedNotice() {
     const FileNodePtr root = m_state.scanRoot();
     const qsizetype restricted = root ? root->tree().restrictedCount() : 0;
-    if (restricted == 0)
+    // An export's folders are on another machine: no scan here can read them.
+    if (restricted == 0 || m_state.exportOrigin())
         return nullptr;
     const QByteArray path = root->path();
     auto* notice = new RestrictedNotice(restricted, root->tree().isVolumeRoot());
@@ -348,6 +428,13 @@ RestrictedNotice* ContentView::makeRestrictedNotice() {
             &RestrictedNotice::setAuthenticating);
     connect(m_administratorScan, &AdministratorScan::refused, notice, &RestrictedNotice::setRefusal);
     return notice;
+}
+
+QWidget* ContentView::makeReadOnlyNote() {
+    QLabel* note = Labels::create(ExportOrigin::readOnlyReason(), Theme::caption(), Theme::secondary());
+    note->setObjectName(QStringLiteral("readOnlyNote"));
+    note->setContentsMargins(16, 10, 16, 10);
+    return note;
 }
 
 CollectorView* ContentView::makeCollector() {

@@ -21,6 +21,7 @@ class MainContentView;
 class RestrictedNotice;
 class FileNode;
 class FolderChooser;
+class ScanExportRun;
 
 // The window's root view: the start, progress or treemap screen as the application state asks, the
 // window's toolbar, and the wiring of each screen's requests to the state and the platform.
@@ -43,6 +44,13 @@ public:
 
     // Asks the user for a folder and scans it once one is confirmed; a cancel changes nothing.
     void chooseFolder();
+    // Asks the user for an export file and opens it.
+    void chooseScanFile();
+    // Whether the shown tree is a scan of this machine, whose folder can be exported.
+    bool canExportScan() const;
+    // Asks where to write and writes the export of the shown scan's folder, with progress.
+    void exportScan();
+    ScanExportRun& exportRun() const { return *m_exportRun; }
 
 Q_SIGNALS:
     void screenChanged(ContentView::Screen screen);
@@ -81,12 +89,17 @@ private:
     CollectorView* makeCollector();
     // The notice of unread folders, or nothing when the scan read every folder.
     RestrictedNotice* makeRestrictedNotice();
+    // In place of the collector for a tree read from an export: why nothing can be collected.
+    QWidget* makeReadOnlyNote();
+    // A file dropped on the start screen is opened as an export.
+    bool handleDrop(QEvent* event);
 
     AppState& m_state;
     // The platform services, for the screens that reveal, copy, trash or list volumes.
     SystemServices m_services;
     FolderChooser& m_chooser;
     AdministratorScan* m_administratorScan;
+    ScanExportRun* m_exportRun;
 
     QToolBar* m_toolBar;
     QAction* m_home;

@@ -6,12 +6,14 @@
 
 namespace orvane {
 
-// The folder chooser as a directory-only QFileDialog titled with the chooser's message: the desktop's
-// own dialog (its portal, GTK's or KDE's) where Qt's platform theme offers one, else Qt's.
+// The folder chooser as a directory-only QFileDialog titled with the chooser's message, and the file
+// choosers as QFileDialogs for opening and saving.
 class FileDialogFolderChooser final : public FolderChooser {
 public:
     FileDialogFolderChooser();
     std::optional<QByteArray> chooseFolder(QWidget* parent) override;
+    std::optional<QByteArray> chooseScanFile(QWidget* parent) override;
+    std::optional<QByteArray> chooseExportFile(QWidget* parent, const QString& suggestedName) override;
 
 private:
     // Qt's own dialog reads and writes its history and last folder in the user's QtProject.conf

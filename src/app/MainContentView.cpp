@@ -1,6 +1,7 @@
 #include "MainContentView.h"
 
 #include "model/FileNode.h"
+#include "model/FileTree.h"
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
@@ -107,7 +108,11 @@ MainContentView::MainContentView(AppState& state, FileManagerService& fileManage
             [this](const FileNodePtr& node) { m_state.addToCollector(node); });
 
     // The views' requests for the platform go to its services here.
-    const auto reveal = [&fileManager](const FileNodePtr& node) { fileManager.reveal(node->path()); };
+    // A tree read from an export holds paths of another machine: nothing here is shown for them.
+    const auto reveal = [&fileManager](const FileNodePtr& node) {
+        if (!node->tree().exportOrigin())
+            fileManager.reveal(node->path());
+    };
     connect(m_canvas, &TreemapCanvasView::onReveal, this, reveal);
     connect(m_canvas, &TreemapCanvasView::onCopyPath, this,
             // The exact path, not its shown form: pasted into a terminal it names the same file.

@@ -1,6 +1,7 @@
 #include "OrvaneApp.h"
 
 #include "ContentView.h"
+#include "ScanExportRun.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -23,6 +24,17 @@ OrvaneApp::OrvaneApp(const SystemServices& services, FolderChooser& chooser)
     QAction* scanFolder = file->addAction(QStringLiteral("Scan Folder..."));
     scanFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(scanFolder, &QAction::triggered, m_content, &ContentView::chooseFolder);
+    QAction* openScanFile = file->addAction(QStringLiteral("Open Scan File..."));
+    openScanFile->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(openScanFile, &QAction::triggered, m_content, &ContentView::chooseScanFile);
+    QAction* exportScan = file->addAction(QStringLiteral("Export Scan..."));
+    exportScan->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exportScan, &QAction::triggered, m_content, &ContentView::exportScan);
+    // Only a scan of this machine has a folder here to export.
+    const auto updateExport = [this, exportScan] { exportScan->setEnabled(m_content->canExportScan()); };
+    connect(&m_state, &AppState::currentRootChanged, exportScan, updateExport);
+    connect(&m_content->exportRun(), &ScanExportRun::finished, exportScan, updateExport);
+    updateExport();
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("&Quit"));
     quit->setShortcut(QKeySequence::Quit);

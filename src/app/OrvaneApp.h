@@ -15,7 +15,8 @@ class ContentView;
 class FolderChooser;
 
 // The application: the one AppState for the life of the process and the one main window, with the
-// File menu's "Scan Folder..." command and the ContentView as the window's content.
+// File menu's "Scan Folder...", "Open Scan File..." and "Export Scan..." commands and the ContentView
+// as the window's content.
 class OrvaneApp final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrvaneApp)

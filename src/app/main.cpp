@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/FileDialogFolderChooser.h"
 #include "app/OrvaneApp.h"
+#include "exchange/FolderExporter.h"
+#include "scan/ScanCoordinator.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
 #include "system/linux/LinuxSystemServices.h"
@@ -15,6 +17,43 @@ namespace {
 
 void write(std::FILE* stream, const QByteArray& text) {
     std::fwrite(text.constData(), 1, size_t(text.size()), stream);
+}
+
+// `orvane --export FILE FOLDER`: a walk and a file, no display connection at all (it runs over SSH).
+int exportFolder(const CommandLine::Request& request) {
+    const CommandLine::Folder resolved = CommandLine::resolveFolder(*request.folder);
+    if (!resolved.path) {
+        write(stderr, resolved.error);
+        return 1;
+    }
+    FolderExporter::Observer observer;
+    observer.onError = [](const QByteArray& path, const QString& message) {
+        write(stderr, "orvane: " + path + ": " + message.toLocal8Bit() + "\n");
+    };
+    const FolderExporter::Result result =
+        FolderExporter::writeFile(*resolved.path, request.exportFile, observer);
+    if (!result.isComplete) {
+        write(stderr,
+              "orvane: cannot export '" + *request.folder + "': " + result.error.toLocal8Bit() + "\n");
+        return 1;
+    }
+    return 0;
+}
+
+// Until the export file given on the command line is read, its problems go to standard error too.
+void reportOpenErrors(ScanCoordinator& coordinator) {
+    auto* connections = new QObject(&coordinator);
+    QObject::connect(&coordinator, &ScanCoordinator::errorsChanged, connections, [&coordinator] {
+        if (!coordinator.errors().isEmpty()) {
+            const ScanCoordinator::ScanError& error = coordinator.errors().last();
+            write(stderr, "orvane: " + error.path + ": " + error.message.toLocal8Bit() + "\n");
+        }
+    });
+    QObject::connect(&coordinator, &ScanCoordinator::isScanningChanged, connections,
+                     [connections](bool isScanning) {
+                         if (!isScanning)
+                             connections->deleteLater();
+                     });
 }
 
 } // namespace
@@ -34,6 +73,8 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::UsageError:
         write(stderr, request.error);
         return 2;
+    case CommandLine::Action::Export:
+        return exportFolder(request);
     case CommandLine::Action::Run:
         break;
     }
@@ -61,5 +102,9 @@ int main(int argc, char* argv[]) {
     app.show();
     if (folder)
         app.appState().scan(*folder);
+    if (request.scanFile) {
+        reportOpenErrors(app.appState().coordinator());
+        app.appState().openScanFile(*request.scanFile);
+    }
     return QApplication::exec();
 }

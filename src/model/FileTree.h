@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportOrigin.h"
 #include "FileNode.h"
 #include "SizeNoteList.h"
 
@@ -81,6 +82,11 @@ public:
     // Whether the tree's root is where a volume is mounted (told by whoever finished the tree).
     bool isVolumeRoot() const { return m_isVolumeRoot; }
     void setVolumeRoot(bool isVolumeRoot) { m_isVolumeRoot = isVolumeRoot; }
+
+    // Where the tree was read from, for a tree read from an export file; nothing for a scan here.
+    const std::optional<ExportOrigin>& exportOrigin() const { return m_exportOrigin; }
+    // Set by the reader of the export, before the tree is published.
+    void setExportOrigin(ExportOrigin origin) { m_exportOrigin = std::move(origin); }
 
     // Created on first use, on the calling thread (the main thread); changes made before anyone asked
     // for it have nobody to notify.
@@ -177,6 +183,7 @@ private:
     std::atomic<bool> m_isSortedBySize = true;
     bool m_areColoursAssigned = false;
     bool m_isVolumeRoot = false;
+    std::optional<ExportOrigin> m_exportOrigin;
 };
 
 } // namespace orvane

@@ -218,6 +218,9 @@ void DetailPanelView::refresh() {
     if (!m_node)
         return;
     const FileNode& node = *m_node;
+    const bool isOnThisMachine = !node.tree().exportOrigin();
+    m_reveal->setEnabled(isOnThisMachine);
+    m_reveal->setToolTip(isOnThisMachine ? QString() : ExportOrigin::readOnlyReason());
     const QColor color = PanelStyle::nodeColor(node);
     m_kindIcon->setPixmap(Icons::tinted(PanelStyle::kindSymbol(node.isDirectory()), HeaderIconSize, color,
                                         devicePixelRatioF()));

@@ -12,8 +12,8 @@
 
 namespace orvane {
 
-void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
-                                quint64 linkedInode, quint64 inode) {
+void DirectoryContents::addFile(QByteArrayView name, quint64 length, quint64 counted,
+                                OptionalSeconds modified, quint64 linkedInode, quint64 inode) {
     if (m_recordCount < MaxRecords) {
         Child& record = addRecord(name);
         record.size = counted;
@@ -106,7 +106,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
 }
 
 FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
-                                    double modified, const QLocale& locale, SizeNotes* notes,
+                                    OptionalSeconds modified, const QLocale& locale, SizeNotes* notes,
                                     quint64 inode) && {
     writeEntries(writer, locale, notes);
     // A place whose subdirectory was dropped stays empty.

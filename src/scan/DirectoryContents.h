@@ -25,7 +25,7 @@ public:
 
     // A regular file of the directory, counting `counted` bytes of its `length`; `linkedInode` is its
     // inode when it has more than one link, else 0. `inode` is its inode, kept by its node.
-    void addFile(QByteArrayView name, quint64 length, quint64 counted, double modified,
+    void addFile(QByteArrayView name, quint64 length, quint64 counted, OptionalSeconds modified,
                  quint64 linkedInode = 0, quint64 inode = 0);
     void addSymlink(QByteArrayView name, quint64 inode = 0);
     // A subdirectory written already.
@@ -42,7 +42,7 @@ public:
     void writeEntries(TreeWriter& writer, const QLocale& locale, SizeNotes* notes = nullptr);
     // Writes the directory's node, named `name`, of inode `inode`, through `writer`, after its entries
     // (if not yet): children largest first (equal sizes in listing order), its size their sum.
-    FileNode* finish(TreeWriter& writer, QByteArrayView name, bool isRestricted, double modified,
+    FileNode* finish(TreeWriter& writer, QByteArrayView name, bool isRestricted, OptionalSeconds modified,
                      const QLocale& locale, SizeNotes* notes = nullptr, quint64 inode = 0) &&;
     // Gives up the directory: the subdirectories written for it leave the tree.
     void discard() &&;

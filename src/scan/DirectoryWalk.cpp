@@ -42,8 +42,11 @@ void raiseDescriptorLimit() {
 
 } // namespace
 
-DirectoryWalk::DirectoryWalk(QByteArray rootPath)
-    : m_rootPath(std::move(rootPath)), m_rootName(FilePath::lastComponent(m_rootPath)) {
+DirectoryWalk::DirectoryWalk(QByteArray rootPath) : DirectoryWalk(std::move(rootPath), {}) {}
+
+DirectoryWalk::DirectoryWalk(QByteArray rootPath, std::vector<quint64> ancestorInodes)
+    : m_rootPath(std::move(rootPath)), m_rootName(FilePath::lastComponent(m_rootPath)),
+      m_branchInodes(std::move(ancestorInodes)) {
     raiseDescriptorLimit();
 }
 
@@ -68,6 +71,11 @@ const DirectoryWalk::Entry* DirectoryWalk::next() {
         return visitRoot();
     }
     return m_levels.empty() ? nullptr : readEntry();
+}
+
+void DirectoryWalk::skipContents() {
+    if (!m_levels.empty() && !m_levels.back().exhausted)
+        endListing(m_levels.back());
 }
 
 QByteArray DirectoryWalk::path() const {

@@ -38,6 +38,9 @@ public:
     };
 
     explicit DirectoryWalk(QByteArray rootPath);
+    // A walk of a folder below the branch whose folders have `ancestorInodes`, from the top: a bind
+    // mount of any of them is not entered either.
+    DirectoryWalk(QByteArray rootPath, std::vector<quint64> ancestorInodes);
     ~DirectoryWalk();
     DirectoryWalk(const DirectoryWalk&) = delete;
     DirectoryWalk& operator=(const DirectoryWalk&) = delete;
@@ -48,6 +51,10 @@ public:
     const Entry* next();
     // The current entry's path: the root path as given, then parent path + "/" + name.
     QByteArray path() const;
+    // After DirectoryEntered: the folder's contents are not listed; its DirectoryLeft comes next.
+    void skipContents();
+    // The inodes of the folders the walk is in, the ancestors it was given first.
+    const std::vector<quint64>& branchInodes() const { return m_branchInodes; }
 
 private:
     struct Level {

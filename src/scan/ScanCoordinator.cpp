@@ -217,11 +217,12 @@ void ScanCoordinator::scanThrough(const QByteArray& path, Walk walk) {
     // Digit grouping of the user's locale, read here on the main thread for the walker.
     const QLocale locale = QLocale::system();
     // The thread takes its own copies: it may outlive the coordinator.
-    walker->thread = std::thread([state = walker, walk = std::move(walk), path, locale, finisher = m_finisher] {
-        Relay relay(*state);
-        walk(path, locale, relay);
-        relay.close(finisher);
-    });
+    walker->thread =
+        std::thread([state = walker, walk = std::move(walk), path, locale, finisher = m_finisher] {
+            Relay relay(*state);
+            walk(path, locale, relay);
+            relay.close(finisher);
+        });
     m_walkers.push_back(std::move(walker));
     announce(changes);
 }

@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "exchange/ExportReader.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "scan/MountRoot.h"
@@ -39,6 +40,10 @@ AppState::AppState(TrashService& trash, QObject* parent)
         ColorAssigner::assignHueRange(root, 0.0, 360.0, 0);
         root.tree().setColoursAssigned();
         root.tree().setVolumeRoot(MountRoot::isMountRoot(root.tree().rootPath()));
+    });
+    connect(m_coordinator, &ScanCoordinator::isScanningChanged, this, [this](bool isScanning) {
+        if (!isScanning)
+            openStopped();
     });
 }
 
@@ -122,6 +127,8 @@ void AppState::scan(const QByteArray& path) {
 }
 
 void AppState::scanThrough(const QByteArray& path, ScanCoordinator::Walk walk) {
+    m_isOpeningFile = false;
+    setOpenFailure({});
     setNavigation({});
     setHoveredNode({});
     setLastScanDuration(std::nullopt);
@@ -129,6 +136,50 @@ void AppState::scanThrough(const QByteArray& path, ScanCoordinator::Walk walk) {
         m_coordinator->scanThrough(path, std::move(walk));
     else
         m_coordinator->scan(path);
+}
+
+void AppState::openScanFile(const QByteArray& filePath) {
+    scanThrough(filePath, [](const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) {
+        ExportReader().read(path, locale, continuation);
+    });
+    m_isOpeningFile = true;
+}
+
+void AppState::openStopped() {
+    if (!m_isOpeningFile)
+        return;
+    m_isOpeningFile = false;
+    const QList<ScanCoordinator::ScanError>& errors = m_coordinator->errors();
+    if (!m_coordinator->scanResult() && !errors.isEmpty())
+        setOpenFailure(QStringLiteral("Could not open %1: %2")
+                           .arg(QString::fromLocal8Bit(errors.last().path), errors.last().message));
+}
+
+const QString& AppState::openFailure() const {
+    return m_openFailure;
+}
+
+void AppState::setOpenFailure(const QString& failure) {
+    if (m_openFailure == failure)
+        return;
+    m_openFailure = failure;
+    Q_EMIT openFailureChanged();
+}
+
+void AppState::rescan() {
+    const FileNodePtr root = scanRoot();
+    if (!root)
+        return;
+    if (const std::optional<ExportOrigin>& origin = root->tree().exportOrigin())
+        openScanFile(origin->filePath);
+    else
+        scan(root->path());
+}
+
+const std::optional<ExportOrigin>& AppState::exportOrigin() const {
+    static const std::optional<ExportOrigin> none;
+    const FileNodePtr root = scanRoot();
+    return root ? root->tree().exportOrigin() : none;
 }
 
 void AppState::onScanComplete() {
@@ -182,7 +233,7 @@ const QList<CollectorItem>& AppState::collectorItems() const {
 }
 
 void AppState::addToCollector(const FileNodePtr& node) {
-    if (!node)
+    if (!node || node->tree().exportOrigin())
         return;
     // By path too: an item that stayed collected across a rescan is the same file as its new node. A
     // real file may bear the path of its folder's "N other files": the two differ in what they are.
@@ -218,7 +269,9 @@ void AppState::clearCollector() {
 }
 
 void AppState::deleteCollectorItems() {
-    if (!m_collectorItems.isEmpty() && m_trashMover->start(m_collectorItems))
+    if (m_collectorItems.isEmpty() || exportOrigin())
+        return;
+    if (m_trashMover->start(m_collectorItems))
         Q_EMIT isTrashingChanged(true);
 }
 

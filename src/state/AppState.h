@@ -3,6 +3,7 @@
 #include "CollectorItem.h"
 #include "NodeLookup.h"
 #include "TrashMover.h"
+#include "model/ExportOrigin.h"
 #include "model/FileNodePtr.h"
 #include "scan/ScanCoordinator.h"
 
@@ -57,6 +58,15 @@ public:
     void scan(const QByteArray& path);
     // The same scan with another walk (the administrator's, read from the scan helper).
     void scanThrough(const QByteArray& path, ScanCoordinator::Walk walk);
+    // Reads the ncdu export at `filePath` as a scan: progress while it reads, then its tree.
+    void openScanFile(const QByteArray& filePath);
+    // Scans the scan root's folder again, or reads its export file again.
+    void rescan();
+    // Where the shown tree was read from, when it came from an export file: its files are on another
+    // machine, so nothing here collects, trashes or reveals them. Nothing for a scan of this machine.
+    const std::optional<ExportOrigin>& exportOrigin() const;
+    // Why the last export file could not be opened, until the next scan starts; empty otherwise.
+    const QString& openFailure() const;
     void onScanComplete();
     void drillDown(const FileNodePtr& node);
     void navigateUp();
@@ -65,7 +75,7 @@ public:
     void goHome();
     void rebuildNodeLookup(const FileNodePtr& from);
 
-    // The deletion collector.
+    // The deletion collector. Nodes of a tree read from an export are not taken.
     const QList<CollectorItem>& collectorItems() const;
     void addToCollector(const FileNodePtr& node);
     void collectNodeByID(const QString& text);
@@ -88,6 +98,7 @@ Q_SIGNALS:
     void collectorItemsChanged();
     // After the moves' outcome is in the collector (and the rescan, if any, has started).
     void isTrashingChanged(bool isTrashing);
+    void openFailureChanged();
 
 private:
     // Replaces the stack and makes its last entry the current root; both change before either
@@ -97,6 +108,9 @@ private:
     void setLastScanDuration(std::optional<double> duration);
     void setCollectorItems(QList<CollectorItem> items);
     void onTrashMoved(const TrashMover::Outcome& outcome);
+    void setOpenFailure(const QString& failure);
+    // A reading of an export stopped: without a tree, its last error is why.
+    void openStopped();
 
     ScanCoordinator* const m_coordinator;
     TrashMover* const m_trashMover;
@@ -110,6 +124,8 @@ private:
     std::optional<double> m_lastScanDuration;
     bool m_showSidebar = true;
     bool m_showDetailPanel = true;
+    bool m_isOpeningFile = false;
+    QString m_openFailure;
 };
 
 } // namespace orvane

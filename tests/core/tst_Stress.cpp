@@ -7,8 +7,10 @@
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 
+#include "TreeChecks.h"
 #include <QFile>
 #include <QRandomGenerator>
+
 #include <QTest>
 
 #include <algorithm>
@@ -58,18 +60,8 @@ QString treeFault(const FileNode& root, const QByteArray& rootPath) {
     if (root.path() != rootPath)
         return QStringLiteral("a tree of ") + QFile::decodeName(root.path()) + " arrived for " +
                QFile::decodeName(rootPath);
-    std::vector<const FileNode*> pending{&root};
-    while (!pending.empty()) {
-        const FileNode* node = pending.back();
-        pending.pop_back();
-        quint64 sum = 0;
-        for (const FileNode* child : node->children()) {
-            sum += child->size();
-            pending.push_back(child);
-        }
-        if (node->isDirectory() && sum != node->size())
-            return QStringLiteral("the sizes below ") + node->displayPath() + " do not add up";
-    }
+    if (const FileNode* node = test::folderNotAddingUp(root))
+        return QStringLiteral("the sizes below ") + node->displayPath() + " do not add up";
     return {};
 }
 

@@ -11,8 +11,20 @@ public:
         ++calls;
         return answer;
     }
+    std::optional<QByteArray> chooseScanFile(QWidget*) override {
+        ++calls;
+        return fileAnswer;
+    }
+    std::optional<QByteArray> chooseExportFile(QWidget*, const QString& suggestedName) override {
+        ++calls;
+        suggested = suggestedName;
+        return fileAnswer;
+    }
 
     std::optional<QByteArray> answer;
+    // For the file choosers.
+    std::optional<QByteArray> fileAnswer;
+    QString suggested;
     int calls = 0;
 };
 

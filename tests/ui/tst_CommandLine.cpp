@@ -54,6 +54,58 @@ private Q_SLOTS:
                                             "Try 'orvane --help' for more information.\n");
     }
 
+    // The export file options, their arguments as raw bytes.
+    void parseScanFileOptions_data() {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<std::optional<QByteArray>>("folder");
+        QTest::addColumn<std::optional<QByteArray>>("scanFile");
+        QTest::addColumn<QByteArray>("exportFile");
+        QTest::addColumn<QByteArray>("error");
+        const std::optional<QByteArray> none;
+        QTest::newRow("--open") << QList<QByteArray>{"--open", "/tmp/caf\xe9.json"} << Action::Run << none
+                                << std::optional<QByteArray>("/tmp/caf\xe9.json") << QByteArray()
+                                << QByteArray();
+        QTest::newRow("--open without a file")
+            << QList<QByteArray>{"--open"} << Action::UsageError << none << none << QByteArray()
+            << QByteArray("orvane: '--open' needs the export file to open\n"
+                          "Try 'orvane --help' for more information.\n");
+        QTest::newRow("--open and a folder")
+            << QList<QByteArray>{"--open", "a.json", "/srv"} << Action::UsageError << none << none
+            << QByteArray()
+            << QByteArray("orvane: '--open' shows an export file: no folder is scanned with it\n"
+                          "Try 'orvane --help' for more information.\n");
+        QTest::newRow("--export") << QList<QByteArray>{"--export", "-", "/srv"} << Action::Export
+                                  << std::optional<QByteArray>("/srv") << none << QByteArray("-")
+                                  << QByteArray();
+        QTest::newRow("--export without a folder")
+            << QList<QByteArray>{"--export", "out.json"} << Action::UsageError << none << none << QByteArray()
+            << QByteArray("orvane: '--export' needs the file to write and the folder to scan\n"
+                          "Try 'orvane --help' for more information.\n");
+        QTest::newRow("--export and another folder")
+            << QList<QByteArray>{"/a", "--export", "out.json", "/b"} << Action::UsageError << none << none
+            << QByteArray()
+            << QByteArray("orvane: only one folder can be scanned, '/b' is one too many\n"
+                          "Try 'orvane --help' for more information.\n");
+    }
+
+    void parseScanFileOptions() {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(Action, action);
+        QFETCH(std::optional<QByteArray>, folder);
+        QFETCH(std::optional<QByteArray>, scanFile);
+        QFETCH(QByteArray, exportFile);
+        QFETCH(QByteArray, error);
+        const CommandLine::Request request = CommandLine::parse(arguments);
+        QCOMPARE(request.action, action);
+        QCOMPARE(request.error, error);
+        if (action == Action::UsageError)
+            return;
+        QCOMPARE(request.folder, folder);
+        QCOMPARE(request.scanFile, scanFile);
+        QCOMPARE(request.exportFile, exportFile);
+    }
+
     void parse() {
         QFETCH(QList<QByteArray>, arguments);
         QFETCH(Action, action);
@@ -67,7 +119,8 @@ private Q_SLOTS:
 
     void helpNamesEveryOption() {
         const QByteArray help = CommandLine::helpText();
-        for (const char* option : {"-h, --help", "-v, --version", "[FOLDER]"})
+        for (const char* option :
+             {"-h, --help", "-v, --version", "[FOLDER]", "--open FILE", "--export FILE FOLDER"})
             QVERIFY2(help.contains(option), option);
         const QString version = QString::fromUtf8(CommandLine::versionText());
         QVERIFY2(

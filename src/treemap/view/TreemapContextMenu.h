@@ -7,7 +7,8 @@
 namespace orvane {
 
 // The treemap's context menu for one node: "Collect for Deletion", "Drill Down" for a folder, "Copy
-// Path" and "Show in File Manager", each choice reported with that node. Empty for no node.
+// Path" and "Show in File Manager", each choice reported with that node. Empty for no node. A node of a
+// tree read from an export cannot be collected or shown: those two items are off.
 class TreemapContextMenu final : public QMenu {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TreemapContextMenu)
