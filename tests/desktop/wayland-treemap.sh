@@ -31,6 +31,12 @@ fi
 # Nothing of this session's display, bus or home reaches the compositor or Orvane.
 session=(env -i PATH=/usr/bin:/bin HOME="$runtime" XDG_RUNTIME_DIR="$runtime" LC_ALL=en_US.UTF-8 TZ=UTC)
 run() { "${as_user[@]}" "${session[@]}" "$@"; }
+# In the background, started directly rather than through a function's subshell, so that the pid kept
+# for the clean-up is the program's own.
+start() {
+    "${as_user[@]}" "${session[@]}" "$@" &
+    pids+=($!)
+}
 
 # Preallocated files on disk: they occupy their length without a byte written.
 tree="$scratch/Projects"
@@ -46,9 +52,8 @@ output HEADLESS-1 resolution 1200x800
 default_border none
 CONF
 chmod 644 "$scratch/sway.conf"
-run WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
-pids+=($!)
+start WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1
 socket=""
 for _ in $(seq 1 50); do
     socket=$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n1)
@@ -62,8 +67,7 @@ if [ -z "$socket" ]; then
 fi
 swaysock=$(ls "$runtime"/sway-ipc.*.sock | head -n1)
 
-run WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$orvane" "$tree" >"$scratch/orvane.log" 2>&1 &
-pids+=($!)
+start WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland "$orvane" "$tree" >"$scratch/orvane.log" 2>&1
 
 # The window, as the compositor knows it.
 shell=""
