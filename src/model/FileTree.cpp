@@ -2,6 +2,7 @@
 
 #include "FilePath.h"
 #include "FileTreeNotifier.h"
+#include "ParallelTasks.h"
 #include "SizeNoteList.h"
 #include "TransferNode.h"
 #include "TreeDisposer.h"
@@ -12,6 +13,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -256,25 +258,71 @@ FileNodePtr FileTree::build(const TransferNode& root, QByteArray rootPath, SizeN
             placed.add(atPlace, notes.foldedName(note), notes.foldedCounted(note));
         }
     }
-    return written->tree().complete(written.get(), std::move(placed));
+    SizeNoteShards shards;
+    shards.add(placed);
+    return written->tree().complete(written.get(), std::move(shards));
 }
 
-FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
+FileNodePtr FileTree::complete(FileNode* root, SizeNoteShards notes) {
     m_root = root;
     root->m_parent = NoNode;
-    forEachNode([this](const FileNode* node) {
-        ++m_nodeCount;
-        m_directoryCount += node->m_isDirectory ? 1 : 0;
-        m_fileCount += node->filesStoodFor();
-    });
+    countNodes();
     if (!notes.isEmpty())
         settle(std::move(notes));
-    std::sort(m_explained.begin(), m_explained.end(),
-              [](const Explained& a, const Explained& b) { return a.node < b.node; });
     return FileNodePtr(shared_from_this(), root);
 }
 
-void FileTree::settle(SizeNoteList&& list) {
+void FileTree::countNodes() {
+    constexpr std::size_t ChunksPerTask = 16;
+    std::atomic<qsizetype> nodes = 0;
+    std::atomic<qsizetype> directories = 0;
+    std::atomic<qint64> files = 0;
+    ParallelTasks::run((m_chunkCount + ChunksPerTask - 1) / ChunksPerTask, [&](std::size_t task) {
+        qsizetype ownNodes = 0;
+        qsizetype ownDirectories = 0;
+        qint64 ownFiles = 0;
+        const std::size_t first = task * ChunksPerTask;
+        forEachNodeOf(first, std::min(first + ChunksPerTask, m_chunkCount), [&](const FileNode* node) {
+            ++ownNodes;
+            ownDirectories += node->m_isDirectory ? 1 : 0;
+            ownFiles += node->filesStoodFor();
+        });
+        nodes.fetch_add(ownNodes, std::memory_order_relaxed);
+        directories.fetch_add(ownDirectories, std::memory_order_relaxed);
+        files.fetch_add(ownFiles, std::memory_order_relaxed);
+    });
+    m_nodeCount = nodes;
+    m_directoryCount = directories;
+    m_fileCount = files;
+}
+
+// One mark per node place, set by several threads at once.
+class FileTree::FolderMarks final {
+public:
+    explicit FolderMarks(std::size_t places) : m_words((places + 63) / 64) {}
+    // Marks `place`; whether it was marked before.
+    bool mark(quint32 place) {
+        const quint64 bit = quint64(1) << (place % 64);
+        return m_words[place / 64].fetch_or(bit, std::memory_order_relaxed) & bit;
+    }
+    bool isMarked(quint32 place) const {
+        return m_words[place / 64].load(std::memory_order_relaxed) & (quint64(1) << (place % 64));
+    }
+
+private:
+    std::vector<std::atomic<quint64>> m_words;
+};
+
+void FileTree::settle(SizeNoteShards&& notes) {
+    FolderMarks changed(m_chunkCount << FileNode::Children::PlaceBits);
+    m_settled.resize(SizeNoteShards::Count);
+    ParallelTasks::run(SizeNoteShards::Count, [&](std::size_t shard) {
+        settleShard(notes.takeShard(shard), m_settled[shard], changed);
+    });
+    resum(changed);
+}
+
+void FileTree::settleShard(SizeNoteList&& list, SettledShard& settled, FolderMarks& changed) {
     SizeNoteList::Notes& notes = list.notes();
     const auto nodeOf = [&](const SizeNote& note) { return nodeAt(note.record); };
     // A folded file's path is its folder's and its own name.
@@ -290,8 +338,6 @@ void FileTree::settle(SizeNoteList&& list) {
     // The links of one file's data next to each other.
     std::sort(notes.begin(), notes.end(),
               [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
-    // The folders whose child lists are to be sorted again: every one above a changed size.
-    std::vector<bool> isChanged(m_chunkCount << FileNode::Children::PlaceBits, false);
     for (auto group = notes.begin(); group != notes.end();) {
         const auto end = group->inode == 0 ? std::next(group)
                                            : std::find_if(group, notes.end(), [&](const SizeNote& note) {
@@ -305,45 +351,96 @@ void FileTree::settle(SizeNoteList&& list) {
         for (auto link = group; link != end; ++link) {
             FileNode* node = nodeOf(*link);
             const bool isFolded = link->foldedName != 0;
-            // A file's own node counts only that file, and only its own note changes it.
+            // A file's own node counts only that file, and only its own note changes it; an "other
+            // files" node is changed by the notes of other shards too.
             const quint64 counted = isFolded ? list.foldedCounted(*link) : node->m_size;
             if (link != carrier && counted != 0) {
-                // Its size leaves the node and every folder above it.
-                node->m_size -= counted;
-                for (FileNode* above = node->parent(); above; above = above->parent()) {
-                    above->m_size -= counted;
-                    isChanged[placeOf(*above)] = true;
+                std::atomic_ref<quint64>(node->m_size).fetch_sub(counted, std::memory_order_relaxed);
+                // Its folders are summed again; above one marked already, so is everything.
+                for (const FileNode* above = node->parent(); above && !changed.mark(placeOf(*above));
+                     above = above->parent()) {
                 }
             }
             if (!isFolded && link != carrier)
-                m_explained.push_back({link->record, carrier->record, carrier->foldedName});
+                settled.explained.push_back({link->record, carrier->record, carrier->foldedName});
         }
         group = end;
     }
-    m_foldedNames = list.takeFoldedNames();
-    // Sorted again from the walker's order, so that equal sizes still keep it.
-    const auto largerFirst = [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; };
-    for (std::size_t place = 0; place < isChanged.size(); ++place) {
-        if (isChanged[place]) {
-            const FileNode* folder = nodeAt(quint32(place));
-            quint32* places = childPlaces(folder->m_children);
-            std::stable_sort(places, places + folder->m_childCount, largerFirst);
+    std::sort(settled.explained.begin(), settled.explained.end(),
+              [](const Explained& a, const Explained& b) { return a.node < b.node; });
+    settled.foldedNames = list.takeFoldedNames();
+}
+
+void FileTree::resum(const FolderMarks& changed) {
+    if (!changed.isMarked(placeOf(*m_root)))
+        return;
+    const auto forEachMarkedSubfolder = [&](const FileNode* folder, auto visit) {
+        for (FileNode* child : folder->children()) {
+            if (child->m_isDirectory && changed.isMarked(placeOf(*child)))
+                visit(child);
         }
+    };
+    // The marked folders level by level from the root, until a level has enough of them to share out.
+    const std::size_t enough = 4 * std::size_t(ParallelTasks::processorCount());
+    std::vector<std::vector<FileNode*>> levels{{m_root}};
+    while (levels.back().size() < enough) {
+        std::vector<FileNode*> next;
+        for (const FileNode* folder : levels.back())
+            forEachMarkedSubfolder(folder, [&](FileNode* subfolder) { next.push_back(subfolder); });
+        if (next.empty())
+            break;
+        levels.push_back(std::move(next));
     }
+    // The last level's subtrees in parallel, each from its deepest folders up.
+    const std::vector<FileNode*>& deepest = levels.back();
+    ParallelTasks::run(deepest.size(), [&](std::size_t i) {
+        // A folder is summed once its marked subfolders are (the second time it is met).
+        std::vector<std::pair<FileNode*, bool>> pending{{deepest[i], false}};
+        while (!pending.empty()) {
+            auto& [folder, isExpanded] = pending.back();
+            if (isExpanded) {
+                resumFolder(folder);
+                pending.pop_back();
+                continue;
+            }
+            isExpanded = true;
+            forEachMarkedSubfolder(folder,
+                                   [&](FileNode* subfolder) { pending.emplace_back(subfolder, false); });
+        }
+    });
+    // Then the levels above it, from the deepest up.
+    for (auto level = std::next(levels.rbegin()); level != levels.rend(); ++level) {
+        for (FileNode* folder : *level)
+            resumFolder(folder);
+    }
+}
+
+void FileTree::resumFolder(FileNode* folder) {
+    quint32* places = childPlaces(folder->m_children);
+    quint32* end = places + folder->m_childCount;
+    quint64 size = 0;
+    for (const quint32* place = places; place != end; ++place)
+        size += nodeAt(*place)->m_size;
+    folder->m_size = size;
+    // Sorted again from the walker's order, so that equal sizes still keep it.
+    std::stable_sort(places, end,
+                     [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; });
 }
 
 std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) const {
     // A hard link whose size is counted elsewhere says so, whether or not its data is sparse.
     const quint32 index = placeOf(node);
-    const auto found =
-        std::lower_bound(m_explained.begin(), m_explained.end(), index,
-                         [](const Explained& entry, quint32 node) { return entry.node < node; });
-    if (found != m_explained.end() && found->node == index) {
+    for (const SettledShard& settled : m_settled) {
+        const auto found =
+            std::lower_bound(settled.explained.begin(), settled.explained.end(), index,
+                             [](const Explained& entry, quint32 node) { return entry.node < node; });
+        if (found == settled.explained.end() || found->node != index)
+            continue;
         const FileNode& carrier = *nodeAt(found->countedAt);
         return SizeReason{std::nullopt, found->foldedName == 0
                                             ? carrier.path()
                                             : FilePath::join(carrier.parent()->path(),
-                                                             m_foldedNames.name(found->foldedName))};
+                                                             settled.foldedNames.name(found->foldedName))};
     }
     if (!node.m_isDirectory && !node.m_isConsolidated && node.lengthBeyondSize() != 0)
         return SizeReason{node.lengthBeyondSize(), {}};

@@ -1,7 +1,7 @@
 #include "DirectoryContents.h"
 
-#include "SizeNotes.h"
 #include "model/FileTree.h"
+#include "model/SizeNoteShards.h"
 #include "model/TreeWriter.h"
 
 #include <QFile>
@@ -62,7 +62,7 @@ void DirectoryContents::fillDirectory(std::size_t place, FileNode* node) {
         m_children[place].directory = node;
 }
 
-void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, SizeNotes* notes) {
+void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, SizeNoteShards* notes) {
     if (m_isWritten)
         return;
     m_isWritten = true;
@@ -95,7 +95,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
     for (SizeNote& note : m_notes.notes())
         note.record = placeOfTag[note.record];
     if (notes && !m_notes.isEmpty())
-        notes->add(std::move(m_notes));
+        notes->add(m_notes);
     // What was gathered is written: its memory goes now, not when whoever holds these contents lets
     // go of them (a walker holds a listed folder until its subfolders are finished).
     std::vector<Child>().swap(m_children);
@@ -104,7 +104,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
 }
 
 FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
-                                    double modified, const QLocale& locale, SizeNotes* notes) && {
+                                    double modified, const QLocale& locale, SizeNoteShards* notes) && {
     writeEntries(writer, locale, notes);
     // A place whose subdirectory was dropped stays empty.
     std::erase(m_nodes, nullptr);
