@@ -322,53 +322,80 @@ void FileTree::settle(SizeNoteShards&& notes) {
     resum(changed);
 }
 
-void FileTree::settleShard(SizeNoteList&& list, SettledShard& settled, FolderMarks& changed) {
-    SizeNoteList::Notes& notes = list.notes();
-    const auto nodeOf = [&](const SizeNote& note) { return nodeAt(note.record); };
+void FileTree::settleShard(std::vector<SizeNoteList>&& parts, SettledShard& settled, FolderMarks& changed) {
+    // A note and the part that names its folded file.
+    struct Link {
+        const SizeNote* note;
+        const SizeNoteList* part;
+        QByteArrayView foldedName() const { return part->foldedName(*note); }
+    };
+    const auto nodeOf = [&](const Link& link) { return nodeAt(link.note->record); };
     // A folded file's path is its folder's and its own name.
     PathOrder order;
-    const auto sortsBefore = [&](const SizeNote& a, const SizeNote& b) {
+    const auto sortsBefore = [&](const Link& a, const Link& b) {
         const FileNode* nodeA = nodeOf(a);
         const FileNode* nodeB = nodeOf(b);
-        return order.isBefore(a.foldedName == 0 ? nodeA : nodeA->parent(), list.foldedName(a),
-                              b.foldedName == 0 ? nodeB : nodeB->parent(), list.foldedName(b));
+        return order.isBefore(a.note->foldedName == 0 ? nodeA : nodeA->parent(), a.foldedName(),
+                              b.note->foldedName == 0 ? nodeB : nodeB->parent(), b.foldedName());
     };
-    // Notes of files below a folder that was dropped after them.
-    std::erase_if(notes, [&](const SizeNote& note) { return nodeOf(note)->m_isDetached; });
-    // The links of one file's data next to each other.
-    std::sort(notes.begin(), notes.end(),
-              [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
-    for (auto group = notes.begin(); group != notes.end();) {
-        const auto end = group->inode == 0 ? std::next(group)
-                                           : std::find_if(group, notes.end(), [&](const SizeNote& note) {
-                                                 return note.inode != group->inode;
-                                             });
-        auto carrier = group;
-        for (auto link = std::next(group); link != end; ++link) {
-            if (sortsBefore(*link, *carrier))
-                carrier = link;
+    // Each part in inode order, without the notes of files below a folder dropped after them; then the
+    // links of one file's data are taken from the fronts of all parts together.
+    using Cursor = std::pair<SizeNoteList::Notes::const_iterator, SizeNoteList::Notes::const_iterator>;
+    std::vector<Cursor> cursors;
+    for (SizeNoteList& part : parts) {
+        SizeNoteList::Notes& notes = part.notes();
+        std::erase_if(notes, [&](const SizeNote& note) { return nodeAt(note.record)->m_isDetached; });
+        std::sort(notes.begin(), notes.end(),
+                  [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
+        cursors.emplace_back(notes.cbegin(), notes.cend());
+    }
+    std::vector<Link> group;
+    for (;;) {
+        group.clear();
+        std::optional<quint64> inode;
+        for (const Cursor& cursor : cursors) {
+            if (cursor.first != cursor.second && (!inode || cursor.first->inode < *inode))
+                inode = cursor.first->inode;
         }
-        for (auto link = group; link != end; ++link) {
-            FileNode* node = nodeOf(*link);
-            const bool isFolded = link->foldedName != 0;
+        if (!inode)
+            break;
+        for (std::size_t i = 0; i < cursors.size(); ++i) {
+            auto& [next, end] = cursors[i];
+            // A note without an inode stands alone.
+            while (next != end && next->inode == *inode && (*inode != 0 || group.empty()))
+                group.push_back({&*next++, &parts[i]});
+        }
+        const Link* carrier = &group.front();
+        for (const Link& link : group) {
+            if (sortsBefore(link, *carrier))
+                carrier = &link;
+        }
+        // The carrier's name, for links that say where they are counted, when it is folded.
+        quint32 carrierName = 0;
+        for (const Link& link : group) {
+            FileNode* node = nodeOf(link);
+            const bool isFolded = link.note->foldedName != 0;
             // A file's own node counts only that file, and only its own note changes it; an "other
             // files" node is changed by the notes of other shards too.
-            const quint64 counted = isFolded ? list.foldedCounted(*link) : node->m_size;
-            if (link != carrier && counted != 0) {
+            const quint64 counted = isFolded ? link.part->foldedCounted(*link.note) : node->m_size;
+            if (&link == carrier)
+                continue;
+            if (counted != 0) {
                 std::atomic_ref<quint64>(node->m_size).fetch_sub(counted, std::memory_order_relaxed);
                 // Its folders are summed again; above one marked already, so is everything.
                 for (const FileNode* above = node->parent(); above && !changed.mark(placeOf(*above));
                      above = above->parent()) {
                 }
             }
-            if (!isFolded && link != carrier)
-                settled.explained.push_back({link->record, carrier->record, carrier->foldedName});
+            if (isFolded)
+                continue;
+            if (carrier->note->foldedName != 0 && carrierName == 0)
+                carrierName = settled.foldedNames.add(carrier->foldedName(), 0);
+            settled.explained.push_back({link.note->record, carrier->note->record, carrierName});
         }
-        group = end;
     }
     std::sort(settled.explained.begin(), settled.explained.end(),
               [](const Explained& a, const Explained& b) { return a.node < b.node; });
-    settled.foldedNames = list.takeFoldedNames();
 }
 
 void FileTree::resum(const FolderMarks& changed) {

@@ -124,10 +124,10 @@ private:
     // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths,
     // shard by shard in parallel, then sums the folders above changed sizes again.
     void settle(SizeNoteShards&& notes);
-    // Settles one shard's groups: their links' sizes leave those links, and the folders above them
-    // are marked in `changed`.
+    // Settles the groups of one shard, gathered in `parts`: their links' sizes leave those links, and
+    // the folders above them are marked in `changed`.
     struct SettledShard;
-    void settleShard(SizeNoteList&& notes, SettledShard& settled, FolderMarks& changed);
+    void settleShard(std::vector<SizeNoteList>&& parts, SettledShard& settled, FolderMarks& changed);
     // Sizes the marked folders as the sums of their children again and sorts their child lists, from
     // the deepest up.
     void resum(const FolderMarks& changed);
@@ -162,7 +162,7 @@ private:
     qsizetype m_directoryCount = 0;
     qint64 m_fileCount = 0;
     // What one shard's settlement explains: ordered by node, in blocks, not one array (it is never
-    // copied whole to grow), with the names of folded files that carry sizes.
+    // copied whole to grow), with the names of the folded files among the links carrying sizes.
     struct SettledShard {
         std::deque<Explained> explained;
         FoldedNames foldedNames;

@@ -1,5 +1,7 @@
 #include "SizeNoteShards.h"
 
+#include <utility>
+
 namespace orvane {
 
 void SizeNoteShards::add(const SizeNoteList& notes) {
@@ -29,15 +31,8 @@ bool SizeNoteShards::isEmpty() const {
     return true;
 }
 
-SizeNoteList SizeNoteShards::takeShard(std::size_t shard) {
-    std::vector<SizeNoteList> parts = std::move(m_parts[shard]);
-    m_parts[shard].clear();
-    if (parts.empty())
-        return {};
-    SizeNoteList joined = std::move(parts.front());
-    for (std::size_t i = 1; i < parts.size(); ++i)
-        joined.append(std::move(parts[i]));
-    return joined;
+std::vector<SizeNoteList> SizeNoteShards::takeShard(std::size_t shard) {
+    return std::exchange(m_parts[shard], {});
 }
 
 std::size_t SizeNoteShards::shardOf(quint64 inode) {

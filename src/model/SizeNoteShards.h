@@ -21,8 +21,8 @@ public:
     // Takes over the notes of `other`.
     void append(SizeNoteShards&& other);
     bool isEmpty() const;
-    // The notes of shard `shard`, its parts joined in one list; the shard is left empty.
-    SizeNoteList takeShard(std::size_t shard);
+    // The notes of shard `shard`, in the parts the threads gathered; the shard is left empty.
+    std::vector<SizeNoteList> takeShard(std::size_t shard);
 
 private:
     static std::size_t shardOf(quint64 inode);

@@ -152,11 +152,12 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     QByteArrayList seen;
     SizeNoteShards shards = notes;
     for (std::size_t shard = 0; shard < SizeNoteShards::Count; ++shard) {
-        const SizeNoteList taken = shards.takeShard(shard);
-        for (const SizeNote& note : taken.notes())
-            seen << tree->nodeAt(note.record)->name() + ": inode " + QByteArray::number(note.inode) + ' ' +
-                        taken.foldedName(note).toByteArray() + ' ' +
-                        QByteArray::number(taken.foldedCounted(note));
+        for (const SizeNoteList& taken : shards.takeShard(shard)) {
+            for (const SizeNote& note : taken.notes())
+                seen << tree->nodeAt(note.record)->name() + ": inode " + QByteArray::number(note.inode) +
+                            ' ' + taken.foldedName(note).toByteArray() + ' ' +
+                            QByteArray::number(taken.foldedCounted(note));
+        }
     }
     std::sort(seen.begin(), seen.end());
     // A folded file is noted with its name and what it counts.

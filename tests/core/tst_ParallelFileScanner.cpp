@@ -7,6 +7,7 @@
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
+#include "Process.h"
 #include "RawEntries.h"
 #include "ScopedMount.h"
 #include "ScratchDir.h"
@@ -211,6 +212,7 @@ private Q_SLOTS:
     void cancellation();
     void hardLinksCountedOnce_data();
     void hardLinksCountedOnce();
+    void hardLinkedCopiesCountAtTheFirst();
     void sparseFilesCountWhatTheyOccupy_data();
     void sparseFilesCountWhatTheyOccupy();
 };
@@ -477,6 +479,57 @@ void tst_ParallelFileScanner::hardLinksCountedOnce() {
         const QByteArray folder = '/' + carrier.left(carrier.lastIndexOf('/'));
         QVERIFY2(sequential.contains(folder + "/__consolidated__ " + QByteArray::number(Length)),
                  sequential.join('\n').constData());
+    }
+}
+
+void tst_ParallelFileScanner::hardLinkedCopiesCountAtTheFirst() {
+    // Backups made of hard links: every copy's files are links of the first copy's (which has links
+    // of its own among its files), in folders of all sizes, some past the fold into "N other files".
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("root/c0"));
+    const QByteArray root = dir.filePath("root");
+    makeRandomTree(root + "/c0", 11);
+    for (const char* copy : {"c1", "c2", "c3"})
+        QVERIFY(test::runProcess(
+                    "cp", {"-al", QString::fromUtf8(root + "/c0"), QString::fromUtf8(root + '/' + copy)})
+                    .succeeded());
+
+    const QByteArray alone = root + "/c0";
+    const QByteArrayList firstAlone = settledTree(scanSequentially(alone), alone);
+    const QByteArrayList sequential = settledTree(scanSequentially(root), root);
+    for (const int threads : {1, 2, 16}) {
+        const SharedContinuation parallel = scanInParallel(root, threads);
+        const QByteArrayList settled = settledTree(parallel, root);
+        QCOMPARE(settled, sequential);
+        // The first copy sorts first: it counts as it does alone, and the other copies count nothing,
+        // their files saying where their data is counted.
+        QByteArrayList first;
+        for (const QByteArray& line : settled) {
+            if (line.startsWith("/c0"))
+                first << QByteArray(line.mid(3)).replace(" counted at /c0/", " counted at /");
+            else if (line.startsWith("/c"))
+                QVERIFY2(QRegularExpression("^/c[123]\\S* 0( counted at /c0/.*)?$")
+                             .match(QString::fromLatin1(line))
+                             .hasMatch(),
+                         line.constData());
+        }
+        QCOMPARE(first, firstAlone);
+        // The whole tree counts what the first copy does.
+        QCOMPARE(settled.first().mid(settled.first().indexOf(' ')),
+                 first.first().mid(first.first().indexOf(' ')));
+        // Child lists whose sizes changed are in order again.
+        const FileNodePtr tree =
+            ScanCoordinator::buildTree(parallel.completed()->root, parallel.completed()->notes);
+        std::vector<const FileNode*> pending{tree.get()};
+        while (!pending.empty()) {
+            const FileNode* node = pending.back();
+            pending.pop_back();
+            const auto children = node->children();
+            QVERIFY(
+                std::is_sorted(children.begin(), children.end(),
+                               [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); }));
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
     }
 }
 
