@@ -2,16 +2,18 @@
 """Times ncdu scanning a folder and keeping its tree, the way it is used: it scans without a scan UI
 (-0) on one file system (-x) inside a pseudo-terminal, and the scan counts as over when its browser
 shows the status line. Then it is told to quit. Prints one JSON object: the wall time from the start
-of the process to the browser, and the process's peak RSS.
+of the process to the browser, and ncdu's own peak RSS, as GNU time run inside the terminal reports
+it (the child that pty.fork makes holds this interpreter's pages until it execs, so the children's
+resource usage would count those too).
 Usage: ncdu-scan.py PATH"""
 import fcntl
 import json
 import os
 import pty
-import resource
 import select
 import struct
 import sys
+import tempfile
 import termios
 import time
 
@@ -29,6 +31,7 @@ def main():
         print("usage: ncdu-scan.py PATH", file=sys.stderr)
         return 2
     group_nice = scheduling_group_nice()
+    peak_file = tempfile.NamedTemporaryFile(prefix="ncdu-peak-")
     start = time.monotonic()
     pid, terminal = pty.fork()
     if pid == 0:
@@ -41,7 +44,8 @@ def main():
             except OSError:
                 pass
         os.environ["TERM"] = "xterm"
-        os.execvp("ncdu", ["ncdu", "-x", "-0", "--color", "off", sys.argv[1]])
+        os.execv("/usr/bin/time", ["time", "-f", "%M", "-o", peak_file.name,
+                                   "ncdu", "-x", "-0", "--color", "off", sys.argv[1]])
     fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 120, 0, 0))
     seen = b""
     while b"Total disk usage" not in seen:
@@ -57,7 +61,7 @@ def main():
     seconds = time.monotonic() - start
     os.write(terminal, b"q")
     os.waitpid(pid, 0)
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+    peak = int(open(peak_file.name).read().split()[-1]) * 1024
     print(json.dumps({"seconds": round(seconds, 6), "peakRssBytes": peak}))
     return 0
 
