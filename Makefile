@@ -8,7 +8,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The walker and the coordinator are the code that runs on more than one thread; the stress test
 # drives them through a thousand superseded and cancelled scans of a changing tree.
-TSAN_TESTS = tst_FileScanner tst_ParallelFileScanner tst_ScanCoordinator tst_Stress
+TSAN_TESTS = tst_FileScanner tst_ParallelFileScanner tst_ScanCoordinator tst_Stress tst_WorkDeques
 SUPPRESSIONS = $(CURDIR)/tests/sanitizers
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0 \

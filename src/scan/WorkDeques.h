@@ -12,9 +12,9 @@ namespace orvane {
 
 // The work of several workers, one deque each. A worker adds and takes at the back of its own deque
 // (the walk goes deep first), meeting no other worker there; one whose deque runs dry takes half of
-// the oldest items (the largest subtrees left) of a deque that holds more than its owner takes next.
-// A worker that finds nothing to take sleeps until work is shared out, and sleepers are woken one at
-// a time, as surplus work appears.
+// the oldest items (the largest subtrees left) of another's. A worker that finds nothing to take
+// sleeps; sleepers are woken one at a time, and only for a deque that holds more than its owner takes
+// next: a chain of single items stays with one worker.
 template <typename Item> class WorkDeques final {
 public:
     explicit WorkDeques(int workers) {
@@ -28,7 +28,8 @@ public:
         Deque& deque = *m_deques[std::size_t(worker)];
         const std::lock_guard lock(deque.mutex);
         deque.items.push_back(item);
-        deque.size.store(deque.items.size(), std::memory_order_relaxed);
+        // Ordered before wakeOne()'s look at the sleepers, as their count is before their look here.
+        deque.size.store(deque.items.size(), std::memory_order_seq_cst);
         return deque.items.size() > 1;
     }
 
@@ -47,9 +48,8 @@ public:
 
     // Wakes one sleeping worker; false when none sleeps.
     bool wakeOne() {
-        // Pairs with the fence in sleep(): either the sleeper sees the new work, or this sees it asleep.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (m_sleepers.load(std::memory_order_relaxed) == 0)
+        // Either a worker falling asleep sees the new work (see sleep()), or this sees it asleep.
+        if (m_sleepers.load(std::memory_order_seq_cst) == 0)
             return false;
         {
             const std::lock_guard lock(m_sleepMutex);
@@ -91,18 +91,18 @@ private:
         return item;
     }
 
-    // Moves half of another deque's oldest items to the back of `worker`'s empty one; a deque's last
-    // item is left to its owner. False when no deque has any to spare.
+    // Moves half of another deque's oldest items (a lone one too) to the back of `worker`'s empty one.
+    // False when every deque is empty.
     bool steal(int worker) {
         const std::size_t count = m_deques.size();
         for (std::size_t offset = 1; offset < count; ++offset) {
             Deque& victim = *m_deques[(std::size_t(worker) + offset) % count];
-            if (victim.size.load(std::memory_order_relaxed) < 2)
+            if (victim.size.load(std::memory_order_relaxed) == 0)
                 continue;
             std::vector<Item*> taken;
             {
                 const std::lock_guard lock(victim.mutex);
-                const std::size_t half = victim.items.size() / 2;
+                const std::size_t half = (victim.items.size() + 1) / 2;
                 if (half == 0)
                     continue;
                 taken.assign(victim.items.begin(), victim.items.begin() + std::ptrdiff_t(half));
@@ -113,7 +113,7 @@ private:
                 Deque& own = *m_deques[std::size_t(worker)];
                 const std::lock_guard lock(own.mutex);
                 own.items.insert(own.items.end(), taken.begin(), taken.end());
-                own.size.store(own.items.size(), std::memory_order_relaxed);
+                own.size.store(own.items.size(), std::memory_order_seq_cst);
             }
             // Spare work again, now in this deque.
             if (taken.size() > 1)
@@ -125,7 +125,7 @@ private:
 
     bool hasSpareWork() const {
         for (const std::unique_ptr<Deque>& deque : m_deques) {
-            if (deque->size.load(std::memory_order_relaxed) > 1)
+            if (deque->size.load(std::memory_order_seq_cst) > 1)
                 return true;
         }
         return false;
@@ -136,8 +136,7 @@ private:
         std::unique_lock lock(m_sleepMutex);
         if (m_isClosed)
             return false;
-        m_sleepers.fetch_add(1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_sleepers.fetch_add(1, std::memory_order_seq_cst);
         // Work shared out just before this worker was counted asleep.
         if (hasSpareWork()) {
             m_sleepers.fetch_sub(1, std::memory_order_relaxed);
