@@ -322,11 +322,12 @@ void FileTree::settle(SizeNoteShards&& notes) {
     resum(changed);
 }
 
-void FileTree::settleShard(std::vector<SizeNoteList>&& parts, SettledShard& settled, FolderMarks& changed) {
+void FileTree::settleShard(std::vector<SizeNoteShards::Part>&& parts, SettledShard& settled,
+                           FolderMarks& changed) {
     // A note and the part that names its folded file.
     struct Link {
         const SizeNote* note;
-        const SizeNoteList* part;
+        const SizeNoteShards::Part* part;
         QByteArrayView foldedName() const { return part->foldedName(*note); }
     };
     const auto nodeOf = [&](const Link& link) { return nodeAt(link.note->record); };
@@ -340,10 +341,11 @@ void FileTree::settleShard(std::vector<SizeNoteList>&& parts, SettledShard& sett
     };
     // Each part in inode order, without the notes of files below a folder dropped after them; then the
     // links of one file's data are taken from the fronts of all parts together.
-    using Cursor = std::pair<SizeNoteList::Notes::const_iterator, SizeNoteList::Notes::const_iterator>;
+    using Notes = std::pmr::deque<SizeNote>;
+    using Cursor = std::pair<Notes::const_iterator, Notes::const_iterator>;
     std::vector<Cursor> cursors;
-    for (SizeNoteList& part : parts) {
-        SizeNoteList::Notes& notes = part.notes();
+    for (const SizeNoteShards::Part& part : parts) {
+        Notes& notes = part.notes();
         std::erase_if(notes, [&](const SizeNote& note) { return nodeAt(note.record)->m_isDetached; });
         std::sort(notes.begin(), notes.end(),
                   [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });

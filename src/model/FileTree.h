@@ -127,7 +127,7 @@ private:
     // Settles the groups of one shard, gathered in `parts`: their links' sizes leave those links, and
     // the folders above them are marked in `changed`.
     struct SettledShard;
-    void settleShard(std::vector<SizeNoteList>&& parts, SettledShard& settled, FolderMarks& changed);
+    void settleShard(std::vector<SizeNoteShards::Part>&& parts, SettledShard& settled, FolderMarks& changed);
     // Sizes the marked folders as the sums of their children again and sorts their child lists, from
     // the deepest up.
     void resum(const FolderMarks& changed);

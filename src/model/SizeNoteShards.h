@@ -1,9 +1,13 @@
 #pragma once
 
+#include "FoldedNames.h"
 #include "SizeNoteList.h"
 
 #include <array>
 #include <cstddef>
+#include <deque>
+#include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace orvane {
@@ -16,18 +20,55 @@ public:
     static constexpr int ShardBits = 6;
     static constexpr std::size_t Count = std::size_t(1) << ShardBits;
 
+    // What one gatherer (a walker thread) keeps for all its shards: the region its notes lie in and
+    // the names of their folded files, so that they grow as one and not each shard's apart.
+    struct Gatherer {
+        std::pmr::monotonic_buffer_resource region;
+        FoldedNames foldedNames;
+    };
+    // The notes one gatherer put in one shard.
+    class Part {
+    public:
+        explicit Part(Gatherer& gatherer)
+            : m_notes(std::make_unique<std::pmr::deque<SizeNote>>(&gatherer.region)), m_gatherer(&gatherer) {}
+
+        std::pmr::deque<SizeNote>& notes() const { return *m_notes; }
+        QByteArrayView foldedName(const SizeNote& note) const {
+            return m_gatherer->foldedNames.name(note.foldedName);
+        }
+        quint64 foldedCounted(const SizeNote& note) const {
+            return m_gatherer->foldedNames.counted(note.foldedName);
+        }
+        bool isGatheredBy(const Gatherer& gatherer) const { return m_gatherer == &gatherer; }
+
+    private:
+        // Behind a pointer: a part moves without copying its notes out of the region.
+        std::unique_ptr<std::pmr::deque<SizeNote>> m_notes;
+        const Gatherer* m_gatherer;
+    };
+
+    SizeNoteShards() = default;
+    SizeNoteShards(const SizeNoteShards& other);
+    SizeNoteShards& operator=(const SizeNoteShards&) = delete;
+    SizeNoteShards(SizeNoteShards&&) noexcept = default;
+    SizeNoteShards& operator=(SizeNoteShards&&) noexcept = default;
+
     // Adds a list's notes, each to the shard of its inode.
     void add(const SizeNoteList& notes);
     // Takes over the notes of `other`.
     void append(SizeNoteShards&& other);
     bool isEmpty() const;
-    // The notes of shard `shard`, in the parts the threads gathered; the shard is left empty.
-    std::vector<SizeNoteList> takeShard(std::size_t shard);
+    // The notes of shard `shard`, in the parts their gatherers left; the shard is left empty. The
+    // parts' notes live as long as these shards.
+    std::vector<Part> takeShard(std::size_t shard);
 
 private:
     static std::size_t shardOf(quint64 inode);
+    void add(const SizeNote& note, QByteArrayView foldedName, quint64 foldedCounted);
 
-    std::array<std::vector<SizeNoteList>, Count> m_parts;
+    // Its own the last, those taken over before it; declared before the parts, which go first.
+    std::vector<std::unique_ptr<Gatherer>> m_gatherers;
+    std::array<std::vector<Part>, Count> m_parts;
 };
 
 } // namespace orvane

@@ -152,7 +152,7 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     QByteArrayList seen;
     SizeNoteShards shards = notes;
     for (std::size_t shard = 0; shard < SizeNoteShards::Count; ++shard) {
-        for (const SizeNoteList& taken : shards.takeShard(shard)) {
+        for (const SizeNoteShards::Part& taken : shards.takeShard(shard)) {
             for (const SizeNote& note : taken.notes())
                 seen << tree->nodeAt(note.record)->name() + ": inode " + QByteArray::number(note.inode) +
                             ' ' + taken.foldedName(note).toByteArray() + ' ' +
