@@ -253,7 +253,8 @@ QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView l
 }
 
 void ParallelScanPass::work(int index) {
-    const auto buffer = std::make_unique<std::uint64_t[]>(ListingChunk / sizeof(std::uint64_t));
+    // Not cleared: the kernel writes what is read, and a small folder leaves most pages untouched.
+    const auto buffer = std::make_unique_for_overwrite<std::uint64_t[]>(ListingChunk / sizeof(std::uint64_t));
     Worker worker{index,
                   reinterpret_cast<char*>(buffer.get()),
                   {},
