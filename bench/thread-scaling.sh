@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # How the walk scales with its threads, against the bare parallel walk (bare-walk: getdents64 and
-# fstatat, keeping nothing, the floor), warm cache. Every round runs, for each thread count, the
+# fstatat, keeping nothing, the floor), warm cache or cold. Every round runs, for each thread count, the
 # scanner (scan-bench --threads N) and the bare walk in turn, and then the scanner with its default
 # worker count, so that the load of a shared machine falls on all alike. Prints one row per thread
 # count with the medians of the scanner's walk (walkSeconds), of its completion (convertSeconds) and
 # of the bare walk, and the walk's ratio to the bare walk at the same count and to the best bare walk
 # at the processor count or twice it; then the default's row and its completion's ratio to its walk.
 # The processor count is what this process may use: under `taskset -c 0,1` it is 2.
-# Usage: bench/thread-scaling.sh [--rounds N] [--threads "1 2 4 ..."] PATH
+# --cold drops the page cache, dentries and inodes before every run (needs root; it slows every other
+# program on the machine for a moment: use few rounds and thread counts).
+# Usage: bench/thread-scaling.sh [--cold] [--rounds N] [--threads "1 2 4 ..."] PATH
 #   (binaries from $BUILD_DIR/bench, BUILD_DIR defaulting to build)
 set -euo pipefail
 
 rounds=7
+cold=0
 processors=$(nproc)
 counts="1 2 4 8 $processors $((2 * processors))"
 while [ $# -gt 1 ]; do
     case $1 in
+    --cold) cold=1 ;;
     --rounds) rounds=$2; shift ;;
     --threads) counts=$2; shift ;;
     *) break ;;
@@ -23,7 +27,11 @@ while [ $# -gt 1 ]; do
     shift
 done
 if [ $# -ne 1 ]; then
-    echo "usage: $0 [--rounds N] [--threads \"1 2 4 ...\"] PATH" >&2
+    echo "usage: $0 [--cold] [--rounds N] [--threads \"1 2 4 ...\"] PATH" >&2
+    exit 2
+fi
+if [ "$cold" = 1 ] && [ "$(id -u)" != 0 ]; then
+    echo "$0: --cold needs root" >&2
     exit 2
 fi
 path=$1
@@ -41,16 +49,27 @@ median() {
     printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
+dropCaches() {
+    if [ "$cold" = 1 ]; then
+        sync
+        echo 3 >/proc/sys/vm/drop_caches
+    fi
+}
+
 declare -A walks converts bares
-# Warm-up: the tree in the caches.
-"$scanBench" "$path" >/dev/null 2>&1
-"$bareWalk" "$path" >/dev/null
+if [ "$cold" = 0 ]; then
+    # Warm-up: the tree in the caches.
+    "$scanBench" "$path" >/dev/null 2>&1
+    "$bareWalk" "$path" >/dev/null
+fi
 for _ in $(seq "$rounds"); do
     for threads in $counts default; do
+        dropCaches
         if [ "$threads" = default ]; then
             line=$("$scanBench" "$path" 2>/dev/null | tail -n 1)
         else
             line=$("$scanBench" --threads "$threads" "$path" 2>/dev/null | tail -n 1)
+            dropCaches
             bares[$threads]+=" $(field seconds <<<"$("$bareWalk" --threads "$threads" "$path")")"
         fi
         walks[$threads]+=" $(field walkSeconds <<<"$line")"
@@ -63,7 +82,7 @@ best=$(median ${bares[$processors]})
 # shellcheck disable=SC2086
 atTwice=$(median ${bares[$((2 * processors))]})
 best=$(awk -v a="$best" -v b="$atTwice" 'BEGIN { print (a < b ? a : b) }')
-echo "$path, warm cache, $processors processors, median of $rounds rounds (seconds)"
+echo "$path, $([ "$cold" = 1 ] && echo cold || echo warm) cache, $processors processors, median of $rounds rounds (seconds)"
 printf '%8s %10s %10s %10s %10s %10s\n' threads walk complete bare walk/bare walk/best
 for threads in $counts default; do
     # shellcheck disable=SC2086
