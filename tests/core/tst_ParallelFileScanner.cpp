@@ -7,7 +7,6 @@
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
-#include "Process.h"
 #include "RawEntries.h"
 #include "ScopedMount.h"
 #include "ScratchDir.h"
@@ -19,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +166,39 @@ void makeRandomTree(const QByteArray& root, quint32 seed) {
             }
         }
     }
+}
+
+// A copy of the folder `source` at `target` as backup tools make them: its folders made anew, every
+// other entry a hard link of the original (a symbolic link itself, not what it leads to).
+bool makeLinkedCopy(const QByteArray& source, const QByteArray& target) {
+    std::vector<QByteArray> pending{QByteArray()};
+    while (!pending.empty()) {
+        const QByteArray folder = pending.back();
+        pending.pop_back();
+        if (mkdir((target + folder).constData(), 0755) != 0)
+            return false;
+        DIR* listing = opendir((source + folder).constData());
+        if (!listing)
+            return false;
+        bool copied = true;
+        while (const dirent* entry = copied ? readdir(listing) : nullptr) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray path = folder + '/' + name;
+            struct stat status {};
+            copied = lstat((source + path).constData(), &status) == 0;
+            if (copied && S_ISDIR(status.st_mode))
+                pending.push_back(path);
+            else if (copied)
+                copied = linkat(AT_FDCWD, (source + path).constData(), AT_FDCWD, (target + path).constData(),
+                                0) == 0;
+        }
+        closedir(listing);
+        if (!copied)
+            return false;
+    }
+    return true;
 }
 
 // The tree as the application gets it from a finished scan (hard links settled), one line per node
@@ -488,15 +521,20 @@ void tst_ParallelFileScanner::hardLinkedCopiesCountAtTheFirst() {
     ScratchDir dir;
     QVERIFY(dir.makeDir("root/c0"));
     const QByteArray root = dir.filePath("root");
-    makeRandomTree(root + "/c0", 11);
+    makeRandomTree(root + "/c0", 1);
     for (const char* copy : {"c1", "c2", "c3"})
-        QVERIFY(test::runProcess(
-                    "cp", {"-al", QString::fromUtf8(root + "/c0"), QString::fromUtf8(root + '/' + copy)})
-                    .succeeded());
+        QVERIFY(makeLinkedCopy(root + "/c0", root + '/' + copy));
 
     const QByteArray alone = root + "/c0";
     const QByteArrayList firstAlone = settledTree(scanSequentially(alone), alone);
     const QByteArrayList sequential = settledTree(scanSequentially(root), root);
+    // The tree has what is to be shown: links within the first copy, and folded files.
+    const auto hasLine = [](const QByteArrayList& lines, const char* part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QByteArray& line) { return line.contains(part); });
+    };
+    QVERIFY(hasLine(firstAlone, " counted at /"));
+    QVERIFY(hasLine(sequential, "/c1/") && hasLine(sequential, "/__consolidated__ "));
     for (const int threads : {1, 2, 16}) {
         const SharedContinuation parallel = scanInParallel(root, threads);
         const QByteArrayList settled = settledTree(parallel, root);
