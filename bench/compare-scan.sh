@@ -68,21 +68,8 @@ if ! command -v gdu >/dev/null || ! command -v ncdu >/dev/null || ! [ -x /usr/bi
     apt-get install -y gdu ncdu time >/dev/null
 fi
 
-# The value of a numeric field of a one-line JSON object.
-field() {
-    sed -n "s/.*\"$1\": \([0-9.]*\).*/\1/p"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-
-dropCaches() {
-    if [ "$cold" = 1 ]; then
-        sync
-        echo 3 >/proc/sys/vm/drop_caches
-    fi
-}
+# shellcheck source=bench-functions.sh
+. "$here/bench-functions.sh"
 
 # Wall time of a command, in seconds.
 timeOf() {

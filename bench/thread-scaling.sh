@@ -39,22 +39,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/../build}
 scanBench=$build/bench/scan-bench
 bareWalk=$build/bench/bare-walk
+# The processor count and twice it always among the counts: the best bare walk is taken there.
+# shellcheck disable=SC2086
 counts=$(printf '%s\n' $counts "$processors" "$((2 * processors))" | sort -nu | tr '\n' ' ')
 
-field() {
-    sed -n "s/.*\"$1\": \([0-9.]*\).*/\1/p"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-
-dropCaches() {
-    if [ "$cold" = 1 ]; then
-        sync
-        echo 3 >/proc/sys/vm/drop_caches
-    fi
-}
+# shellcheck source=bench-functions.sh
+. "$here/bench-functions.sh"
 
 declare -A walks converts bares
 if [ "$cold" = 0 ]; then
