@@ -68,7 +68,7 @@ if ! command -v gdu >/dev/null || ! command -v ncdu >/dev/null || ! [ -x /usr/bi
     apt-get install -y gdu ncdu time >/dev/null
 fi
 
-# shellcheck source=bench-functions.sh
+# shellcheck source-path=SCRIPTDIR source=bench-functions.sh
 . "$here/bench-functions.sh"
 
 # Wall time of a command, in seconds.

@@ -43,7 +43,7 @@ bareWalk=$build/bench/bare-walk
 # shellcheck disable=SC2086
 counts=$(printf '%s\n' $counts "$processors" "$((2 * processors))" | sort -nu | tr '\n' ' ')
 
-# shellcheck source=bench-functions.sh
+# shellcheck source-path=SCRIPTDIR source=bench-functions.sh
 . "$here/bench-functions.sh"
 
 declare -A walks converts bares
