@@ -11,7 +11,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # changing tree, and the hung-mount test cancels a scan whose worker is stuck in the kernel; volume
 # detection hands its lists over from threads that may outlive it; the administrator's scan waits for
 # its helper on a thread of its own and reads its stream on the walker's.
-TSAN_TESTS = tst_FileScanner tst_ParallelFileScanner tst_ScanCoordinator tst_Stress tst_AppState \
+TSAN_TESTS = tst_FileScanner tst_ParallelFileScanner tst_ScanCoordinator tst_Stress tst_WorkDeques tst_AppState \
 	tst_HungMount tst_VolumeDetection tst_PrivilegedScanStream tst_AdministratorScan \
 	tst_FolderExporter tst_ExportReader
 SUPPRESSIONS = $(CURDIR)/tests/sanitizers

@@ -15,8 +15,9 @@
 # other program on the machine for a moment, so use few rounds). --priority (root) gives this script's
 # scheduling group, and so every program it compares, the highest weight: on a machine busy with other
 # sessions each session's group otherwise gets an equal share of the processors, however many threads
-# it runs, and the other sessions set the pace. gdu and ncdu are installed with apt when missing: they
-# are benchmark peers, not dependencies of the application.
+# it runs, and the other sessions set the pace. gdu, ncdu and GNU time (which measures ncdu's own peak
+# RSS) are installed with apt when missing: they are benchmark peers, not dependencies of the
+# application.
 # Usage: bench/compare-scan.sh [--cold] [--priority] [--rounds N] [--threads N] PATH
 #   (binaries from $BUILD_DIR/bench, BUILD_DIR defaulting to build)
 set -euo pipefail
@@ -59,29 +60,16 @@ if [ "$priority" = 1 ]; then
     echo -20 >/proc/$$/autogroup
     renice -n -20 -p $$ >/dev/null
 fi
-if ! command -v gdu >/dev/null || ! command -v ncdu >/dev/null; then
+if ! command -v gdu >/dev/null || ! command -v ncdu >/dev/null || ! [ -x /usr/bin/time ]; then
     if [ "$(id -u)" != 0 ]; then
-        echo "$0: gdu and ncdu are missing; install them (apt-get install gdu ncdu) or run as root" >&2
+        echo "$0: gdu, ncdu or GNU time are missing; install them (apt-get install gdu ncdu time) or run as root" >&2
         exit 2
     fi
-    apt-get install -y gdu ncdu >/dev/null
+    apt-get install -y gdu ncdu time >/dev/null
 fi
 
-# The value of a numeric field of a one-line JSON object.
-field() {
-    sed -n "s/.*\"$1\": \([0-9.]*\).*/\1/p"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-
-dropCaches() {
-    if [ "$cold" = 1 ]; then
-        sync
-        echo 3 >/proc/sys/vm/drop_caches
-    fi
-}
+# shellcheck source-path=SCRIPTDIR source=bench-functions.sh
+. "$here/bench-functions.sh"
 
 # Wall time of a command, in seconds.
 timeOf() {

@@ -2,7 +2,9 @@
 """Times ncdu scanning a folder and keeping its tree, the way it is used: it scans without a scan UI
 (-0) on one file system (-x) inside a pseudo-terminal, and the scan counts as over when its browser
 shows the status line. Then it is told to quit. Prints one JSON object: the wall time from the start
-of the process to the browser, and the process's peak RSS. With --open, PATH is an export file that
+of the process to the browser, and ncdu's own peak RSS, as GNU time run inside the terminal reports
+it (the child that pty.fork makes holds this interpreter's pages until it execs, so the children's
+resource usage would count those too). With --open, PATH is an export file that
 ncdu reads (-f) instead of scanning, in the same way; one that ends in .gz or .zst reaches it through
 zcat or zstdcat, as ncdu 1.x reads no compressed files itself.
 Usage: ncdu-scan.py [--open] PATH"""
@@ -10,10 +12,10 @@ import fcntl
 import json
 import os
 import pty
-import resource
 import select
 import struct
 import sys
+import tempfile
 import termios
 import time
 
@@ -33,6 +35,7 @@ def main():
     if len(arguments) != 1:
         print("usage: ncdu-scan.py [--open] PATH", file=sys.stderr)
         return 2
+    peak_file = tempfile.NamedTemporaryFile(prefix="ncdu-peak-")
     group_nice = scheduling_group_nice()
     start = time.monotonic()
     pid, terminal = pty.fork()
@@ -46,7 +49,8 @@ def main():
             except OSError:
                 pass
         os.environ["TERM"] = "xterm"
-        command = ["ncdu", "-x", "-0", "--color", "off"] + source
+        command = ["/usr/bin/time", "-f", "%M", "-o", peak_file.name,
+                   "ncdu", "-x", "-0", "--color", "off"] + source
         decompressor = {".gz": "zcat", ".zst": "zstdcat"}.get(os.path.splitext(arguments[0])[1])
         if source and decompressor:
             # ncdu reads the pipe and draws on the terminal.
@@ -56,8 +60,8 @@ def main():
                 os.execvp(decompressor, [decompressor, arguments[0]])
             os.dup2(pipe_out, 0)
             os.close(pipe_in)
-            os.execvp("ncdu", command + ["-"])
-        os.execvp("ncdu", command + [arguments[0]])
+            os.execv(command[0], command + ["-"])
+        os.execv(command[0], command + [arguments[0]])
     fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 120, 0, 0))
     seen = b""
     while b"Total disk usage" not in seen:
@@ -73,7 +77,7 @@ def main():
     seconds = time.monotonic() - start
     os.write(terminal, b"q")
     os.waitpid(pid, 0)
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+    peak = int(open(peak_file.name).read().split()[-1]) * 1024
     print(json.dumps({"seconds": round(seconds, 6), "peakRssBytes": peak}))
     return 0
 

@@ -3,11 +3,11 @@
 #include "ExportInput.h"
 #include "model/FilePath.h"
 #include "model/FileTree.h"
+#include "model/SizeNoteShards.h"
 #include "model/TreeWriter.h"
 #include "scan/DirectoryContents.h"
 #include "scan/ScanContinuation.h"
 #include "scan/ScanEvent.h"
-#include "scan/SizeNotes.h"
 
 #include <QLocale>
 
@@ -401,7 +401,7 @@ private:
 
     std::shared_ptr<FileTree> m_tree;
     std::optional<TreeWriter> m_writer;
-    SizeNotes m_notes;
+    SizeNoteShards m_notes;
     std::vector<OpenFolder> m_open;
     QByteArray m_rootPath;
     // The path of the innermost open folder.
@@ -758,8 +758,8 @@ ScanEvent ExportParser::completedEvent(double duration) {
     if (!m_programVersion.isEmpty())
         program += (program.isEmpty() ? QString() : QStringLiteral(" ")) + m_programVersion;
     m_tree->setExportOrigin({m_filePath, program, m_timestamp});
-    return {
-        ScanEvent::Completed{FileNodePtr(m_tree, m_root), m_rootPath, duration, m_itemCount, m_notes.take()}};
+    return {ScanEvent::Completed{FileNodePtr(m_tree, m_root), m_rootPath, duration, m_itemCount,
+                                 std::move(m_notes)}};
 }
 
 // Why RapidJSON stopped, in words for the user.

@@ -2,6 +2,7 @@
 
 #include "FilePath.h"
 #include "FileTreeNotifier.h"
+#include "ParallelTasks.h"
 #include "SizeNoteList.h"
 #include "SizeSum.h"
 #include "TransferNode.h"
@@ -13,6 +14,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -257,26 +259,21 @@ FileNodePtr FileTree::build(const TransferNode& root, QByteArray rootPath, SizeN
             placed.add(atPlace, notes.foldedName(note), notes.foldedCounted(note));
         }
     }
-    return written->tree().complete(written.get(), std::move(placed));
+    SizeNoteShards shards;
+    shards.add(placed);
+    return written->tree().complete(written.get(), std::move(shards));
 }
 
-FileNodePtr FileTree::complete(FileNode* root, SizeNoteList notes) {
+FileNodePtr FileTree::complete(FileNode* root, SizeNoteShards notes) {
     m_root = root;
     root->m_parent = NoNode;
     std::erase_if(m_nodelessFiles,
                   [&](const NodelessFiles& files) { return nodeAt(files.folder)->m_isDetached; });
     std::sort(m_nodelessFiles.begin(), m_nodelessFiles.end(),
               [](const NodelessFiles& a, const NodelessFiles& b) { return a.folder < b.folder; });
-    forEachNode([this](const FileNode* node) {
-        ++m_nodeCount;
-        m_directoryCount += node->m_isDirectory ? 1 : 0;
-        m_restrictedCount += node->m_isRestricted ? 1 : 0;
-        m_fileCount += node->filesStoodFor();
-    });
+    countNodes();
     if (!notes.isEmpty())
         settle(std::move(notes));
-    std::sort(m_explained.begin(), m_explained.end(),
-              [](const Explained& a, const Explained& b) { return a.node < b.node; });
     return FileNodePtr(shared_from_this(), root);
 }
 
@@ -290,76 +287,214 @@ qint64 FileTree::nodelessFiles(const FileNode& folder) const {
     return found != m_nodelessFiles.end() && found->folder == place ? found->count : 0;
 }
 
-void FileTree::settle(SizeNoteList&& list) {
-    SizeNoteList::Notes& notes = list.notes();
-    const auto nodeOf = [&](const SizeNote& note) { return nodeAt(note.record); };
+void FileTree::countNodes() {
+    constexpr std::size_t ChunksPerTask = 16;
+    std::atomic<qsizetype> nodes = 0;
+    std::atomic<qsizetype> directories = 0;
+    std::atomic<qsizetype> restricted = 0;
+    std::atomic<qint64> files = 0;
+    ParallelTasks::run((m_chunkCount + ChunksPerTask - 1) / ChunksPerTask, [&](std::size_t task) {
+        qsizetype ownNodes = 0;
+        qsizetype ownDirectories = 0;
+        qsizetype ownRestricted = 0;
+        qint64 ownFiles = 0;
+        const std::size_t first = task * ChunksPerTask;
+        forEachNodeOf(first, std::min(first + ChunksPerTask, m_chunkCount), [&](const FileNode* node) {
+            ++ownNodes;
+            ownDirectories += node->m_isDirectory ? 1 : 0;
+            ownRestricted += node->m_isRestricted ? 1 : 0;
+            ownFiles += node->filesStoodFor();
+        });
+        nodes.fetch_add(ownNodes, std::memory_order_relaxed);
+        directories.fetch_add(ownDirectories, std::memory_order_relaxed);
+        restricted.fetch_add(ownRestricted, std::memory_order_relaxed);
+        files.fetch_add(ownFiles, std::memory_order_relaxed);
+    });
+    m_nodeCount = nodes;
+    m_directoryCount = directories;
+    m_restrictedCount = restricted;
+    m_fileCount = files;
+}
+
+// One mark per node place, set by several threads at once.
+class FileTree::FolderMarks final {
+public:
+    explicit FolderMarks(std::size_t places) : m_words((places + 63) / 64) {}
+    // Marks `place`; whether it was marked before.
+    bool mark(quint32 place) {
+        const quint64 bit = quint64(1) << (place % 64);
+        return m_words[place / 64].fetch_or(bit, std::memory_order_relaxed) & bit;
+    }
+    bool isMarked(quint32 place) const {
+        return m_words[place / 64].load(std::memory_order_relaxed) & (quint64(1) << (place % 64));
+    }
+
+private:
+    std::vector<std::atomic<quint64>> m_words;
+};
+
+void FileTree::settle(SizeNoteShards&& notes) {
+    FolderMarks changed(m_chunkCount << FileNode::Children::PlaceBits);
+    m_settled.resize(SizeNoteShards::Count);
+    ParallelTasks::run(SizeNoteShards::Count, [&](std::size_t shard) {
+        settleShard(notes.takeShard(shard), m_settled[shard], changed);
+    });
+    resum(changed);
+}
+
+void FileTree::settleShard(std::vector<SizeNoteShards::Part>&& parts, SettledShard& settled,
+                           FolderMarks& changed) {
+    // A note and the part that names its folded file.
+    struct Link {
+        const SizeNote* note;
+        const SizeNoteShards::Part* part;
+        QByteArrayView foldedName() const { return part->foldedName(*note); }
+    };
+    const auto nodeOf = [&](const Link& link) { return nodeAt(link.note->record); };
     // A folded file's path is its folder's and its own name.
     PathOrder order;
-    const auto sortsBefore = [&](const SizeNote& a, const SizeNote& b) {
+    const auto sortsBefore = [&](const Link& a, const Link& b) {
         const FileNode* nodeA = nodeOf(a);
         const FileNode* nodeB = nodeOf(b);
-        return order.isBefore(a.foldedName == 0 ? nodeA : nodeA->parent(), list.foldedName(a),
-                              b.foldedName == 0 ? nodeB : nodeB->parent(), list.foldedName(b));
+        return order.isBefore(a.note->foldedName == 0 ? nodeA : nodeA->parent(), a.foldedName(),
+                              b.note->foldedName == 0 ? nodeB : nodeB->parent(), b.foldedName());
     };
-    // Notes of files below a folder that was dropped after them.
-    std::erase_if(notes, [&](const SizeNote& note) { return nodeOf(note)->m_isDetached; });
-    // The links of one file's data next to each other.
-    std::sort(notes.begin(), notes.end(),
-              [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
-    // The folders whose child lists are to be sorted again: every one above a changed size.
-    std::vector<bool> isChanged(m_chunkCount << FileNode::Children::PlaceBits, false);
-    for (auto group = notes.begin(); group != notes.end();) {
-        const auto end = group->inode == 0 ? std::next(group)
-                                           : std::find_if(group, notes.end(), [&](const SizeNote& note) {
-                                                 return note.inode != group->inode;
-                                             });
-        auto carrier = group;
-        for (auto link = std::next(group); link != end; ++link) {
-            if (sortsBefore(*link, *carrier))
-                carrier = link;
+    // Each part in inode order, without the notes of files below a folder dropped after them; then the
+    // links of one file's data are taken from the fronts of all parts together.
+    using Notes = std::pmr::deque<SizeNote>;
+    using Cursor = std::pair<Notes::const_iterator, Notes::const_iterator>;
+    std::vector<Cursor> cursors;
+    for (const SizeNoteShards::Part& part : parts) {
+        Notes& notes = part.notes();
+        std::erase_if(notes, [&](const SizeNote& note) { return nodeAt(note.record)->m_isDetached; });
+        std::sort(notes.begin(), notes.end(),
+                  [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
+        cursors.emplace_back(notes.cbegin(), notes.cend());
+    }
+    std::vector<Link> group;
+    for (;;) {
+        group.clear();
+        std::optional<quint64> inode;
+        for (const Cursor& cursor : cursors) {
+            if (cursor.first != cursor.second && (!inode || cursor.first->inode < *inode))
+                inode = cursor.first->inode;
         }
-        for (auto link = group; link != end; ++link) {
-            FileNode* node = nodeOf(*link);
-            const bool isFolded = link->foldedName != 0;
-            // A file's own node counts only that file, and only its own note changes it.
-            const quint64 counted = isFolded ? list.foldedCounted(*link) : node->m_size;
-            if (link != carrier && counted != 0) {
-                // Its size leaves the node and every folder above it.
-                node->m_size = SizeSum::subtract(node->m_size, counted);
-                for (FileNode* above = node->parent(); above; above = above->parent()) {
-                    above->m_size = SizeSum::subtract(above->m_size, counted);
-                    isChanged[placeOf(*above)] = true;
+        if (!inode)
+            break;
+        for (std::size_t i = 0; i < cursors.size(); ++i) {
+            auto& [next, end] = cursors[i];
+            // A note without an inode stands alone.
+            while (next != end && next->inode == *inode && (*inode != 0 || group.empty()))
+                group.push_back({&*next++, &parts[i]});
+        }
+        const Link* carrier = &group.front();
+        for (const Link& link : group) {
+            if (sortsBefore(link, *carrier))
+                carrier = &link;
+        }
+        // The carrier's name, for links that say where they are counted, when it is folded.
+        quint32 carrierName = 0;
+        for (const Link& link : group) {
+            FileNode* node = nodeOf(link);
+            const bool isFolded = link.note->foldedName != 0;
+            // A file's own node counts only that file, and only its own note changes it; an "other
+            // files" node is changed by the notes of other shards too.
+            const quint64 counted = isFolded ? link.part->foldedCounted(*link.note) : node->m_size;
+            if (&link == carrier)
+                continue;
+            if (counted != 0) {
+                // Other shards' notes may change the same "other files" node at the same time.
+                std::atomic_ref<quint64> size(node->m_size);
+                quint64 before = size.load(std::memory_order_relaxed);
+                while (!size.compare_exchange_weak(before, SizeSum::subtract(before, counted),
+                                                   std::memory_order_relaxed)) {
+                }
+                // Its folders are summed again; above one marked already, so is everything.
+                for (const FileNode* above = node->parent(); above && !changed.mark(placeOf(*above));
+                     above = above->parent()) {
                 }
             }
-            if (!isFolded && link != carrier)
-                m_explained.push_back({link->record, carrier->record, carrier->foldedName});
+            if (isFolded)
+                continue;
+            if (carrier->note->foldedName != 0 && carrierName == 0)
+                carrierName = settled.foldedNames.add(carrier->foldedName(), 0);
+            settled.explained.push_back({link.note->record, carrier->note->record, carrierName});
         }
-        group = end;
     }
-    m_foldedNames = list.takeFoldedNames();
+    std::sort(settled.explained.begin(), settled.explained.end(),
+              [](const Explained& a, const Explained& b) { return a.node < b.node; });
+}
+
+void FileTree::resum(const FolderMarks& changed) {
+    if (!changed.isMarked(placeOf(*m_root)))
+        return;
+    const auto forEachMarkedSubfolder = [&](const FileNode* folder, auto visit) {
+        for (FileNode* child : folder->children()) {
+            if (child->m_isDirectory && changed.isMarked(placeOf(*child)))
+                visit(child);
+        }
+    };
+    // The marked folders level by level from the root, until a level has enough of them to share out.
+    const std::size_t enough = 4 * std::size_t(ParallelTasks::processorCount());
+    std::vector<std::vector<FileNode*>> levels{{m_root}};
+    while (levels.back().size() < enough) {
+        std::vector<FileNode*> next;
+        for (const FileNode* folder : levels.back())
+            forEachMarkedSubfolder(folder, [&](FileNode* subfolder) { next.push_back(subfolder); });
+        if (next.empty())
+            break;
+        levels.push_back(std::move(next));
+    }
+    // The last level's subtrees in parallel, each from its deepest folders up.
+    const std::vector<FileNode*>& deepest = levels.back();
+    ParallelTasks::run(deepest.size(), [&](std::size_t i) {
+        // A folder is summed once its marked subfolders are (the second time it is met).
+        std::vector<std::pair<FileNode*, bool>> pending{{deepest[i], false}};
+        while (!pending.empty()) {
+            auto& [folder, isExpanded] = pending.back();
+            if (isExpanded) {
+                resumFolder(folder);
+                pending.pop_back();
+                continue;
+            }
+            isExpanded = true;
+            forEachMarkedSubfolder(folder,
+                                   [&](FileNode* subfolder) { pending.emplace_back(subfolder, false); });
+        }
+    });
+    // Then the levels above it, from the deepest up.
+    for (auto level = std::next(levels.rbegin()); level != levels.rend(); ++level) {
+        for (FileNode* folder : *level)
+            resumFolder(folder);
+    }
+}
+
+void FileTree::resumFolder(FileNode* folder) {
+    quint32* places = childPlaces(folder->m_children);
+    quint32* end = places + folder->m_childCount;
+    quint64 size = 0;
+    for (const quint32* place = places; place != end; ++place)
+        size = SizeSum::add(size, nodeAt(*place)->m_size);
+    folder->m_size = size;
     // Sorted again from the walker's order, so that equal sizes still keep it.
-    const auto largerFirst = [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; };
-    for (std::size_t place = 0; place < isChanged.size(); ++place) {
-        if (isChanged[place]) {
-            const FileNode* folder = nodeAt(quint32(place));
-            quint32* places = childPlaces(folder->m_children);
-            std::stable_sort(places, places + folder->m_childCount, largerFirst);
-        }
-    }
+    std::stable_sort(places, end,
+                     [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; });
 }
 
 std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) const {
     // A hard link whose size is counted elsewhere says so, whether or not its data is sparse.
     const quint32 index = placeOf(node);
-    const auto found =
-        std::lower_bound(m_explained.begin(), m_explained.end(), index,
-                         [](const Explained& entry, quint32 node) { return entry.node < node; });
-    if (found != m_explained.end() && found->node == index) {
+    for (const SettledShard& settled : m_settled) {
+        const auto found =
+            std::lower_bound(settled.explained.begin(), settled.explained.end(), index,
+                             [](const Explained& entry, quint32 node) { return entry.node < node; });
+        if (found == settled.explained.end() || found->node != index)
+            continue;
         const FileNode& carrier = *nodeAt(found->countedAt);
         return SizeReason{std::nullopt, found->foldedName == 0
                                             ? carrier.path()
                                             : FilePath::join(carrier.parent()->path(),
-                                                             m_foldedNames.name(found->foldedName))};
+                                                             settled.foldedNames.name(found->foldedName))};
     }
     if (!node.m_isDirectory && !node.m_isConsolidated && node.lengthBeyondSize() != 0)
         return SizeReason{node.lengthBeyondSize(), {}};

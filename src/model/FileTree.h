@@ -3,6 +3,7 @@
 #include "ExportOrigin.h"
 #include "FileNode.h"
 #include "SizeNoteList.h"
+#include "SizeNoteShards.h"
 
 #include <QByteArray>
 #include <QUuid>
@@ -40,8 +41,8 @@ public:
     // Makes `root` the tree's root once every writer is done, counts the nodes and, with the walker's
     // `notes` (whose records are places), keeps the size of every group of hard links to the same data
     // at one link only, the one whose path sorts first in byte order: the others' sizes leave their
-    // folders, and child lists they change are sorted again.
-    FileNodePtr complete(FileNode* root, SizeNoteList notes = {});
+    // folders, and child lists they change are sorted again. Runs on several threads.
+    FileNodePtr complete(FileNode* root, SizeNoteShards notes = {});
 
     FileNode* root() const { return m_root; }
     qsizetype nodeCount() const { return m_nodeCount; }
@@ -121,8 +122,10 @@ private:
     static quint32 listPlace(const ChunkHeader* chunk, const quint32* list);
     quint32* childPlaces(quint32 listPlace) const;
     // Visits every node of the tree that is in it (detached ones are not), chunk by chunk.
-    template <typename Visit> void forEachNode(Visit visit) const {
-        for (std::size_t i = 0; i < m_chunkCount; ++i) {
+    template <typename Visit> void forEachNode(Visit visit) const { forEachNodeOf(0, m_chunkCount, visit); }
+    // Visits the nodes of chunks [first, last) as forEachNode does.
+    template <typename Visit> void forEachNodeOf(std::size_t first, std::size_t last, Visit visit) const {
+        for (std::size_t i = first; i < last; ++i) {
             FileNode* nodes = m_chunkTable[i];
             const quint32 used = reinterpret_cast<const ChunkHeader*>(nodes)->usedSlots;
             for (quint32 slot = 1; slot < used; ++slot) {
@@ -132,14 +135,26 @@ private:
         }
     }
     void notifyChanged(const FileNode* node);
-    // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths.
-    void settle(SizeNoteList&& notes);
+    // Counts the nodes, the folders and the files they stand for, chunks in parallel.
+    void countNodes();
+    class FolderMarks;
+    // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths,
+    // shard by shard in parallel, then sums the folders above changed sizes again.
+    void settle(SizeNoteShards&& notes);
+    // Settles the groups of one shard, gathered in `parts`: their links' sizes leave those links, and
+    // the folders above them are marked in `changed`.
+    struct SettledShard;
+    void settleShard(std::vector<SizeNoteShards::Part>&& parts, SettledShard& settled, FolderMarks& changed);
+    // Sizes the marked folders as the sums of their children again and sorts their child lists, from
+    // the deepest up.
+    void resum(const FolderMarks& changed);
+    void resumFolder(FileNode* folder);
 
     // A hard link whose size is counted at another, by its place.
     struct Explained {
         quint32 node = 0;
         quint32 countedAt = 0; // the node carrying its size
-        // When that node stands for the folded files: the carrying file's entry in m_foldedNames.
+        // When that node stands for the folded files: the carrying file's entry in its shard's names.
         quint32 foldedName = 0;
     };
     static constexpr quint32 NoNode = 0xffffffff;
@@ -171,9 +186,13 @@ private:
         qint64 count = 0;
     };
     std::vector<NodelessFiles> m_nodelessFiles;
-    // Ordered by node once complete. Blocks, not one array: it is never copied whole to grow.
-    std::deque<Explained> m_explained;
-    FoldedNames m_foldedNames;
+    // What one shard's settlement explains: ordered by node, in blocks, not one array (it is never
+    // copied whole to grow), with the names of the folded files among the links carrying sizes.
+    struct SettledShard {
+        std::deque<Explained> explained;
+        FoldedNames foldedNames;
+    };
+    std::vector<SettledShard> m_settled; // by shard; empty without hard links
     QByteArray m_rootPath;
     quint64 m_device = 0;
     QUuid m_id = QUuid::createUuid();

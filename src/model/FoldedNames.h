@@ -22,7 +22,8 @@ private:
     static constexpr qsizetype BlockBytes = 64 * 1024;
     const char* at(quint32 entry) const;
 
-    std::vector<QByteArray> m_blocks; // each entry: the count (8 bytes), the name, a 0 byte
+    // Each entry: the count and the name's length (a few bytes each, see FoldedNames.cpp), the name.
+    std::vector<QByteArray> m_blocks;
 };
 
 } // namespace orvane

@@ -28,14 +28,4 @@ void SizeNoteList::add(SizeNote note, QByteArrayView foldedName, quint64 foldedC
     notes().push_back(note);
 }
 
-void SizeNoteList::append(SizeNoteList&& other) {
-    Notes& target = notes();
-    for (SizeNote note : std::as_const(other).notes()) {
-        if (note.foldedName != 0)
-            note.foldedName = m_foldedNames.add(other.foldedName(note), other.foldedCounted(note));
-        target.push_back(note);
-    }
-    other = SizeNoteList();
-}
-
 } // namespace orvane

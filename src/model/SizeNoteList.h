@@ -12,9 +12,9 @@
 
 namespace orvane {
 
-// Size notes with the names of their folded files in one byte arena. The notes sit in blocks of a
-// region of their own, so that gathering millions of them never copies them all to grow, and they
-// never lie between what a walk gathers and frees on its way.
+// The size notes of one directory while it is listed (or of a record tree), with the names of their
+// folded files; the walker's threads gather them in SizeNoteShards. The notes sit in blocks of a
+// region of their own, so that they never lie between what a walk gathers and frees on its way.
 class SizeNoteList final {
 public:
     using Notes = std::pmr::deque<SizeNote>;
@@ -29,8 +29,6 @@ public:
     // Adds `note`; a non-empty `foldedName` names a file folded into its folder's other-files node,
     // for which the walker counted `foldedCounted` bytes.
     void add(SizeNote note, QByteArrayView foldedName = {}, quint64 foldedCounted = 0);
-    // Moves the notes of `other` to the end of this list.
-    void append(SizeNoteList&& other);
     QByteArrayView foldedName(const SizeNote& note) const { return m_foldedNames.name(note.foldedName); }
     // What the walker counted for a folded file.
     quint64 foldedCounted(const SizeNote& note) const { return m_foldedNames.counted(note.foldedName); }
@@ -38,8 +36,6 @@ public:
     Notes& notes();
     const Notes& notes() const;
     bool isEmpty() const { return !m_storage || m_storage->notes.empty(); }
-    // The names the notes refer to, for whoever keeps them longer than the list.
-    FoldedNames takeFoldedNames() { return std::move(m_foldedNames); }
 
 private:
     // The region and the notes in it, in one place that moves with the list.

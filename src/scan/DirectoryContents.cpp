@@ -1,7 +1,7 @@
 #include "DirectoryContents.h"
 
-#include "SizeNotes.h"
 #include "model/FileTree.h"
+#include "model/SizeNoteShards.h"
 #include "model/SizeSum.h"
 #include "model/TreeWriter.h"
 
@@ -64,7 +64,7 @@ void DirectoryContents::fillDirectory(std::size_t place, FileNode* node) {
         m_children[place].directory = node;
 }
 
-void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, SizeNotes* notes) {
+void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, SizeNoteShards* notes) {
     if (m_isWritten)
         return;
     m_isWritten = true;
@@ -97,7 +97,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
     for (SizeNote& note : m_notes.notes())
         note.record = placeOfTag[note.record];
     if (notes && !m_notes.isEmpty())
-        notes->add(std::move(m_notes));
+        notes->add(m_notes);
     // What was gathered is written: its memory goes now, not when whoever holds these contents lets
     // go of them (a walker holds a listed folder until its subfolders are finished).
     std::vector<Child>().swap(m_children);
@@ -106,7 +106,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
 }
 
 FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
-                                    OptionalSeconds modified, const QLocale& locale, SizeNotes* notes,
+                                    OptionalSeconds modified, const QLocale& locale, SizeNoteShards* notes,
                                     quint64 inode) && {
     writeEntries(writer, locale, notes);
     // A place whose subdirectory was dropped stays empty.

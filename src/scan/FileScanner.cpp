@@ -5,8 +5,8 @@
 #include "DirectoryWalk.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
-#include "SizeNotes.h"
 #include "model/FileTree.h"
+#include "model/SizeNoteShards.h"
 #include "model/TreeWriter.h"
 
 #include <QLocale>
@@ -57,7 +57,7 @@ private:
     const DirectoryListing::SizeCounting m_sizeCounting;
     const std::shared_ptr<FileTree> m_tree;
     TreeWriter m_writer;
-    SizeNotes m_notes;
+    SizeNoteShards m_notes;
     std::vector<DirectoryContents> m_open;
     // Regular files, links and finished directories other than the root.
     qint64 m_itemCount = 0;
@@ -131,7 +131,7 @@ std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& e
                                                  m_locale, &m_notes, entry.status.inode);
     if (m_open.empty()) {
         return ScanEvent{ScanEvent::Completed{FileNodePtr(m_tree, node), m_rootPath, elapsed(), m_itemCount,
-                                              m_notes.take()}};
+                                              std::move(m_notes)}};
     }
     m_open.back().addDirectory(node);
     ++m_itemCount;

@@ -5,9 +5,11 @@
 #include "ForeignMounts.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
-#include "SizeNotes.h"
+#include "WorkDeques.h"
 #include "model/FilePath.h"
 #include "model/FileTree.h"
+#include "model/ParallelTasks.h"
+#include "model/SizeNoteShards.h"
 #include "model/TreeWriter.h"
 
 #include <QLocale>
@@ -21,12 +23,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -84,16 +86,19 @@ struct FileTally {
 // One call of ParallelFileScanner::scan.
 class ParallelScanPass final {
 public:
-    ParallelScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation)
+    // Walks with up to `threads` workers, started as the tree turns out to have work for them.
+    ParallelScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation,
+                     int threads)
         : m_start(std::chrono::steady_clock::now()), m_rootPath(rootPath),
-          m_rootName(FilePath::lastComponent(rootPath)), m_locale(locale), m_continuation(continuation) {}
+          m_rootName(FilePath::lastComponent(rootPath)), m_locale(locale), m_continuation(continuation),
+          m_threads(threads), m_work(threads), m_workerNotes(std::size_t(threads)) {}
 
     ~ParallelScanPass();
     ParallelScanPass(const ParallelScanPass&) = delete;
     ParallelScanPass& operator=(const ParallelScanPass&) = delete;
 
-    // Walks with `threads` workers until one of the ends and returns its event.
-    ScanEvent run(int threads);
+    // Walks until one of the ends and returns its event.
+    ScanEvent run();
 
 private:
     double elapsed() const {
@@ -108,15 +113,18 @@ private:
     QByteArray pathOf(const Directory& directory, QByteArrayView leaf = {}) const;
     // An error about `directory`, with its place in the walk: workers meet errors in any order.
     ScanEvent error(const Directory& directory, QString message) const;
-    void work();
-    Directory* take();
-    void enqueue(Directory* directory);
-    // A worker's own: where it lists and what it has written.
+    // A worker's own: where it lists, what it has written and noted, and its deque's number.
     struct Worker {
+        int index;
         char* buffer;
         FileTally tally;
         TreeWriter writer;
+        SizeNoteShards& notes;
     };
+    void work(int index);
+    // Wakes a sleeping worker for work waiting in a deque, or starts one while there are fewer than
+    // allowed.
+    void offerHelp();
     void list(Directory& directory, Worker& worker);
     // Handles one listed entry of `directory`; false when the directory turns out unsearchable.
     bool visit(Directory& directory, const char* name, unsigned char type, quint64 inode, Worker& worker);
@@ -124,7 +132,7 @@ private:
     // passes a multiple of 200.
     void addTally(const Directory& directory, FileTally& tally);
     void addSubdirectory(Directory& directory, const char* name, const DirectoryListing::Status& status,
-                         TreeWriter& writer);
+                         Worker& worker);
     // A folder where another file system is mounted: an empty folder, never opened.
     void addMountPoint(Directory& directory, QByteArrayView name, double modified, TreeWriter& writer);
     bool isOnBranch(const Directory& directory, quint64 inode) const;
@@ -132,8 +140,8 @@ private:
     FileNode* openFailure(const Directory& directory, int error, TreeWriter& writer);
     void releaseFd(Directory& directory);
     // Ends one unit of `directory`'s work and finishes every directory up the branch that it completes.
-    void complete(Directory* directory, TreeWriter& writer);
-    void finish(Directory& directory, TreeWriter& writer);
+    void complete(Directory* directory, Worker& worker);
+    void finish(Directory& directory, Worker& worker);
 
     // Counts a link or a finished directory; regular files are counted where they report progress.
     void count();
@@ -150,13 +158,16 @@ private:
     ForeignMounts m_foreignMounts;
     DirectoryListing::SizeCounting m_sizeCounting = DirectoryListing::SizeCounting::Length;
     const std::shared_ptr<FileTree> m_tree = FileTree::create(m_rootPath);
-    SizeNotes m_notes;
     std::unique_ptr<Directory> m_root;
 
-    std::mutex m_queueMutex;
-    std::condition_variable m_queueChanged;
-    std::vector<Directory*> m_queue; // taken from the back: the walk goes deep first
-    bool m_over = false;             // guarded by m_queueMutex
+    const int m_threads;
+    WorkDeques<Directory> m_work;
+    // Each worker's notes, merged once the walk is over.
+    std::vector<SizeNoteShards> m_workerNotes;
+    std::mutex m_helpersMutex;
+    std::vector<std::thread> m_helpers; // guarded by m_helpersMutex
+    bool m_helpersClosed = false;       // no more are started; guarded by m_helpersMutex
+    std::atomic<int> m_started = 1;     // workers, the calling thread included; written under m_helpersMutex
     std::atomic<int> m_queuedFds = 0;
     std::atomic<bool> m_stopping = false;
 
@@ -183,7 +194,7 @@ ParallelScanPass::~ParallelScanPass() {
     }
 }
 
-ScanEvent ParallelScanPass::run(int threads) {
+ScanEvent ParallelScanPass::run() {
     if (m_rootPath.isEmpty())
         return {ScanEvent::Error{m_rootPath,
                                  QStringLiteral("Failed to open directory: ") + systemErrorText(ENOENT)}};
@@ -207,23 +218,29 @@ ScanEvent ParallelScanPass::run(int threads) {
     m_root->name = m_rootName;
     m_root->inode = status.inode;
     m_root->modified = status.modified;
-    m_queue.push_back(m_root.get());
+    m_work.push(0, m_root.get());
 
     m_continuation.setCancelHandler([this] { stop(); });
+    work(0);
     std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back([this] { work(); });
-    work();
+    {
+        const std::lock_guard lock(m_helpersMutex);
+        m_helpersClosed = true;
+        helpers = std::move(m_helpers);
+    }
     for (std::thread& helper : helpers)
         helper.join();
     m_continuation.setCancelHandler({});
+    SizeNoteShards notes;
+    for (SizeNoteShards& workerNotes : m_workerNotes)
+        notes.append(std::move(workerNotes));
 
     if (m_stopping)
         return {ScanEvent::Cancelled{}};
     if (!m_rootFinished || !m_root->node)
         return unexpectedEnd();
     return {ScanEvent::Completed{FileNodePtr(m_tree, m_root->node), m_rootPath, m_duration,
-                                 m_itemCount.load(), m_notes.take()}};
+                                 m_itemCount.load(), std::move(notes)}};
 }
 
 QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView leaf) const {
@@ -248,29 +265,32 @@ QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView l
     return path;
 }
 
-void ParallelScanPass::work() {
-    const auto buffer = std::make_unique<std::uint64_t[]>(ListingChunk / sizeof(std::uint64_t));
-    Worker worker{reinterpret_cast<char*>(buffer.get()), {}, TreeWriter(*m_tree)};
-    while (Directory* directory = take())
+void ParallelScanPass::work(int index) {
+    // Not cleared: the kernel writes what is read, and a small folder leaves most pages untouched.
+    const auto buffer = std::make_unique_for_overwrite<std::uint64_t[]>(ListingChunk / sizeof(std::uint64_t));
+    Worker worker{index,
+                  reinterpret_cast<char*>(buffer.get()),
+                  {},
+                  TreeWriter(*m_tree),
+                  m_workerNotes[std::size_t(index)]};
+    while (Directory* directory = m_work.take(index))
         list(*directory, worker);
 }
 
-Directory* ParallelScanPass::take() {
-    std::unique_lock lock(m_queueMutex);
-    m_queueChanged.wait(lock, [this] { return m_over || !m_queue.empty(); });
-    if (m_over)
-        return nullptr;
-    Directory* directory = m_queue.back();
-    m_queue.pop_back();
-    return directory;
-}
-
-void ParallelScanPass::enqueue(Directory* directory) {
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_queue.push_back(directory);
+void ParallelScanPass::offerHelp() {
+    if (m_work.wakeOne() || m_started.load(std::memory_order_relaxed) == m_threads)
+        return;
+    const std::lock_guard lock(m_helpersMutex);
+    const int index = m_started.load(std::memory_order_relaxed);
+    if (m_helpersClosed || index == m_threads)
+        return;
+    try {
+        m_helpers.emplace_back([this, index] { work(index); });
+        m_started.store(index + 1, std::memory_order_relaxed);
+    } catch (const std::system_error&) {
+        // The walk goes on with the workers it has.
+        m_helpersClosed = true;
     }
-    m_queueChanged.notify_one();
 }
 
 void ParallelScanPass::list(Directory& directory, Worker& worker) {
@@ -289,7 +309,7 @@ void ParallelScanPass::list(Directory& directory, Worker& worker) {
             releaseFd(*parent);
         if (fd < 0) {
             directory.node = openFailure(directory, error, worker.writer);
-            complete(&directory, worker.writer);
+            complete(&directory, worker);
             return;
         }
         directory.fd = fd;
@@ -323,8 +343,8 @@ void ParallelScanPass::list(Directory& directory, Worker& worker) {
     releaseFd(directory);
     // Its files are written now: the directory may wait long for its subdirectories.
     if (!directory.error)
-        directory.contents.writeEntries(worker.writer, m_locale, &m_notes);
-    complete(&directory, worker.writer);
+        directory.contents.writeEntries(worker.writer, m_locale, &worker.notes);
+    complete(&directory, worker);
 }
 
 bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned char type, quint64 inode,
@@ -352,7 +372,7 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
         count();
         break;
     case Kind::Directory:
-        addSubdirectory(directory, name, status, worker.writer);
+        addSubdirectory(directory, name, status, worker);
         break;
     case Kind::Skipped:
         break;
@@ -361,7 +381,8 @@ bool ParallelScanPass::visit(Directory& directory, const char* name, unsigned ch
 }
 
 void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
-                                       const DirectoryListing::Status& status, TreeWriter& writer) {
+                                       const DirectoryListing::Status& status, Worker& worker) {
+    TreeWriter& writer = worker.writer;
     const double modified = status.modified;
     const QByteArrayView nameView(name, qsizetype(std::strlen(name)));
     // Another device: a mount made since the walk read the mount table.
@@ -395,7 +416,8 @@ void ParallelScanPass::addSubdirectory(Directory& directory, const char* name,
     }
     directory.unfinished.fetch_add(1, std::memory_order_relaxed);
     Directory* queued = directory.subdirectories.emplace_back(std::move(subdirectory)).get();
-    enqueue(queued);
+    if (m_work.push(worker.index, queued))
+        offerHelp();
 }
 
 void ParallelScanPass::addMountPoint(Directory& directory, QByteArrayView name, double modified,
@@ -457,15 +479,15 @@ void ParallelScanPass::releaseFd(Directory& directory) {
     }
 }
 
-void ParallelScanPass::complete(Directory* directory, TreeWriter& writer) {
+void ParallelScanPass::complete(Directory* directory, Worker& worker) {
     // Iterative: finishing the last leaf of a deep chain finishes the whole chain.
     while (directory && directory->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        finish(*directory, writer);
+        finish(*directory, worker);
         directory = directory->parent;
     }
 }
 
-void ParallelScanPass::finish(Directory& directory, TreeWriter& writer) {
+void ParallelScanPass::finish(Directory& directory, Worker& worker) {
     if (!directory.node) {
         for (const std::unique_ptr<Directory>& subdirectory : directory.subdirectories)
             directory.contents.fillDirectory(subdirectory->place, subdirectory->node);
@@ -476,8 +498,8 @@ void ParallelScanPass::finish(Directory& directory, TreeWriter& writer) {
         std::move(directory.contents).discard();
     } else if (!directory.node) {
         directory.node = std::move(directory.contents)
-                             .finish(writer, directory.name, false, directory.modified, m_locale, &m_notes,
-                                     directory.inode);
+                             .finish(worker.writer, directory.name, false, directory.modified, m_locale,
+                                     &worker.notes, directory.inode);
     }
     directory.subdirectories.clear();
     if (directory.parent) {
@@ -489,11 +511,7 @@ void ParallelScanPass::finish(Directory& directory, TreeWriter& writer) {
     }
     m_duration = elapsed();
     m_rootFinished = true;
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_over = true;
-    }
-    m_queueChanged.notify_all();
+    m_work.close();
 }
 
 void ParallelScanPass::count() {
@@ -515,11 +533,7 @@ void ParallelScanPass::stop() {
         m_silenced = true;
     }
     m_stopping = true;
-    {
-        const std::lock_guard lock(m_queueMutex);
-        m_over = true;
-    }
-    m_queueChanged.notify_all();
+    m_work.close();
 }
 
 void ParallelScanPass::send(ScanEvent&& event) {
@@ -533,14 +547,14 @@ void ParallelScanPass::send(ScanEvent&& event) {
 ParallelFileScanner::ParallelFileScanner(int threads) : m_threads(std::max(threads, 1)) {}
 
 int ParallelFileScanner::defaultThreadCount() {
-    return std::max(8, 2 * int(std::thread::hardware_concurrency()));
+    return 2 * ParallelTasks::processorCount();
 }
 
 void ParallelFileScanner::scan(const QByteArray& path, const QLocale& locale,
                                ScanContinuation& continuation) const {
     // The pass, with its descriptors, threads and unfinished directories, is gone before the last event
     // leaves.
-    ScanEvent last = ParallelScanPass(path, locale, continuation).run(m_threads);
+    ScanEvent last = ParallelScanPass(path, locale, continuation, m_threads).run();
     continuation.send(std::move(last));
     continuation.finish();
 }

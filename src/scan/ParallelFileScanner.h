@@ -9,11 +9,13 @@ namespace orvane {
 class ScanContinuation;
 
 // The walk of FileScanner spread over several threads: the same tree, the same events (errors possibly
-// in another order), in less time. Workers take whole directories from one shared queue; whoever
-// finishes a directory's last subdirectory finishes the directory.
+// in another order), in less time. Workers take whole directories, each from a deque of its own and
+// from another's when that runs dry (WorkDeques); whoever finishes a directory's last subdirectory
+// finishes the directory. Workers beyond the first start only when directories wait for them: a chain
+// or a narrow tree is walked by as many as it keeps busy.
 class ParallelFileScanner final {
 public:
-    // `threads` workers (at least one), the calling thread being one of them.
+    // Up to `threads` workers (at least one), the calling thread being one of them.
     explicit ParallelFileScanner(int threads = defaultThreadCount());
 
     // Walks `path` synchronously, as FileScanner::scan does. The continuation is asked for
@@ -21,8 +23,8 @@ public:
     void scan(const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) const;
 
     int threadCount() const { return m_threads; }
-    // Twice the processor count, at least 8: with a cold cache the disk serves more requests in flight
-    // faster, while with a warm one the workers beyond the processor count cost next to nothing.
+    // Twice the processors this process may use: with a cold cache the disk serves more requests in
+    // flight faster, while with a warm one the workers beyond the processor count cost next to nothing.
     static int defaultThreadCount();
 
 private:

@@ -5,7 +5,7 @@
 #include "ScanEvent.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteList.h"
+#include "model/SizeNoteShards.h"
 
 #include <QLocale>
 #include <QMetaObject>
@@ -155,7 +155,7 @@ private:
 
     Walker& m_walker;
     FileNodePtr m_tree;
-    SizeNoteList m_notes;
+    SizeNoteShards m_notes;
 };
 
 ScanCoordinator::ScanCoordinator(QObject* parent) : ScanCoordinator(steadySeconds, parent) {}
@@ -266,7 +266,7 @@ void ScanCoordinator::clearScanResult() {
     announce(assign(m_scanResult, FileNodePtr(), ResultChange));
 }
 
-FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, SizeNoteList notes) {
+FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, SizeNoteShards notes) {
     // The walk's threads kept what they freed on their way (listings, gathered entries) for reuse;
     // given back now, it makes room for what completing the tree takes.
     if constexpr (AllocatorIsGlibc)

@@ -3,6 +3,7 @@
 #include "ScanEvent.h"
 #include "ScanStreamFormat.h"
 #include "model/FileTree.h"
+#include "model/SizeNoteShards.h"
 #include "model/TreeWriter.h"
 
 #include <QFile>
@@ -250,8 +251,10 @@ bool ScanStreamReader::readCompleted(Cursor& payload) {
     const QByteArray rootPath = m_tree->rootPath();
     m_tree.reset();
     // Handed on at the end of the stream, when nothing has come after it.
+    SizeNoteShards notes;
+    notes.add(m_notes);
     m_completed = ScanEvent{
-        ScanEvent::Completed{std::move(root), rootPath, duration, qint64(itemCount), std::move(m_notes)}};
+        ScanEvent::Completed{std::move(root), rootPath, duration, qint64(itemCount), std::move(notes)}};
     return true;
 }
 

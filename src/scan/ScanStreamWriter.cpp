@@ -57,7 +57,7 @@ bool ScanStreamWriter::write(const ScanEvent& event) {
     return std::visit(Overloaded{progress, error, cancelled, completed}, event.value);
 }
 
-bool ScanStreamWriter::writeTree(const FileNode& root, const SizeNoteList& notes) {
+bool ScanStreamWriter::writeTree(const FileNode& root, const SizeNoteShards& notes) {
     const TreeEncoder encoder(root.tree(), notes);
     return encoder.encodeSubtree(root, ScanStreamFormat::NodesRecordBytes, [this](QByteArray& payload) {
         m_payload = std::exchange(payload, {});

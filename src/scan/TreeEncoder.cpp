@@ -3,7 +3,6 @@
 #include "ScanStreamFormat.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteList.h"
 
 #include <QtEndian>
 
@@ -12,20 +11,24 @@
 
 namespace orvane {
 
-TreeEncoder::TreeEncoder(const FileTree& tree, const SizeNoteList& list) : m_tree(tree), m_list(list) {
-    if (list.isEmpty())
+TreeEncoder::TreeEncoder(const FileTree& tree, const SizeNoteShards& notes) : m_tree(tree) {
+    if (notes.isEmpty())
         return;
     quint32 lastPlace = 0;
-    for (const SizeNote& note : list.notes())
+    std::size_t count = 0;
+    notes.forEachNote([&](const SizeNote& note, const SizeNoteShards::Part&) {
         lastPlace = std::max(lastPlace, note.record);
+        ++count;
+    });
     m_starts.assign(std::size_t(lastPlace) + 2, 0);
-    for (const SizeNote& note : list.notes())
-        ++m_starts[note.record + 1];
+    notes.forEachNote(
+        [&](const SizeNote& note, const SizeNoteShards::Part&) { ++m_starts[note.record + 1]; });
     std::partial_sum(m_starts.begin(), m_starts.end(), m_starts.begin());
-    m_notes.resize(list.notes().size());
+    m_notes.resize(count);
     std::vector<quint32> next(m_starts.begin(), m_starts.end() - 1);
-    for (const SizeNote& note : list.notes())
-        m_notes[next[note.record]++] = &note;
+    notes.forEachNote([&](const SizeNote& note, const SizeNoteShards::Part& part) {
+        m_notes[next[note.record]++] = {&note, &part};
+    });
 }
 
 bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::size_t payloadBytes,
@@ -51,7 +54,8 @@ bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::siz
     // Before completion a file's only reason is its length.
     const std::optional<FileTree::SizeReason> reason = isFile ? m_tree.sizeReason(node) : std::nullopt;
     const bool hasLength = reason && reason->length;
-    const auto linked = std::find_if(first, last, [](const SizeNote* note) { return note->foldedName == 0; });
+    const auto linked =
+        std::find_if(first, last, [](const Noted& noted) { return noted.note->foldedName == 0; });
     if (isFile && hasLength)
         flags |= HasLength;
     if (isFile && linked != last)
@@ -69,17 +73,17 @@ bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::siz
     if (flags & HasLength)
         putNumber(payload, *reason->length);
     if (flags & HasInode)
-        putNumber(payload, (*linked)->inode);
+        putNumber(payload, linked->note->inode);
     if (!node.isConsolidated())
         return true;
     for (auto entry = first; entry != last; ++entry) {
-        const SizeNote& note = **entry;
+        const SizeNote& note = *entry->note;
         if (note.foldedName == 0)
             continue;
         payload.append(char(FoldedLinkKind));
         putNumber(payload, note.inode);
-        putNumber(payload, m_list.foldedCounted(note));
-        putBytes(payload, m_list.foldedName(note));
+        putNumber(payload, entry->part->foldedCounted(note));
+        putBytes(payload, entry->part->foldedName(note));
         if (payload.size() >= qsizetype(payloadBytes) && !hand(payload))
             return false;
     }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include "model/SizeNoteShards.h"
+
 #include <functional>
 #include <vector>
 
@@ -10,7 +12,6 @@ namespace orvane {
 
 class FileNode;
 class FileTree;
-class SizeNoteList;
 struct SizeNote;
 
 // Encodes the nodes of one walked tree as the scan stream's node items (ScanStreamFormat), each with
@@ -18,7 +19,7 @@ struct SizeNote;
 // disjoint subtrees at once.
 class TreeEncoder final {
 public:
-    TreeEncoder(const FileTree& tree, const SizeNoteList& notes);
+    TreeEncoder(const FileTree& tree, const SizeNoteShards& notes);
 
     // Takes a payload that has reached the size asked for, and empties it; false when the stream
     // cannot go on.
@@ -39,11 +40,15 @@ public:
 
 private:
     const FileTree& m_tree;
-    const SizeNoteList& m_list;
+    // A note and the part that names its folded file.
+    struct Noted {
+        const SizeNote* note;
+        const SizeNoteShards::Part* part;
+    };
     // The notes by the node they belong to: those of place p are m_notes[m_starts[p]] up to
     // m_notes[m_starts[p + 1]] (a counting sort: looked up for every file, found without a search).
     std::vector<quint32> m_starts;
-    std::vector<const SizeNote*> m_notes;
+    std::vector<Noted> m_notes;
 };
 
 } // namespace orvane

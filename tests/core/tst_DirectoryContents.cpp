@@ -1,11 +1,12 @@
 #include "model/FileTree.h"
+#include "model/SizeNoteShards.h"
 #include "model/TreeWriter.h"
 #include "scan/DirectoryContents.h"
-#include "scan/SizeNotes.h"
 
 #include <QLocale>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -126,7 +127,7 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     // "other files" node; a file of one link that occupies less than its length is explained at once,
     // and a folded one of those needs nothing.
     const std::shared_ptr<FileTree> tree = FileTree::create("/t");
-    SizeNotes notes;
+    SizeNoteShards notes;
     FileNode* root = nullptr;
     {
         TreeWriter writer(*tree);
@@ -152,15 +153,21 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     }
 
     QByteArrayList seen;
-    SizeNoteList taken = notes.take();
-    for (const SizeNote& note : taken.notes())
-        seen << tree->nodeAt(note.record)->name() + ": inode " + QByteArray::number(note.inode) + ' ' +
-                    taken.foldedName(note).toByteArray() + ' ' +
-                    QByteArray::number(taken.foldedCounted(note));
+    SizeNoteShards shards = notes;
+    for (std::size_t shard = 0; shard < SizeNoteShards::Count; ++shard) {
+        for (const SizeNoteShards::Part& taken : shards.takeShard(shard)) {
+            for (const SizeNote& note : taken.notes())
+                seen << tree->nodeAt(note.record)->name() + ": inode " + QByteArray::number(note.inode) +
+                            ' ' + taken.foldedName(note).toByteArray() + ' ' +
+                            QByteArray::number(taken.foldedCounted(note));
+        }
+    }
+    std::sort(seen.begin(), seen.end());
     // A folded file is noted with its name and what it counts.
-    QCOMPARE(seen, (QByteArrayList{"linked: inode 77  0", "2 other files: inode 88 folded 7"}));
+    QCOMPARE(seen, (QByteArrayList{"2 other files: inode 88 folded 7", "linked: inode 77  0"}));
+    QVERIFY(shards.isEmpty());
 
-    const FileNodePtr complete = tree->complete(root, std::move(taken));
+    const FileNodePtr complete = tree->complete(root, std::move(notes));
     const FileNode* d = complete->children()[0];
     QCOMPARE(d->name(), QByteArray("d"));
     QCOMPARE(tree->sizeReason(*d->children()[0])->length, std::optional<quint64>(1000));
@@ -169,14 +176,14 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
 
     // Folded files that count nothing leave no node, and no note that would point at none.
     Target target;
-    SizeNotes none;
+    SizeNoteShards none;
     DirectoryContents empty;
     for (int i = 0; i < 50; ++i)
         empty.addFile("e" + QByteArray::number(i), 0, 0, 1);
     empty.addFile("hole", 4096, 0, 1, 99);
     const FileNode* emptyNode = std::move(empty).finish(target.writer, "z", false, 1, QLocale::c(), &none);
     QCOMPARE(emptyNode->children().size(), std::size_t(50));
-    QVERIFY(none.take().isEmpty());
+    QVERIFY(none.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_DirectoryContents)

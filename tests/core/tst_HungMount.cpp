@@ -129,7 +129,7 @@ private Q_SLOTS:
 
     // A scan stuck listing the mount: cancelling it ends every worker but the stuck one at once, and a
     // new scan runs meanwhile.
-    void cancelWakesTheIdleWorkers() {
+    void cancelLeavesOnlyTheStuckThread() {
         ScratchDir dir;
         QVERIFY(dir.makeFile("other/f", 5) && dir.makeDir("mnt"));
         HungFileSystem hung(dir.filePath("mnt"), HungFileSystem::Hang::Listing);
@@ -143,9 +143,10 @@ private Q_SLOTS:
                 ParallelFileScanner(Workers).scan(path, locale, continuation);
             });
         coordinator.scan(dir.filePath("mnt"));
-        // The workers (the walker's thread one of them): one stuck listing the root, the others waiting
-        // for work.
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), baseline + Workers, WaitMs);
+        // The walker's thread, stuck listing the root; helpers start only for folders waiting to be
+        // listed, and sleepers are woken by the cancel (tst_WorkDeques closes the deques under them).
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() > baseline, WaitMs);
+        QVERIFY(threadCount() <= baseline + Workers);
         coordinator.cancel();
         // Left: the stuck one, and the walker's thread if that is not the stuck one, which cannot return
         // before it.

@@ -170,6 +170,39 @@ void makeRandomTree(const QByteArray& root, quint32 seed) {
     }
 }
 
+// A copy of the folder `source` at `target` as backup tools make them: its folders made anew, every
+// other entry a hard link of the original (a symbolic link itself, not what it leads to).
+bool makeLinkedCopy(const QByteArray& source, const QByteArray& target) {
+    std::vector<QByteArray> pending{QByteArray()};
+    while (!pending.empty()) {
+        const QByteArray folder = pending.back();
+        pending.pop_back();
+        if (mkdir((target + folder).constData(), 0755) != 0)
+            return false;
+        DIR* listing = opendir((source + folder).constData());
+        if (!listing)
+            return false;
+        bool copied = true;
+        while (const dirent* entry = copied ? readdir(listing) : nullptr) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray path = folder + '/' + name;
+            struct stat status {};
+            copied = lstat((source + path).constData(), &status) == 0;
+            if (copied && S_ISDIR(status.st_mode))
+                pending.push_back(path);
+            else if (copied)
+                copied = linkat(AT_FDCWD, (source + path).constData(), AT_FDCWD, (target + path).constData(),
+                                0) == 0;
+        }
+        closedir(listing);
+        if (!copied)
+            return false;
+    }
+    return true;
+}
+
 // The tree as the application gets it from a finished scan (hard links settled), one line per node
 // below the root: its path relative to `root`, its size, and why the size is not its length.
 QByteArrayList settledTree(const SharedContinuation& result, const QByteArray& root) {
@@ -214,6 +247,7 @@ private Q_SLOTS:
     void cancellation();
     void hardLinksCountedOnce_data();
     void hardLinksCountedOnce();
+    void hardLinkedCopiesCountAtTheFirst();
     void sparseFilesCountWhatTheyOccupy_data();
     void sparseFilesCountWhatTheyOccupy();
     void nodesKeepTheInodesTheWalkSaw_data();
@@ -499,6 +533,62 @@ void tst_ParallelFileScanner::hardLinksCountedOnce() {
         const QByteArray folder = '/' + carrier.left(carrier.lastIndexOf('/'));
         QVERIFY2(sequential.contains(folder + "/__consolidated__ " + QByteArray::number(Length)),
                  sequential.join('\n').constData());
+    }
+}
+
+void tst_ParallelFileScanner::hardLinkedCopiesCountAtTheFirst() {
+    // Backups made of hard links: every copy's files are links of the first copy's (which has links
+    // of its own among its files), in folders of all sizes, some past the fold into "N other files".
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("root/c0"));
+    const QByteArray root = dir.filePath("root");
+    makeRandomTree(root + "/c0", 1);
+    for (const char* copy : {"c1", "c2", "c3"})
+        QVERIFY(makeLinkedCopy(root + "/c0", root + '/' + copy));
+
+    const QByteArray alone = root + "/c0";
+    const QByteArrayList firstAlone = settledTree(scanSequentially(alone), alone);
+    const QByteArrayList sequential = settledTree(scanSequentially(root), root);
+    // The tree has what is to be shown: links within the first copy, and folded files.
+    const auto hasLine = [](const QByteArrayList& lines, const char* part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QByteArray& line) { return line.contains(part); });
+    };
+    QVERIFY(hasLine(firstAlone, " counted at /"));
+    QVERIFY(hasLine(sequential, "/c1/") && hasLine(sequential, "/__consolidated__ "));
+    for (const int threads : {1, 2, 16}) {
+        const SharedContinuation parallel = scanInParallel(root, threads);
+        const QByteArrayList settled = settledTree(parallel, root);
+        QCOMPARE(settled, sequential);
+        // The first copy sorts first: it counts as it does alone, and the other copies count nothing,
+        // their files saying where their data is counted.
+        QByteArrayList first;
+        for (const QByteArray& line : settled) {
+            if (line.startsWith("/c0"))
+                first << QByteArray(line.mid(3)).replace(" counted at /c0/", " counted at /");
+            else if (line.startsWith("/c"))
+                QVERIFY2(QRegularExpression("^/c[123]\\S* 0( counted at /c0/.*)?$")
+                             .match(QString::fromLatin1(line))
+                             .hasMatch(),
+                         line.constData());
+        }
+        QCOMPARE(first, firstAlone);
+        // The whole tree counts what the first copy does.
+        QCOMPARE(settled.first().mid(settled.first().indexOf(' ')),
+                 first.first().mid(first.first().indexOf(' ')));
+        // Child lists whose sizes changed are in order again.
+        const FileNodePtr tree =
+            ScanCoordinator::buildTree(parallel.completed()->root, parallel.completed()->notes);
+        std::vector<const FileNode*> pending{tree.get()};
+        while (!pending.empty()) {
+            const FileNode* node = pending.back();
+            pending.pop_back();
+            const auto children = node->children();
+            QVERIFY(
+                std::is_sorted(children.begin(), children.end(),
+                               [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); }));
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
     }
 }
 
