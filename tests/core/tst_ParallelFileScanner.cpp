@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 using namespace orvane;
@@ -74,6 +75,26 @@ private:
     qint64 m_cancelAfter;
     mutable std::atomic<qint64> m_checks = 0;
     std::mutex m_mutex;
+};
+
+// Keeps a scan's events, and changes the scanned tree once, at the first progress report, while the
+// walker that reports waits.
+class ChangingContinuation final : public ScanContinuation {
+public:
+    explicit ChangingContinuation(std::function<void()> change) : m_change(std::move(change)) {}
+
+    bool isCancelled() const override { return kept.isCancelled(); }
+    void send(ScanEvent&& event) override {
+        if (m_change && std::holds_alternative<ScanEvent::Progress>(event.value))
+            std::exchange(m_change, {})();
+        kept.send(std::move(event));
+    }
+    void finish() override { kept.finish(); }
+
+    SharedContinuation kept;
+
+private:
+    std::function<void()> m_change;
 };
 
 // The record and everything below it, one line per record in tree order, every field included.
@@ -201,6 +222,8 @@ private Q_SLOTS:
     void sameTreeAsSequential_data();
     void sameTreeAsSequential();
     void moreFoldersThanOpenDescriptors();
+    void foldersGoneBeforeTheyAreOpened_data();
+    void foldersGoneBeforeTheyAreOpened();
     void endsLikeSequential_data();
     void endsLikeSequential();
     void restrictedFoldersLikeSequential();
@@ -252,6 +275,60 @@ void tst_ParallelFileScanner::moreFoldersThanOpenDescriptors() {
     QVERIFY(parallel.completed());
     QCOMPARE(parallel.completed()->itemCount, 1 + 1500 * 2 + 2);
     QCOMPARE(outcome(parallel), outcome(scanSequentially(dir.path())));
+}
+
+void tst_ParallelFileScanner::foldersGoneBeforeTheyAreOpened_data() {
+    QTest::addColumn<bool>("isReplacedByFile");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("moved away") << false << QByteArray("No such file or directory");
+    QTest::newRow("now a file") << true << QByteArray("Not a directory");
+}
+
+// Folders found in a listing and moved away (or replaced by a file) before a worker opens them are
+// dropped with an error, as the sequential walk drops a folder it cannot open; folders opened before
+// the change are listed in full. One worker finds 1,000 folders and lists them last found first: of
+// those beyond its open descriptors, many still wait when the change comes, at the progress report
+// after 200 items. (The sequential walk opens a folder as soon as it finds it.)
+void tst_ParallelFileScanner::foldersGoneBeforeTheyAreOpened() {
+    QFETCH(bool, isReplacedByFile);
+    QFETCH(QByteArray, message);
+    constexpr int Folders = 1000;
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("moved"));
+    for (int i = 0; i < Folders; ++i)
+        QVERIFY(dir.makeFile("root/d" + QByteArray::number(i) + "/f", 1) &&
+                dir.makeFile("root/d" + QByteArray::number(i) + "/g", 1));
+    const QByteArray root = dir.filePath("root");
+
+    ChangingContinuation continuation([&] {
+        for (int i = 0; i < Folders; ++i) {
+            const QByteArray name = "/d" + QByteArray::number(i);
+            if (rename((root + name).constData(), dir.filePath("moved" + name).constData()) != 0)
+                continue;
+            if (isReplacedByFile)
+                close(open((root + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0644));
+        }
+    });
+    ParallelFileScanner(1).scan(root, QLocale::system(), continuation);
+    const ScanEvent::Completed* completed = continuation.kept.completed();
+    QVERIFY(completed);
+
+    const TransferNode tree = test::recordOf(*completed->root);
+    for (const TransferNode& folder : tree.children) {
+        QVERIFY2(folder.isDirectory && folder.children.size() == 2, folder.name.constData());
+    }
+    qsizetype errors = 0;
+    for (const ScanEvent& event : continuation.kept.events) {
+        if (const auto* error = std::get_if<ScanEvent::Error>(&event.value)) {
+            QVERIFY2(error->path.startsWith(root + "/d"), error->path.constData());
+            QCOMPARE(error->message.toUtf8(), message);
+            ++errors;
+        }
+    }
+    QVERIFY(errors > 0);
+    QCOMPARE(qsizetype(tree.children.size()) + errors, qsizetype(Folders));
+    QCOMPARE(completed->itemCount, 3 * qint64(tree.children.size()));
 }
 
 void tst_ParallelFileScanner::endsLikeSequential_data() {
