@@ -322,14 +322,36 @@ void FileTree::settle(SizeNoteList&& list) {
         group = end;
     }
     m_foldedNames = list.takeFoldedNames();
-    // Sorted again from the walker's order, so that equal sizes still keep it.
-    const auto largerFirst = [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; };
     for (std::size_t place = 0; place < isChanged.size(); ++place) {
         if (isChanged[place]) {
             const FileNode* folder = nodeAt(quint32(place));
-            quint32* places = childPlaces(folder->m_children);
-            std::stable_sort(places, places + folder->m_childCount, largerFirst);
+            sortSettled(childPlaces(folder->m_children), folder->m_childCount);
         }
+    }
+}
+
+void FileTree::sortSettled(quint32* places, std::size_t count) const {
+    // The list is largest first by the sizes before settling, which puts a link that lost its size
+    // ahead of files of its new size listed before it. A folder's files and its other-files node were
+    // written in listing order, so among equal sizes their places restore it; folders keep their slots.
+    const auto largerFirst = [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; };
+    std::stable_sort(places, places + count, largerFirst);
+    std::vector<quint32> files;
+    for (std::size_t run = 0; run < count;) {
+        const quint64 size = nodeAt(places[run])->m_size;
+        std::size_t end = run;
+        files.clear();
+        for (; end < count && nodeAt(places[end])->m_size == size; ++end) {
+            if (!nodeAt(places[end])->m_isDirectory)
+                files.push_back(places[end]);
+        }
+        std::sort(files.begin(), files.end());
+        auto next = files.begin();
+        for (std::size_t slot = run; slot < end; ++slot) {
+            if (!nodeAt(places[slot])->m_isDirectory)
+                places[slot] = *next++;
+        }
+        run = end;
     }
 }
 

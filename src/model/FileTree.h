@@ -120,6 +120,8 @@ private:
     void notifyChanged(const FileNode* node);
     // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths.
     void settle(SizeNoteList&& notes);
+    // Sorts a settled folder's child list largest first again, equal sizes in walk order.
+    void sortSettled(quint32* places, std::size_t count) const;
 
     // A hard link whose size is counted at another, by its place.
     struct Explained {

@@ -8,6 +8,7 @@
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
+#include "Fixtures.h"
 #include "RawEntries.h"
 #include "ScopedMount.h"
 #include "ScratchDir.h"
@@ -235,6 +236,8 @@ private Q_SLOTS:
     void cancellation();
     void hardLinksCountedOnce_data();
     void hardLinksCountedOnce();
+    void settledSizesAddUp_data();
+    void settledSizesAddUp();
     void sparseFilesCountWhatTheyOccupy_data();
     void sparseFilesCountWhatTheyOccupy();
     void nodesKeepTheInodesTheWalkSaw_data();
@@ -560,6 +563,72 @@ void tst_ParallelFileScanner::hardLinksCountedOnce() {
         QVERIFY2(sequential.contains(folder + "/__consolidated__ " + QByteArray::number(Length)),
                  sequential.join('\n').constData());
     }
+}
+
+void tst_ParallelFileScanner::settledSizesAddUp_data() {
+    QTest::addColumn<int>("threads"); // 0: the sequential walker
+    QTest::newRow("sequential") << 0;
+    QTest::newRow("parallel") << 4;
+}
+
+// Hard links in several folders, most of them folded into "N other files" (more than 64 KiB of their
+// names in "big"), their data carried at "a/d" and "a/e". Once the tree is complete the root counts
+// each file's data once, every folder is the sum of its children, and children are largest first,
+// equal sizes in listing order with the other-files node last: in "x" and "big" the links, listed
+// among empty files, and the other-files node all end at 0 bytes.
+void tst_ParallelFileScanner::settledSizesAddUp() {
+    QFETCH(int, threads);
+    constexpr qint64 Block = 4096;
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("root/a") && dir.makeDir("root/x") && dir.makeDir("root/big") &&
+            dir.makeDir("root/deep/inner"));
+    const QByteArray root = dir.filePath("root");
+    const auto linkTo = [&](const char* data, const QByteArray& at) {
+        return link((root + data).constData(), (root + at).constData()) == 0;
+    };
+    QVERIFY(writeFile(root + "/a/d", Block) && writeFile(root + "/a/e", 2 * Block));
+    QVERIFY(writeFile(root + "/x/p", 4 * Block) && writeFile(root + "/big/p", 5 * Block) &&
+            writeFile(root + "/deep/inner/p", 6 * Block));
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(writeFile(root + "/x/e" + QByteArray::number(i), 0));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(linkTo("/a/d", "/x/l" + QByteArray::number(i)));
+    for (int i = 0; i < 450; ++i)
+        QVERIFY(linkTo("/a/e", "/big/" + QByteArray(196, 'n') + QByteArray::number(1000 + i)));
+    QVERIFY(linkTo("/a/d", "/deep/inner/l") && linkTo("/a/e", "/top"));
+
+    const SharedContinuation result = threads == 0 ? scanSequentially(root) : scanInParallel(root, threads);
+    QVERIFY(result.completed());
+    const FileNodePtr tree = ScanCoordinator::buildTree(result.completed()->root, result.completed()->notes);
+    QCOMPARE(tree->size(), test::Fixtures::regularFileBytes(root).value_or(0));
+    QCOMPARE(tree->size(), quint64(18 * Block));
+    int folded = 0;
+    std::vector<const FileNode*> pending{tree.get()};
+    while (!pending.empty()) {
+        const FileNode* folder = pending.back();
+        pending.pop_back();
+        const QList<QByteArray> listed = test::listing(folder->path());
+        quint64 sum = 0;
+        const FileNode* previous = nullptr;
+        for (const FileNode* child : folder->children()) {
+            sum += child->size();
+            if (child->isDirectory())
+                pending.push_back(child);
+            folded += child->isConsolidated() ? int(child->fileCount()) : 0;
+            const qsizetype place = child->isConsolidated() ? listed.size() : listed.indexOf(child->name());
+            QVERIFY2(place >= 0, child->path().constData());
+            if (previous) {
+                const qsizetype previousPlace =
+                    previous->isConsolidated() ? listed.size() : listed.indexOf(previous->name());
+                QVERIFY2(previous->size() > child->size() ||
+                             (previous->size() == child->size() && previousPlace < place),
+                         child->path().constData());
+            }
+            previous = child;
+        }
+        QVERIFY2(folder->size() == sum, folder->path().constData());
+    }
+    QCOMPARE(folded, 11 + 401);
 }
 
 void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy_data() {
