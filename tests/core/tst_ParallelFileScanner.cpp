@@ -238,6 +238,7 @@ private Q_SLOTS:
     void hardLinksCountedOnce();
     void settledSizesAddUp_data();
     void settledSizesAddUp();
+    void linksOfADroppedFolderCarryNothing();
     void sparseFilesCountWhatTheyOccupy_data();
     void sparseFilesCountWhatTheyOccupy();
     void nodesKeepTheInodesTheWalkSaw_data();
@@ -629,6 +630,35 @@ void tst_ParallelFileScanner::settledSizesAddUp() {
         QVERIFY2(folder->size() == sum, folder->path().constData());
     }
     QCOMPARE(folded, 11 + 401);
+}
+
+// "x/sub" is listed in full, its 300 links to the data of "z" written (the first 50 as files, the
+// rest folded), then "x" turns unsearchable and is dropped with everything below it: "z" carries its
+// data, though the dropped links' paths sort first. The sequential walk enters a folder as it lists
+// it, so "sub" is done while "x" is still being listed; the change comes at the progress report
+// inside "sub".
+void tst_ParallelFileScanner::linksOfADroppedFolderCarryNothing() {
+    constexpr qint64 Length = 4096;
+    ScratchDir dir;
+    // Named so that the dropped links' paths sort first, also as far up as their parents were written.
+    const QByteArray root = dir.filePath("top");
+    QVERIFY(dir.makeDir("top/x/sub") && writeFile(root + "/z", Length));
+    for (int i = 0; i < 300; ++i)
+        QCOMPARE(link((root + "/z").constData(), (root + "/x/sub/l" + QByteArray::number(i)).constData()), 0);
+    // An entry after "sub" that needs a status, so that the listing of "x" goes on after it.
+    for (int i = 0; i < 20 || test::listing(root + "/x").constLast() == "sub"; ++i)
+        QVERIFY(writeFile(root + "/x/f" + QByteArray::number(i), 0));
+    QVERIFY(test::Unprivileged::handOver(root + "/x"));
+
+    const std::optional<QByteArray> seen = test::Unprivileged::run([&] {
+        ChangingContinuation continuation([&] { chmod((root + "/x").constData(), 0600); });
+        FileScanner().scan(root, QLocale::system(), continuation);
+        return (outcome(continuation.kept) + settledTree(continuation.kept, root)).join('\n');
+    });
+    QVERIFY(seen);
+    QVERIFY2(seen->contains("\nerror " + root + "/x: Permission denied\n"), seen->constData());
+    QVERIFY2(seen->endsWith("\n " + QByteArray::number(Length) + "\n/z " + QByteArray::number(Length)),
+             seen->constData());
 }
 
 void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy_data() {
