@@ -662,34 +662,42 @@ void tst_ParallelFileScanner::linksOfADroppedFolderCarryNothing() {
 }
 
 void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy_data() {
+    QTest::addColumn<qint64>("length");
     QTest::addColumn<qint64>("written");   // bytes written at the start
     QTest::addColumn<bool>("isAllocated"); // the whole length allocated without writing it
     QTest::addColumn<bool>("isLinked");    // also reached as "g"
     QTest::addColumn<QByteArrayList>("expected");
     constexpr qint64 Length = 1 << 20;
     const QByteArray length = QByteArray::number(Length);
-    QTest::newRow("allocated") << qint64(0) << true << false << QByteArrayList{"/f " + length};
-    QTest::newRow("sparse") << qint64(0) << false << false << QByteArrayList{"/f 0 length " + length};
-    QTest::newRow("partly written") << qint64(8192) << false << false
+    QTest::newRow("allocated") << Length << qint64(0) << true << false << QByteArrayList{"/f " + length};
+    QTest::newRow("sparse") << Length << qint64(0) << false << false
+                            << QByteArrayList{"/f 0 length " + length};
+    QTest::newRow("partly written") << Length << qint64(8192) << false << false
                                     << QByteArrayList{"/f 8192 length " + length};
     // The link that does not carry the size says where it is counted, not its length.
     QTest::newRow("partly written, two links")
-        << qint64(8192) << false << true << QByteArrayList{"/f 8192 length " + length, "/g 0 counted at /f"};
+        << Length << qint64(8192) << false << true
+        << QByteArrayList{"/f 8192 length " + length, "/g 0 counted at /f"};
+    // Past what 32 bits hold: a sparse file costs nothing.
+    constexpr qint64 Huge = (qint64(5) << 30) + 3;
+    QTest::newRow("partly written, past 4 GiB")
+        << Huge << qint64(8192) << false << false
+        << QByteArrayList{"/f 8192 length " + QByteArray::number(Huge)};
 }
 
 void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
+    QFETCH(qint64, length);
     QFETCH(qint64, written);
     QFETCH(bool, isAllocated);
     QFETCH(bool, isLinked);
     QFETCH(QByteArrayList, expected);
-    constexpr qint64 Length = 1 << 20;
     ScratchDir dir;
     const QByteArray path = dir.filePath("f");
     const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     QVERIFY(fd >= 0);
     const QByteArray bytes(written, 'x');
     const bool made = write(fd, bytes.constData(), std::size_t(written)) == written &&
-                      (isAllocated ? fallocate(fd, 0, 0, Length) == 0 : ftruncate(fd, Length) == 0) &&
+                      (isAllocated ? fallocate(fd, 0, 0, length) == 0 : ftruncate(fd, length) == 0) &&
                       fsync(fd) == 0;
     close(fd);
     QVERIFY(made);
