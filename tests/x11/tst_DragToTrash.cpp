@@ -161,12 +161,15 @@ private Q_SLOTS:
         QVERIFY(x11::movePointer(origin + stripOnScreen.topLeft() + button));
         QVERIFY(x11::xdotool({"click", "1"}));
 
-        // An independent client of the trash finds the file there, and it is gone from its folder.
-        QVERIFY2(
-            orvane.waitUntil(
-                [&] { return runProcess(QStringLiteral("trash-list"), {}).output.contains(victim); }, 20),
-            qPrintable(orvane.report()));
-        QVERIFY(!QFile::exists(QFile::decodeName(victim)));
+        // An independent client of the trash finds the file there, and it is gone from its folder (the
+        // record is written first, the file moved after it).
+        QVERIFY2(orvane.waitUntil(
+                     [&] {
+                         return runProcess(QStringLiteral("trash-list"), {}).output.contains(victim) &&
+                                !QFile::exists(QFile::decodeName(victim));
+                     },
+                     20),
+                 qPrintable(orvane.report()));
         QVERIFY(QFile::exists(QFile::decodeName(scratch.filePath("data/keep.bin"))));
 
         // The tree is scanned again: the canvas holds one tile, the file that stayed.
