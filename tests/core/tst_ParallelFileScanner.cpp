@@ -150,6 +150,17 @@ SharedContinuation scanInParallel(const QByteArray& path, int threads, qint64 ca
     return continuation;
 }
 
+// The rows of a test run by each walker: "threads", 0 for the sequential one.
+void addWalkerRows() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("sequential") << 0;
+    QTest::newRow("parallel") << 4;
+}
+
+SharedContinuation scanWith(const QByteArray& path, int threads) {
+    return threads == 0 ? scanSequentially(path) : scanInParallel(path, threads);
+}
+
 // A random tree up to five levels deep: folders of up to 120 entries, so that some go past 50, with
 // files, links (to files, folders and nowhere), hard links, pipes, names that are not UTF-8 and
 // subfolders mixed in listing order, and many equal sizes, so that both the fold into "N other files"
@@ -567,9 +578,7 @@ void tst_ParallelFileScanner::hardLinksCountedOnce() {
 }
 
 void tst_ParallelFileScanner::settledSizesAddUp_data() {
-    QTest::addColumn<int>("threads"); // 0: the sequential walker
-    QTest::newRow("sequential") << 0;
-    QTest::newRow("parallel") << 4;
+    addWalkerRows();
 }
 
 // Hard links in several folders, most of them folded into "N other files" (more than 64 KiB of their
@@ -598,7 +607,7 @@ void tst_ParallelFileScanner::settledSizesAddUp() {
         QVERIFY(linkTo("/a/e", "/big/" + QByteArray(196, 'n') + QByteArray::number(1000 + i)));
     QVERIFY(linkTo("/a/d", "/deep/inner/l") && linkTo("/a/e", "/top"));
 
-    const SharedContinuation result = threads == 0 ? scanSequentially(root) : scanInParallel(root, threads);
+    const SharedContinuation result = scanWith(root, threads);
     QVERIFY(result.completed());
     const FileNodePtr tree = ScanCoordinator::buildTree(result.completed()->root, result.completed()->notes);
     QCOMPARE(tree->size(), test::Fixtures::regularFileBytes(root).value_or(0));
@@ -710,9 +719,7 @@ void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
 }
 
 void tst_ParallelFileScanner::nodesKeepTheInodesTheWalkSaw_data() {
-    QTest::addColumn<int>("threads"); // 0: the sequential walker
-    QTest::newRow("sequential") << 0;
-    QTest::newRow("parallel") << 4;
+    addWalkerRows();
 }
 
 // What the trash checks an item against: every node's inode and the tree's device are what lstat says
@@ -735,7 +742,7 @@ void tst_ParallelFileScanner::nodesKeepTheInodesTheWalkSaw() {
     QCOMPARE(symlink("/nonexistent", (root + "/dangling").constData()), 0);
     QCOMPARE(link((root + "/plain").constData(), (root + "/full/hard").constData()), 0);
 
-    const SharedContinuation result = threads == 0 ? scanSequentially(root) : scanInParallel(root, threads);
+    const SharedContinuation result = scanWith(root, threads);
     QVERIFY(result.completed());
     const FileNodePtr tree = ScanCoordinator::buildTree(result.completed()->root, result.completed()->notes);
     struct stat rootStatus {};
