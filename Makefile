@@ -10,10 +10,13 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # one thread; the stress test drives them through a thousand superseded and cancelled scans of a
 # changing tree, and the hung-mount test cancels a scan whose worker is stuck in the kernel; volume
 # detection hands its lists over from threads that may outlive it; the administrator's scan waits for
-# its helper on a thread of its own and reads its stream on the walker's.
-TSAN_TESTS = tst_FileScanner tst_ParallelFileScanner tst_ScanCoordinator tst_Stress tst_WorkDeques tst_AppState \
-	tst_HungMount tst_VolumeDetection tst_PrivilegedScanStream tst_AdministratorScan \
-	tst_FolderExporter tst_ExportReader
+# its helper on a thread of its own and reads its stream on the walker's; the treemap painter draws on
+# any thread, and a big tree is freed on a disposer thread of its own. (The canvas's drawing pool is
+# not among them: QThreadPool hands its jobs over through QtCore's locks, which TSan cannot see, so
+# every job would look like a race.)
+TSAN_TESTS = tst_FileScanner tst_ParallelFileScanner tst_ScanCoordinator tst_Stress tst_WorkDeques \
+	tst_AppState tst_HungMount tst_VolumeDetection tst_PrivilegedScanStream tst_AdministratorScan \
+	tst_FolderExporter tst_ExportReader tst_FileNode tst_TreemapPainter
 SUPPRESSIONS = $(CURDIR)/tests/sanitizers
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0 \

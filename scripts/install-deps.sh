@@ -18,6 +18,7 @@ packages=(
   rapidjson-dev zlib1g-dev libzstd-dev zstd
   ncdu gdu
   librsvg2-bin desktop-file-utils appstream dpkg-dev file man-db groff-base
+  locales
 )
 
 missing=()
@@ -27,12 +28,18 @@ for pkg in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests run in en_US.UTF-8 (dates, digit grouping), which a minimal system has not generated.
+if ! locale -a 2>/dev/null | grep -qix 'en_US.utf-\?8'; then
+  echo "Generating the en_US.UTF-8 locale"
+  $sudo localedef -i en_US -f UTF-8 en_US.UTF-8
+fi

@@ -476,9 +476,32 @@ void FileTree::resumFolder(FileNode* folder) {
     for (const quint32* place = places; place != end; ++place)
         size = SizeSum::add(size, nodeAt(*place)->m_size);
     folder->m_size = size;
-    // Sorted again from the walker's order, so that equal sizes still keep it.
-    std::stable_sort(places, end,
-                     [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; });
+    sortSettled(places, folder->m_childCount);
+}
+
+void FileTree::sortSettled(quint32* places, std::size_t count) const {
+    // The list is largest first by the sizes before settling, which puts a link that lost its size
+    // ahead of files of its new size listed before it. A folder's files and its other-files node were
+    // written in listing order, so among equal sizes their places restore it; folders keep their slots.
+    const auto largerFirst = [this](quint32 a, quint32 b) { return nodeAt(a)->m_size > nodeAt(b)->m_size; };
+    std::stable_sort(places, places + count, largerFirst);
+    std::vector<quint32> files;
+    for (std::size_t run = 0; run < count;) {
+        const quint64 size = nodeAt(places[run])->m_size;
+        std::size_t end = run;
+        files.clear();
+        for (; end < count && nodeAt(places[end])->m_size == size; ++end) {
+            if (!nodeAt(places[end])->m_isDirectory)
+                files.push_back(places[end]);
+        }
+        std::sort(files.begin(), files.end());
+        auto next = files.begin();
+        for (std::size_t slot = run; slot < end; ++slot) {
+            if (!nodeAt(places[slot])->m_isDirectory)
+                places[slot] = *next++;
+        }
+        run = end;
+    }
 }
 
 std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) const {

@@ -149,6 +149,8 @@ private:
     // the deepest up.
     void resum(const FolderMarks& changed);
     void resumFolder(FileNode* folder);
+    // Sorts a settled folder's child list largest first again, equal sizes in walk order.
+    void sortSettled(quint32* places, std::size_t count) const;
 
     // A hard link whose size is counted at another, by its place.
     struct Explained {

@@ -99,8 +99,8 @@ void SidebarView::setRoot(const FileNodePtr& root) {
     disconnect(m_treeConnection);
     m_root = root;
     if (m_root) {
-        // Colours (and, before display, the order of children) can still change after the tree is
-        // handed over; everything else in a tree is fixed.
+        // Only colours change in a tree, and only when it is coloured after it was handed over (a
+        // scanned tree comes coloured); everything else in a tree is fixed.
         m_treeConnection = connect(m_root->tree().notifier(), &FileTreeNotifier::nodeChanged, this,
                                    [this](const FileNode* node) {
                                        if (node == m_root.get())

@@ -48,6 +48,11 @@ constexpr int OpenQueueBudget = 512;
 
 using DirectoryListing::systemErrorText;
 
+// A directory that cannot be opened for this reason is kept, as a restricted one.
+bool isPermissionError(int error) {
+    return error == EACCES || error == EPERM;
+}
+
 // A directory between being found and being finished. It keeps its name, not its path: paths are
 // rebuilt from the chain of parents where an event needs one.
 struct Directory {
@@ -308,7 +313,11 @@ void ParallelScanPass::list(Directory& directory, Worker& worker) {
         if (parent)
             releaseFd(*parent);
         if (fd < 0) {
-            directory.node = openFailure(directory, error, worker.writer);
+            // One that vanished or is no folder any more is dropped when finished, as a failed listing is.
+            if (isPermissionError(error))
+                directory.node = openFailure(directory, error, worker.writer);
+            else
+                directory.error = error;
             complete(&directory, worker);
             return;
         }
@@ -463,7 +472,7 @@ bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) con
 }
 
 FileNode* ParallelScanPass::openFailure(const Directory& directory, int error, TreeWriter& writer) {
-    if (error != EACCES && error != EPERM) {
+    if (!isPermissionError(error)) {
         send(this->error(directory, systemErrorText(error)));
         return nullptr;
     }

@@ -6,8 +6,9 @@ namespace orvane {
 
 class FileNode;
 
-// Gives every node of a tree its colour so that each branch owns a band of the colour wheel. Main
-// thread only: it writes the nodes' observable colour fields.
+// Gives every node of a tree its colour so that each branch owns a band of the colour wheel. It
+// writes the nodes' colour fields, which the tree's notifier announces: run it on the thread that
+// builds the tree before the tree is published, or on the thread of the tree's notifier (the main one).
 namespace ColorAssigner {
 
 // Returns a uniform random number in [low, high].

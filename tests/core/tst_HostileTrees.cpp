@@ -102,6 +102,13 @@ constexpr bool IsMemoryMeasurable = false;
 constexpr bool IsMemoryMeasurable = true;
 #endif
 
+// The most a scan may take beyond what it starts with, in KiB: a little for the walk, and for each
+// walker thread (more with more cores) its stack, its allocator arena, its listing buffer and the
+// chunk of the tree it fills. A path kept per folder or a record per file takes far more.
+qint64 maxScanExtraKiB() {
+    return 32 * 1024 + 1024 * qint64(ParallelFileScanner::defaultThreadCount());
+}
+
 // A memory figure of this process in KiB ("VmHWM:", the peak resident size since the last reset).
 qint64 statusField(const char* field) {
     const QByteArrayList lines = Fixtures::readFile("/proc/self/status").value_or(QByteArray()).split('\n');
@@ -267,7 +274,6 @@ private Q_SLOTS:
     // scan may keep a path per folder (that would take gigabytes), and the tree comes back exact.
     void longNameChain() {
         constexpr int Depth = 3'000;
-        constexpr qint64 MaxExtraKiB = 64 * 1024;
         const QByteArray name(255, 'n');
         ScratchDir dir;
         QVERIFY(dir.makeDir("chain"));
@@ -281,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(session.scan(root));
         const qint64 peak = statusField("VmHWM:");
         QCOMPARE(session.errors(), QByteArrayList());
-        QVERIFY2(!IsMemoryMeasurable || peak - before < MaxExtraKiB,
+        QVERIFY2(!IsMemoryMeasurable || peak - before < maxScanExtraKiB(),
                  qPrintable(QStringLiteral("the scan took %1 MiB more").arg((peak - before) / 1024)));
 
         const FileNodePtr tree = session.state.currentRoot();
@@ -308,7 +314,6 @@ private Q_SLOTS:
     // the memory a scan takes does not grow with the folder.
     void millionFilesInOneFolder() {
         constexpr qint64 Files = 1'000'000;
-        constexpr qint64 MaxExtraKiB = 64 * 1024;
         // Every thousandth file holds a few bytes: the others are empty, so the tmpfs holds them all.
         const auto sizeOf = [](qint64 i) { return i % 1000 == 0 ? 1 + i % 7 : 0; };
         ScratchDir dir;
@@ -346,7 +351,7 @@ private Q_SLOTS:
         const FileNode* others = childNamed(*tree, "999,950 other files");
         QVERIFY(others && others->isConsolidated());
         QCOMPARE(others->size(), total - kept);
-        QVERIFY2(!IsMemoryMeasurable || peak - before < MaxExtraKiB,
+        QVERIFY2(!IsMemoryMeasurable || peak - before < maxScanExtraKiB(),
                  qPrintable(QStringLiteral("the scan took %1 MiB more").arg((peak - before) / 1024)));
         qInfo("a million files: %lld MiB resident before the scan, %lld MiB at the peak", before / 1024,
               peak / 1024);

@@ -8,6 +8,7 @@
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
+#include "Fixtures.h"
 #include "RawEntries.h"
 #include "ScopedMount.h"
 #include "ScratchDir.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 using namespace orvane;
@@ -76,6 +78,26 @@ private:
     qint64 m_cancelAfter;
     mutable std::atomic<qint64> m_checks = 0;
     std::mutex m_mutex;
+};
+
+// Keeps a scan's events, and changes the scanned tree once, at the first progress report, while the
+// walker that reports waits.
+class ChangingContinuation final : public ScanContinuation {
+public:
+    explicit ChangingContinuation(std::function<void()> change) : m_change(std::move(change)) {}
+
+    bool isCancelled() const override { return kept.isCancelled(); }
+    void send(ScanEvent&& event) override {
+        if (m_change && std::holds_alternative<ScanEvent::Progress>(event.value))
+            std::exchange(m_change, {})();
+        kept.send(std::move(event));
+    }
+    void finish() override { kept.finish(); }
+
+    SharedContinuation kept;
+
+private:
+    std::function<void()> m_change;
 };
 
 // The record and everything below it, one line per record in tree order, every field included.
@@ -128,6 +150,17 @@ SharedContinuation scanInParallel(const QByteArray& path, int threads, qint64 ca
     SharedContinuation continuation(cancelAfter);
     ParallelFileScanner(threads).scan(path, QLocale::system(), continuation);
     return continuation;
+}
+
+// The rows of a test run by each walker: "threads", 0 for the sequential one.
+void addWalkerRows() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("sequential") << 0;
+    QTest::newRow("parallel") << 4;
+}
+
+SharedContinuation scanWith(const QByteArray& path, int threads) {
+    return threads == 0 ? scanSequentially(path) : scanInParallel(path, threads);
 }
 
 // A random tree up to five levels deep: folders of up to 120 entries, so that some go past 50, with
@@ -236,6 +269,8 @@ private Q_SLOTS:
     void sameTreeAsSequential_data();
     void sameTreeAsSequential();
     void moreFoldersThanOpenDescriptors();
+    void foldersGoneBeforeTheyAreOpened_data();
+    void foldersGoneBeforeTheyAreOpened();
     void endsLikeSequential_data();
     void endsLikeSequential();
     void restrictedFoldersLikeSequential();
@@ -248,6 +283,9 @@ private Q_SLOTS:
     void hardLinksCountedOnce_data();
     void hardLinksCountedOnce();
     void hardLinkedCopiesCountAtTheFirst();
+    void settledSizesAddUp_data();
+    void settledSizesAddUp();
+    void linksOfADroppedFolderCarryNothing();
     void sparseFilesCountWhatTheyOccupy_data();
     void sparseFilesCountWhatTheyOccupy();
     void nodesKeepTheInodesTheWalkSaw_data();
@@ -290,6 +328,60 @@ void tst_ParallelFileScanner::moreFoldersThanOpenDescriptors() {
     QVERIFY(parallel.completed());
     QCOMPARE(parallel.completed()->itemCount, 1 + 1500 * 2 + 2);
     QCOMPARE(outcome(parallel), outcome(scanSequentially(dir.path())));
+}
+
+void tst_ParallelFileScanner::foldersGoneBeforeTheyAreOpened_data() {
+    QTest::addColumn<bool>("isReplacedByFile");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("moved away") << false << QByteArray("No such file or directory");
+    QTest::newRow("now a file") << true << QByteArray("Not a directory");
+}
+
+// Folders found in a listing and moved away (or replaced by a file) before a worker opens them are
+// dropped with an error, as the sequential walk drops a folder it cannot open; folders opened before
+// the change are listed in full. One worker finds 1,000 folders and lists them last found first: of
+// those beyond its open descriptors, many still wait when the change comes, at the progress report
+// after 200 items. (The sequential walk opens a folder as soon as it finds it.)
+void tst_ParallelFileScanner::foldersGoneBeforeTheyAreOpened() {
+    QFETCH(bool, isReplacedByFile);
+    QFETCH(QByteArray, message);
+    constexpr int Folders = 1000;
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("moved"));
+    for (int i = 0; i < Folders; ++i)
+        QVERIFY(dir.makeFile("root/d" + QByteArray::number(i) + "/f", 1) &&
+                dir.makeFile("root/d" + QByteArray::number(i) + "/g", 1));
+    const QByteArray root = dir.filePath("root");
+
+    ChangingContinuation continuation([&] {
+        for (int i = 0; i < Folders; ++i) {
+            const QByteArray name = "/d" + QByteArray::number(i);
+            if (rename((root + name).constData(), dir.filePath("moved" + name).constData()) != 0)
+                continue;
+            if (isReplacedByFile)
+                close(open((root + name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0644));
+        }
+    });
+    ParallelFileScanner(1).scan(root, QLocale::system(), continuation);
+    const ScanEvent::Completed* completed = continuation.kept.completed();
+    QVERIFY(completed);
+
+    const TransferNode tree = test::recordOf(*completed->root);
+    for (const TransferNode& folder : tree.children) {
+        QVERIFY2(folder.isDirectory && folder.children.size() == 2, folder.name.constData());
+    }
+    qsizetype errors = 0;
+    for (const ScanEvent& event : continuation.kept.events) {
+        if (const auto* error = std::get_if<ScanEvent::Error>(&event.value)) {
+            QVERIFY2(error->path.startsWith(root + "/d"), error->path.constData());
+            QCOMPARE(error->message.toUtf8(), message);
+            ++errors;
+        }
+    }
+    QVERIFY(errors > 0);
+    QCOMPARE(qsizetype(tree.children.size()) + errors, qsizetype(Folders));
+    QCOMPARE(completed->itemCount, 3 * qint64(tree.children.size()));
 }
 
 void tst_ParallelFileScanner::endsLikeSequential_data() {
@@ -592,35 +684,136 @@ void tst_ParallelFileScanner::hardLinkedCopiesCountAtTheFirst() {
     }
 }
 
+void tst_ParallelFileScanner::settledSizesAddUp_data() {
+    addWalkerRows();
+}
+
+// Hard links in several folders, most of them folded into "N other files" (more than 64 KiB of their
+// names in "big"), their data carried at "a/d" and "a/e". Once the tree is complete the root counts
+// each file's data once, every folder is the sum of its children, and children are largest first,
+// equal sizes in listing order with the other-files node last: in "x" and "big" the links, listed
+// among empty files, and the other-files node all end at 0 bytes.
+void tst_ParallelFileScanner::settledSizesAddUp() {
+    QFETCH(int, threads);
+    constexpr qint64 Block = 4096;
+    ScratchDir dir;
+    QVERIFY(dir.makeDir("root/a") && dir.makeDir("root/x") && dir.makeDir("root/big") &&
+            dir.makeDir("root/deep/inner"));
+    const QByteArray root = dir.filePath("root");
+    const auto linkTo = [&](const char* data, const QByteArray& at) {
+        return link((root + data).constData(), (root + at).constData()) == 0;
+    };
+    QVERIFY(writeFile(root + "/a/d", Block) && writeFile(root + "/a/e", 2 * Block));
+    QVERIFY(writeFile(root + "/x/p", 4 * Block) && writeFile(root + "/big/p", 5 * Block) &&
+            writeFile(root + "/deep/inner/p", 6 * Block));
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(writeFile(root + "/x/e" + QByteArray::number(i), 0));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(linkTo("/a/d", "/x/l" + QByteArray::number(i)));
+    for (int i = 0; i < 450; ++i)
+        QVERIFY(linkTo("/a/e", "/big/" + QByteArray(196, 'n') + QByteArray::number(1000 + i)));
+    QVERIFY(linkTo("/a/d", "/deep/inner/l") && linkTo("/a/e", "/top"));
+
+    const SharedContinuation result = scanWith(root, threads);
+    QVERIFY(result.completed());
+    const FileNodePtr tree = ScanCoordinator::buildTree(result.completed()->root, result.completed()->notes);
+    QCOMPARE(tree->size(), test::Fixtures::regularFileBytes(root).value_or(0));
+    QCOMPARE(tree->size(), quint64(18 * Block));
+    int folded = 0;
+    std::vector<const FileNode*> pending{tree.get()};
+    while (!pending.empty()) {
+        const FileNode* folder = pending.back();
+        pending.pop_back();
+        const QList<QByteArray> listed = test::listing(folder->path());
+        quint64 sum = 0;
+        const FileNode* previous = nullptr;
+        for (const FileNode* child : folder->children()) {
+            sum += child->size();
+            if (child->isDirectory())
+                pending.push_back(child);
+            folded += child->isConsolidated() ? int(child->fileCount()) : 0;
+            const qsizetype place = child->isConsolidated() ? listed.size() : listed.indexOf(child->name());
+            QVERIFY2(place >= 0, child->path().constData());
+            if (previous) {
+                const qsizetype previousPlace =
+                    previous->isConsolidated() ? listed.size() : listed.indexOf(previous->name());
+                QVERIFY2(previous->size() > child->size() ||
+                             (previous->size() == child->size() && previousPlace < place),
+                         child->path().constData());
+            }
+            previous = child;
+        }
+        QVERIFY2(folder->size() == sum, folder->path().constData());
+    }
+    QCOMPARE(folded, 11 + 401);
+}
+
+// "x/sub" is listed in full, its 300 links to the data of "z" written (the first 50 as files, the
+// rest folded), then "x" turns unsearchable and is dropped with everything below it: "z" carries its
+// data, though the dropped links' paths sort first. The sequential walk enters a folder as it lists
+// it, so "sub" is done while "x" is still being listed; the change comes at the progress report
+// inside "sub".
+void tst_ParallelFileScanner::linksOfADroppedFolderCarryNothing() {
+    constexpr qint64 Length = 4096;
+    ScratchDir dir;
+    // Named so that the dropped links' paths sort first, also as far up as their parents were written.
+    const QByteArray root = dir.filePath("top");
+    QVERIFY(dir.makeDir("top/x/sub") && writeFile(root + "/z", Length));
+    for (int i = 0; i < 300; ++i)
+        QCOMPARE(link((root + "/z").constData(), (root + "/x/sub/l" + QByteArray::number(i)).constData()), 0);
+    // An entry after "sub" that needs a status, so that the listing of "x" goes on after it.
+    for (int i = 0; i < 20 || test::listing(root + "/x").constLast() == "sub"; ++i)
+        QVERIFY(writeFile(root + "/x/f" + QByteArray::number(i), 0));
+    QVERIFY(test::Unprivileged::handOver(root + "/x"));
+
+    const std::optional<QByteArray> seen = test::Unprivileged::run([&] {
+        ChangingContinuation continuation([&] { chmod((root + "/x").constData(), 0600); });
+        FileScanner().scan(root, QLocale::system(), continuation);
+        return (outcome(continuation.kept) + settledTree(continuation.kept, root)).join('\n');
+    });
+    QVERIFY(seen);
+    QVERIFY2(seen->contains("\nerror " + root + "/x: Permission denied\n"), seen->constData());
+    QVERIFY2(seen->endsWith("\n " + QByteArray::number(Length) + "\n/z " + QByteArray::number(Length)),
+             seen->constData());
+}
+
 void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy_data() {
+    QTest::addColumn<qint64>("length");
     QTest::addColumn<qint64>("written");   // bytes written at the start
     QTest::addColumn<bool>("isAllocated"); // the whole length allocated without writing it
     QTest::addColumn<bool>("isLinked");    // also reached as "g"
     QTest::addColumn<QByteArrayList>("expected");
     constexpr qint64 Length = 1 << 20;
     const QByteArray length = QByteArray::number(Length);
-    QTest::newRow("allocated") << qint64(0) << true << false << QByteArrayList{"/f " + length};
-    QTest::newRow("sparse") << qint64(0) << false << false << QByteArrayList{"/f 0 length " + length};
-    QTest::newRow("partly written") << qint64(8192) << false << false
+    QTest::newRow("allocated") << Length << qint64(0) << true << false << QByteArrayList{"/f " + length};
+    QTest::newRow("sparse") << Length << qint64(0) << false << false
+                            << QByteArrayList{"/f 0 length " + length};
+    QTest::newRow("partly written") << Length << qint64(8192) << false << false
                                     << QByteArrayList{"/f 8192 length " + length};
     // The link that does not carry the size says where it is counted, not its length.
     QTest::newRow("partly written, two links")
-        << qint64(8192) << false << true << QByteArrayList{"/f 8192 length " + length, "/g 0 counted at /f"};
+        << Length << qint64(8192) << false << true
+        << QByteArrayList{"/f 8192 length " + length, "/g 0 counted at /f"};
+    // Past what 32 bits hold: a sparse file costs nothing.
+    constexpr qint64 Huge = (qint64(5) << 30) + 3;
+    QTest::newRow("partly written, past 4 GiB")
+        << Huge << qint64(8192) << false << false
+        << QByteArrayList{"/f 8192 length " + QByteArray::number(Huge)};
 }
 
 void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
+    QFETCH(qint64, length);
     QFETCH(qint64, written);
     QFETCH(bool, isAllocated);
     QFETCH(bool, isLinked);
     QFETCH(QByteArrayList, expected);
-    constexpr qint64 Length = 1 << 20;
     ScratchDir dir;
     const QByteArray path = dir.filePath("f");
     const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     QVERIFY(fd >= 0);
     const QByteArray bytes(written, 'x');
     const bool made = write(fd, bytes.constData(), std::size_t(written)) == written &&
-                      (isAllocated ? fallocate(fd, 0, 0, Length) == 0 : ftruncate(fd, Length) == 0) &&
+                      (isAllocated ? fallocate(fd, 0, 0, length) == 0 : ftruncate(fd, length) == 0) &&
                       fsync(fd) == 0;
     close(fd);
     QVERIFY(made);
@@ -633,9 +826,7 @@ void tst_ParallelFileScanner::sparseFilesCountWhatTheyOccupy() {
 }
 
 void tst_ParallelFileScanner::nodesKeepTheInodesTheWalkSaw_data() {
-    QTest::addColumn<int>("threads"); // 0: the sequential walker
-    QTest::newRow("sequential") << 0;
-    QTest::newRow("parallel") << 4;
+    addWalkerRows();
 }
 
 // What the trash checks an item against: every node's inode and the tree's device are what lstat says
@@ -658,7 +849,7 @@ void tst_ParallelFileScanner::nodesKeepTheInodesTheWalkSaw() {
     QCOMPARE(symlink("/nonexistent", (root + "/dangling").constData()), 0);
     QCOMPARE(link((root + "/plain").constData(), (root + "/full/hard").constData()), 0);
 
-    const SharedContinuation result = threads == 0 ? scanSequentially(root) : scanInParallel(root, threads);
+    const SharedContinuation result = scanWith(root, threads);
     QVERIFY(result.completed());
     const FileNodePtr tree = ScanCoordinator::buildTree(result.completed()->root, result.completed()->notes);
     struct stat rootStatus {};

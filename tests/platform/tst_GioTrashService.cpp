@@ -360,6 +360,52 @@ private Q_SLOTS:
         }
     }
 
+    // The same guard needs no mount of one's own: /dev/shm is the top folder of its tmpfs, where
+    // anyone may make a trash folder (named for a uid of this run only, so that no other trash is
+    // touched). GIO would refuse to trash there anyway; the guard answers before GIO is asked.
+    void leavesATrashOnSharedMemoryAlone_data() {
+        QTest::addColumn<QByteArray>("path"); // relative to the folder that holds the trash
+        QTest::addColumn<bool>("isAtTheTop"); // the trash folder is at /dev/shm itself
+        QTest::addColumn<bool>("isGuarded");
+        const QByteArray trash = ".Trash-" + QByteArray::number(1'000'000 + getpid());
+        QTest::newRow("trashed item") << trash + "/files/old.txt" << true << true;
+        QTest::newRow("its record") << trash + "/info/old.txt.trashinfo" << true << true;
+        QTest::newRow("the trash itself") << trash << true << true;
+        QTest::newRow("a trash name below the top") << trash + "/files/old.txt" << false << false;
+        QTest::newRow("no uid after the dash")
+            << ".Trash-x" + trash.mid(7) + "/files/old.txt" << true << false;
+    }
+    void leavesATrashOnSharedMemoryAlone() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, isAtTheTop);
+        QFETCH(bool, isGuarded);
+        if (!Fixtures::isOnTmpfs("/dev/shm") || access("/dev/shm", W_OK | X_OK) != 0)
+            QSKIP("no tmpfs at /dev/shm that this user may write to");
+        QByteArray below("/dev/shm/orvane-trash-XXXXXX");
+        QVERIFY(mkdtemp(below.data()));
+        const QByteArray holder = isAtTheTop ? QByteArray("/dev/shm") : below;
+        const QByteArray trash = holder + '/' + path.split('/').constFirst();
+        // Made here, so removed here; below is ours whatever happens.
+        const bool isMade = mkdir(trash.constData(), 0700) == 0;
+        const auto cleanup = qScopeGuard([&] {
+            if (isMade && isAtTheTop)
+                ScratchDir::removeTree(trash);
+            ScratchDir::removeTree(below);
+        });
+        QVERIFY(isMade);
+        QVERIFY(makeFolders(trash + "/files") && makeFolders(trash + "/info"));
+        QVERIFY(Fixtures::writeFile(trash + "/files/old.txt", "old"));
+        QVERIFY(Fixtures::writeFile(trash + "/info/old.txt.trashinfo",
+                                    "[Trash Info]\nPath=/old.txt\nDeletionDate=2024-01-01T00:00:00\n"));
+
+        const QByteArray before = snapshot(trash);
+        const QByteArray full = holder + '/' + path;
+        const GioTrashService::Result result = m_trash.moveToTrash(itemAt(full));
+        QVERIFY(!result.isMoved);
+        QCOMPARE(result.error == QStringLiteral("Already in the trash"), isGuarded);
+        QCOMPARE(snapshot(trash), before);
+    }
+
 private:
     enum Kind { File, Folder, DanglingLink, FolderLink };
     // A name that is not UTF-8, for the item kept in the trash.

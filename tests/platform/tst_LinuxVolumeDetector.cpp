@@ -63,7 +63,10 @@ private Q_SLOTS:
             const auto row = std::find_if(table.crbegin(), table.crend(),
                                           [&](const FindmntRow& r) { return r.target == volume.mountPoint; });
             QVERIFY2(row != table.crend(), volume.mountPoint.constData());
-            QVERIFY2(!pseudo.contains(row->fsType), volume.mountPoint.constData());
+            // The root and /home hold the user's data whatever holds them: a container's root is an
+            // overlay, a live system's a tmpfs.
+            const bool holdsUserData = volume.mountPoint == "/" || volume.mountPoint == "/home";
+            QVERIFY2(holdsUserData || !pseudo.contains(row->fsType), volume.mountPoint.constData());
             QCOMPARE(volume.totalBytes, row->size);
             QVERIFY(volume.totalBytes > 0);
             QVERIFY(volume.freeBytes <= volume.totalBytes);

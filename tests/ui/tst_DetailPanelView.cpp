@@ -92,6 +92,10 @@ bool allPixelsOf(const QImage& image, const QColor& color) {
     return visible > 0;
 }
 
+// A file's size and length past what 32 bits hold, so that neither may be cut to them on its way.
+constexpr quint64 HugeSize = (quint64(5) << 30) + 1;
+constexpr quint64 HugeLength = (quint64(9) << 30) + 7;
+
 } // namespace
 
 class tst_DetailPanelView : public QObject {
@@ -289,6 +293,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label"); // empty: no such row
         QTest::addColumn<QString>("value");
         QTest::newRow("sparse file") << QByteArray("sparse") << "LENGTH" << ByteFormatter::format(1 << 20);
+        QTest::newRow("sparse file past 4 GiB")
+            << QByteArray("huge") << "LENGTH" << ByteFormatter::format(HugeLength);
         QTest::newRow("link counted elsewhere") << QByteArray("b/link") << "HARD LINK"
                                                 << "/t/a/link";
         QTest::newRow("link that carries the size") << QByteArray("a/link") << QString() << QString();
@@ -298,8 +304,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, node);
         QFETCH(QString, label);
         QFETCH(QString, value);
-        // /t: sparse (4 KB of 1 MB), a/link and b/link (one file's 100 bytes), plain 50, as a walker
-        // hands them over.
+        // /t: sparse (4 KB of 1 MB), huge (5 GiB + 1 of HugeLength), a/link and b/link (one file's 100
+        // bytes), plain 50, as a walker hands them over.
         const auto tagged = [](TransferNode record, quint32 tag) {
             record.tag = tag;
             return record;
@@ -307,6 +313,8 @@ private Q_SLOTS:
         std::vector<TransferNode> top;
         TransferNode& sparse = top.emplace_back(fileRecord("sparse", 4096));
         sparse.length = 1 << 20;
+        TransferNode& huge = top.emplace_back(fileRecord("huge", HugeSize));
+        huge.length = HugeLength;
         top.push_back(folderRecord("b", {tagged(fileRecord("link", 100), 2)}));
         top.push_back(folderRecord("a", {tagged(fileRecord("link", 100), 3)}));
         top.push_back(fileRecord("plain", 50));
@@ -314,7 +322,7 @@ private Q_SLOTS:
         const SizeNoteList notes{{7, 2}, {7, 3}};
         const FileNodePtr tree = FileTree::build(root, "/t", notes);
         tree->sortBySize();
-        QCOMPARE(tree->size(), quint64(4096 + 100 + 50));
+        QCOMPARE(tree->size(), quint64(4096 + HugeSize + 100 + 50));
 
         Panel panel(tree, find(tree, node));
         const auto* row = panel.part<DetailRow>("sizeReason");

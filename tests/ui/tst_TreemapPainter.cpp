@@ -4,9 +4,8 @@
 
 #include <QPainter>
 #include <QTest>
-#include <QThread>
 
-#include <memory>
+#include <thread>
 
 // The painter on its own: plain inputs in, pixels out, on whichever thread draws.
 
@@ -54,9 +53,8 @@ private Q_SLOTS:
 
         const QImage here = drawn(fixture, highlight);
         QImage there;
-        std::unique_ptr<QThread> worker(QThread::create([&] { there = drawn(fixture, highlight); }));
-        worker->start();
-        QVERIFY(worker->wait(30000));
+        // A plain thread, whose join ThreadSanitizer sees (it cannot see QThread::wait's).
+        std::thread([&] { there = drawn(fixture, highlight); }).join();
         QCOMPARE(there, here);
         // Something was drawn: the tiles are not all background.
         QVERIFY(here != drawn(fixture, highlight, QRectF(-10, -10, 1, 1)));
