@@ -754,6 +754,9 @@ void tst_ParallelFileScanner::settledSizesAddUp() {
 // it, so "sub" is done while "x" is still being listed; the change comes at the progress report
 // inside "sub".
 void tst_ParallelFileScanner::linksOfADroppedFolderCarryNothing() {
+#ifdef __SANITIZE_THREAD__
+    QSKIP("ThreadSanitizer cannot start the tree's completion threads in the forked unprivileged child");
+#endif
     constexpr qint64 Length = 4096;
     ScratchDir dir;
     // Named so that the dropped links' paths sort first, also as far up as their parents were written.
