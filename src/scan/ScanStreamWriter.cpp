@@ -47,6 +47,7 @@ bool ScanStreamWriter::write(const ScanEvent& event) {
         return sendRecord(std::uint8_t(Record::Cancelled));
     };
     const auto completed = [&](const ScanEvent::Completed& completed) {
+        TreeEncoder::putNumber(m_payload, completed.root->tree().device());
         m_payload.append(completed.rootPath);
         if (!sendRecord(std::uint8_t(Record::Tree)) || !writeTree(*completed.root, completed.notes))
             return false;

@@ -54,22 +54,23 @@ bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::siz
     const auto linked = std::find_if(first, last, [](const SizeNote* note) { return note->foldedName == 0; });
     if (isFile && hasLength)
         flags |= HasLength;
+    // A walk notes a hard-linked file by the file's own inode.
     if (isFile && linked != last)
-        flags |= HasInode;
+        flags |= IsLinked;
     payload.append(char(flags));
     if (!node.isConsolidated())
         putBytes(payload, node.nameView());
     putNumber(payload, node.size());
     if (flags & HasTime)
         putDouble(payload, *modified);
+    if (!node.isConsolidated())
+        putNumber(payload, node.inode());
     if (node.isDirectory())
         putNumber(payload, node.children().size());
     else if (node.isConsolidated())
         putNumber(payload, quint64(node.filesStoodFor()));
     if (flags & HasLength)
         putNumber(payload, *reason->length);
-    if (flags & HasInode)
-        putNumber(payload, (*linked)->inode);
     if (!node.isConsolidated())
         return true;
     for (auto entry = first; entry != last; ++entry) {
