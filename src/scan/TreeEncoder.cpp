@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace orvane {
@@ -18,15 +19,58 @@ TreeEncoder::TreeEncoder(const FileTree& tree, const SizeNoteList& list) : m_tre
     quint32 lastPlace = 0;
     for (const SizeNote& note : list.notes())
         lastPlace = std::max(lastPlace, note.record);
+    // Each place's count, summed up to it: where its notes end; filled back to front, where they begin.
     m_starts.assign(std::size_t(lastPlace) + 2, 0);
     for (const SizeNote& note : list.notes())
-        ++m_starts[note.record + 1];
+        ++m_starts[note.record];
     std::partial_sum(m_starts.begin(), m_starts.end(), m_starts.begin());
     m_notes.resize(list.notes().size());
-    std::vector<quint32> next(m_starts.begin(), m_starts.end() - 1);
-    for (const SizeNote& note : list.notes())
-        m_notes[next[note.record]++] = &note;
+    for (auto note = list.notes().rbegin(); note != list.notes().rend(); ++note)
+        m_notes[--m_starts[note->record]] = &*note;
 }
+
+namespace {
+
+// Writes one item straight into its payload: a node carries thousands of bytes at most, so room for
+// it is made once and the numbers go in without a call each.
+class ItemWriter final {
+public:
+    // Room for an item of `nameBytes` of names and up to `numbers` numbers or times after `payload`'s end.
+    ItemWriter(QByteArray& payload, qsizetype nameBytes, int numbers)
+        : m_payload(payload), m_start(payload.size()) {
+        payload.resize(m_start + 1 + nameBytes + (numbers + 1) * qsizetype(MaxNumberBytes));
+        m_at = payload.data() + m_start;
+    }
+    ~ItemWriter() { m_payload.resize(m_at - m_payload.constData()); }
+    ItemWriter(const ItemWriter&) = delete;
+    ItemWriter& operator=(const ItemWriter&) = delete;
+
+    void putByte(std::uint8_t value) { *m_at++ = char(value); }
+    void putNumber(quint64 value) {
+        while (value >= 0x80) {
+            *m_at++ = char(std::uint8_t(value) | 0x80);
+            value >>= 7;
+        }
+        *m_at++ = char(value);
+    }
+    void putDouble(double value) {
+        qToLittleEndian(value, m_at);
+        m_at += sizeof value;
+    }
+    void putBytes(QByteArrayView bytes) {
+        putNumber(quint64(bytes.size()));
+        std::memcpy(m_at, bytes.data(), std::size_t(bytes.size()));
+        m_at += bytes.size();
+    }
+
+private:
+    static constexpr int MaxNumberBytes = 10;
+    QByteArray& m_payload;
+    const qsizetype m_start;
+    char* m_at;
+};
+
+} // namespace
 
 bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::size_t payloadBytes,
                              const Hand& hand) const {
@@ -57,30 +101,38 @@ bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::siz
     // A walk notes a hard-linked file by the file's own inode.
     if (isFile && linked != last)
         flags |= IsLinked;
-    payload.append(char(flags));
-    if (!node.isConsolidated())
-        putBytes(payload, node.nameView());
-    putNumber(payload, node.size());
-    if (flags & HasTime)
-        putDouble(payload, *modified);
-    if (!node.isConsolidated())
-        putNumber(payload, node.inode());
-    if (node.isDirectory())
-        putNumber(payload, node.children().size());
-    else if (node.isConsolidated())
-        putNumber(payload, quint64(node.filesStoodFor()));
-    if (flags & HasLength)
-        putNumber(payload, *reason->length);
+    {
+        const QByteArrayView name = node.isConsolidated() ? QByteArrayView() : node.nameView();
+        ItemWriter item(payload, name.size(), 5);
+        item.putByte(flags);
+        if (!node.isConsolidated())
+            item.putBytes(name);
+        item.putNumber(node.size());
+        if (flags & HasTime)
+            item.putDouble(*modified);
+        if (!node.isConsolidated())
+            item.putNumber(node.inode());
+        if (node.isDirectory())
+            item.putNumber(node.children().size());
+        else if (node.isConsolidated())
+            item.putNumber(quint64(node.filesStoodFor()));
+        if (flags & HasLength)
+            item.putNumber(*reason->length);
+    }
     if (!node.isConsolidated())
         return true;
     for (auto entry = first; entry != last; ++entry) {
         const SizeNote& note = **entry;
         if (note.foldedName == 0)
             continue;
-        payload.append(char(FoldedLinkKind));
-        putNumber(payload, note.inode);
-        putNumber(payload, m_list.foldedCounted(note));
-        putBytes(payload, m_list.foldedName(note));
+        {
+            const QByteArrayView name = m_list.foldedName(note);
+            ItemWriter item(payload, name.size(), 3);
+            item.putByte(FoldedLinkKind);
+            item.putNumber(note.inode);
+            item.putNumber(m_list.foldedCounted(note));
+            item.putBytes(name);
+        }
         if (payload.size() >= qsizetype(payloadBytes) && !hand(payload))
             return false;
     }
