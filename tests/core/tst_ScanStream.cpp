@@ -446,13 +446,15 @@ void tst_ScanStream::helperRefusesBadArguments() {
 }
 
 void tst_ScanStream::helperStopsWhenOutputCloses() {
-    // More stream than a pipe holds: the helper is still writing when the reader goes.
+    // More stream than the helper's pipe holds (a megabyte): the helper is still writing when the
+    // reader goes.
     ScratchDir dir;
     QVERIFY(dir.makeDir("big"));
+    const QByteArray longName = QByteArray(200, 'n') + '-';
     for (int folder = 0; folder < 100; ++folder) {
         const QByteArray path = dir.filePath("big/d" + QByteArray::number(folder));
         QVERIFY(mkdir(path.constData(), 0755) == 0);
-        makeFiles(path, 40, 1, "a-long-name-so-that-the-stream-grows-");
+        makeFiles(path, 80, 1, longName);
     }
     int output[2];
     QVERIFY(pipe2(output, O_CLOEXEC) == 0);
