@@ -79,6 +79,21 @@ bool movesEnded(AppState& state) {
     return !state.isTrashing() || QSignalSpy(&state, &AppState::isTrashingChanged).wait(ScanTimeoutMs);
 }
 
+// Moves the collected items as the unprivileged user: what stays collected, each item's path and
+// reason on two lines. Without a tree on screen there is no rescan: the child starts only the mover's
+// thread.
+std::optional<QByteArray> deleteAsTheUser(AppState& state) {
+    return Unprivileged::run([&] {
+        state.deleteCollectorItems();
+        if (!movesEnded(state))
+            return QByteArray("the moves did not end");
+        QByteArray lines;
+        for (const CollectorItem& item : state.collectorItems())
+            lines += item.path + '\n' + item.trashError.value_or("<none>").toUtf8() + '\n';
+        return lines;
+    });
+}
+
 // The tree of `root` as a scan builds it, or null.
 FileNodePtr scanned(const QByteArray& root) {
     ScanCoordinator coordinator;
@@ -429,16 +444,8 @@ private Q_SLOTS:
         QVERIFY(Fixtures::writeFile(root + "/newcomer.txt", "newcomer"));
         QCOMPARE(std::rename((root + "/newcomer.txt").constData(), (root + "/replaced.txt").constData()), 0);
 
-        const std::optional<QByteArray> outcome = Unprivileged::run([&] {
-            state.deleteCollectorItems();
-            if (!movesEnded(state))
-                return QByteArray("the moves did not end");
-            QByteArray lines;
-            for (const CollectorItem& item : state.collectorItems())
-                lines += item.path + ": " + item.trashError.value_or("<none>").toUtf8() + '\n';
-            return lines;
-        });
-        QCOMPARE(outcome, std::optional(root + "/replaced.txt: No longer what was collected\n"));
+        QCOMPARE(deleteAsTheUser(state),
+                 std::optional(root + "/replaced.txt\nNo longer what was collected\n"));
         QCOMPARE(Fixtures::snapshot(root + "/moved.txt"), QByteArray("missing"));
         QVERIFY(TrashCli::isListed(root + "/moved.txt"));
         QCOMPARE(Fixtures::readFile(root + "/replaced.txt").value_or("<unreadable>"), QByteArray("newcomer"));
@@ -467,16 +474,7 @@ private Q_SLOTS:
         state.addToCollector(nodeAt(tree, "open/gone.txt"));
         QCOMPARE(state.collectorItems().size(), 2);
 
-        // Without a tree on screen there is no rescan: the child starts only the mover's thread.
-        const std::optional<QByteArray> outcome = Unprivileged::run([&] {
-            state.deleteCollectorItems();
-            if (!movesEnded(state))
-                return QByteArray("the moves did not end");
-            QByteArray lines;
-            for (const CollectorItem& item : state.collectorItems())
-                lines += item.path + '\n' + item.trashError.value_or("<none>").toUtf8() + '\n';
-            return lines;
-        });
+        const std::optional<QByteArray> outcome = deleteAsTheUser(state);
         QVERIFY(outcome);
         const QList<QByteArray> lines = outcome->split('\n');
         QCOMPARE(lines.size(), 3);
