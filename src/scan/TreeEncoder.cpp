@@ -19,26 +19,27 @@ TreeEncoder::TreeEncoder(const FileTree& tree, const SizeNoteList& list) : m_tre
     quint32 lastPlace = 0;
     for (const SizeNote& note : list.notes())
         lastPlace = std::max(lastPlace, note.record);
-    // Each place's count, summed up to it: where its notes end; filled back to front, where they begin.
     m_starts.assign(std::size_t(lastPlace) + 2, 0);
     for (const SizeNote& note : list.notes())
-        ++m_starts[note.record];
+        ++m_starts[note.record + 1];
     std::partial_sum(m_starts.begin(), m_starts.end(), m_starts.begin());
     m_notes.resize(list.notes().size());
-    for (auto note = list.notes().rbegin(); note != list.notes().rend(); ++note)
-        m_notes[--m_starts[note->record]] = &*note;
+    std::vector<quint32> next(m_starts.begin(), m_starts.end() - 1);
+    for (const SizeNote& note : list.notes())
+        m_notes[next[note.record]++] = &note;
 }
 
 namespace {
 
-// Writes one item straight into its payload: a node carries thousands of bytes at most, so room for
-// it is made once and the numbers go in without a call each.
+// Writes one item straight into its payload: its size is bounded before it is written (its names and
+// a few numbers), so room for it is made once and its numbers go in without a call each.
 class ItemWriter final {
 public:
-    // Room for an item of `nameBytes` of names and up to `numbers` numbers or times after `payload`'s end.
+    // Room after `payload`'s end for a flag byte, `nameBytes` of names and up to `numbers` numbers,
+    // times and name lengths.
     ItemWriter(QByteArray& payload, qsizetype nameBytes, int numbers)
         : m_payload(payload), m_start(payload.size()) {
-        payload.resize(m_start + 1 + nameBytes + (numbers + 1) * qsizetype(MaxNumberBytes));
+        payload.resize(m_start + 1 + nameBytes + numbers * qsizetype(MaxNumberBytes));
         m_at = payload.data() + m_start;
     }
     ~ItemWriter() { m_payload.resize(m_at - m_payload.constData()); }
@@ -167,22 +168,15 @@ bool TreeEncoder::encodeSubtree(const FileNode& subtree, std::size_t payloadByte
 }
 
 void TreeEncoder::putNumber(QByteArray& payload, quint64 value) {
-    do {
-        const auto low = std::uint8_t(value & 0x7f);
-        value >>= 7;
-        payload.append(char(value != 0 ? low | 0x80 : low));
-    } while (value != 0);
+    ItemWriter(payload, 0, 1).putNumber(value);
 }
 
 void TreeEncoder::putDouble(QByteArray& payload, double value) {
-    char bytes[8];
-    qToLittleEndian(value, bytes);
-    payload.append(bytes, 8);
+    ItemWriter(payload, 0, 1).putDouble(value);
 }
 
 void TreeEncoder::putBytes(QByteArray& payload, QByteArrayView bytes) {
-    putNumber(payload, quint64(bytes.size()));
-    payload.append(bytes);
+    ItemWriter(payload, bytes.size(), 1).putBytes(bytes);
 }
 
 } // namespace orvane
