@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 using namespace orvane;
 
 namespace {
+
+constexpr int PipeBytes = 1 << 20;
 
 int refuse(const char* reason, const char* folder) {
     std::fprintf(stderr, "orvane-scan-helper: %s%s%s\n", reason, folder ? ": " : "", folder ? folder : "");
@@ -43,6 +46,9 @@ int main(int argc, char* argv[]) {
     if (chdir("/") != 0)
         return refuse(std::strerror(errno), "/");
 
+    // Room for a megabyte of the stream (as far as the system allows): the tree is sent without
+    // waiting for the window at every 64 KiB. Nothing changes where the output is no pipe.
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, PipeBytes);
     StreamContinuation stream(STDOUT_FILENO);
     if (!stream.writeHeader())
         return 3;

@@ -104,11 +104,6 @@ void FileNode::setHasAssignedColor(bool hasColor) {
     notifyChanged();
 }
 
-QColor FileNode::colorOf(double hue, double saturation, double brightness) {
-    // In [0, 1]: a hue a hair below 0 comes out as 1.0, which QColor takes as 0.
-    return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
-}
-
 qint16 FileNode::hueStep(double hue) {
     return qint16(nearestStep(hue * HueSteps, INT16_MIN, INT16_MAX));
 }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QUuid>
 
+#include <cmath>
 #include <compare>
 #include <cstddef>
 #include <iterator>
@@ -65,8 +66,12 @@ public:
     void setAssignedSaturation(double saturation);
     void setAssignedBrightness(double brightness);
     // The opaque colour of a hue in turns, saturation and brightness. A hue outside [0, 1) (a file hue
-    // just below 0 is one) is wrapped into it for the colour only.
-    static QColor colorOf(double hue, double saturation, double brightness);
+    // just below 0 is one) is wrapped into it for the colour only. Inline: a program that never asks
+    // for a colour (the scan helper) then needs no Qt Gui.
+    static QColor colorOf(double hue, double saturation, double brightness) {
+        // In [0, 1]: a hue a hair below 0 comes out as 1.0, which QColor takes as 0.
+        return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
+    }
 
     // The files in the subtree: a consolidated node counts the files it stands for, any other
     // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts

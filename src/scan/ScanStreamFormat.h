@@ -13,13 +13,13 @@ namespace orvane {
 namespace ScanStreamFormat {
 
 inline constexpr QByteArrayView Magic("ORVANE-SCAN-STREAM");
-inline constexpr std::uint8_t Version = 1;
+inline constexpr std::uint8_t Version = 2;
 
 enum class Record : std::uint8_t {
     Progress = 1,  // count, then the path (the rest)
     Error = 2,     // path, then the message in UTF-8 (the rest)
     Cancelled = 3, // nothing
-    Tree = 4,      // the root path (the rest): the nodes that follow make its tree
+    Tree = 4,      // the device walked, the root path (the rest): the nodes that follow make its tree
     Nodes = 5,     // nodes up to the end of the record
     Completed = 6, // duration, item count: the last node is the root
 };
@@ -29,11 +29,12 @@ enum NodeFlag : std::uint8_t {
     HasTime = 0x04,
     IsRestricted = 0x08,
     HasLength = 0x10, // a file that occupies less than its length
-    HasInode = 0x20,  // a hard-linked file, with the inode of its data
+    IsLinked = 0x20,  // a file whose data other hard links may reach too
 };
-// A file or link: name, size, [time], [length], [inode]. "Other files": size, folded count (the
+// A file or link: name, size, [time], inode, [length]. "Other files": size, folded count (the
 // reader names it in its own locale).
-// A folder: name, size, [time], child count; its children are the last nodes not yet in a folder.
+// A folder: name, size, [time], inode, child count; its children are the last nodes not yet in a folder.
+// An inode is the one the walk saw on the tree's device, 0 when it saw none.
 // A folded link: inode, what was counted for it, name; a hard link folded into the "other files"
 // node just before it, which has no node of its own (it takes no flags).
 inline constexpr std::uint8_t FileKind = 0;

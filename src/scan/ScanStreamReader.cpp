@@ -152,10 +152,12 @@ bool ScanStreamReader::readRecord(std::uint8_t kind, Cursor& payload) {
         m_receive(ScanEvent{ScanEvent::Cancelled{}});
         return true;
     case Record::Tree: {
+        const quint64 device = payload.number();
         const QByteArray rootPath = payload.rest().toByteArray();
-        if (m_tree || !rootPath.startsWith('/'))
+        if (payload.isBroken() || m_tree || !rootPath.startsWith('/'))
             return fail(garbledMessage());
         m_tree = FileTree::create(rootPath);
+        m_tree->setDevice(device);
         m_writer = std::make_unique<TreeWriter>(*m_tree);
         return true;
     }
@@ -185,7 +187,7 @@ bool ScanStreamReader::readNodes(Cursor& payload) {
             continue;
         }
         // Each kind takes only its own flags.
-        const std::uint8_t allowed = kind == FileKind        ? HasTime | HasLength | HasInode
+        const std::uint8_t allowed = kind == FileKind        ? HasTime | HasLength | IsLinked
                                      : kind == DirectoryKind ? HasTime | IsRestricted
                                                              : 0;
         if (kind == FoldedLinkKind || (flags & ~KindMask & ~allowed) != 0)
@@ -196,15 +198,16 @@ bool ScanStreamReader::readNodes(Cursor& payload) {
             (flags & HasTime) ? OptionalSeconds(payload.seconds()) : std::nullopt;
         if (modified && std::isnan(*modified))
             return fail(garbledMessage());
+        const quint64 inode = kind == ConsolidatedKind ? 0 : payload.number();
         FileNode* node = nullptr;
         m_foldedRoom.reset();
         if (kind == FileKind) {
             const quint64 length = (flags & HasLength) ? payload.number() : 0;
-            const quint64 inode = (flags & HasInode) ? payload.number() : 0;
-            if (payload.isBroken() || ((flags & HasLength) && length <= size))
+            if (payload.isBroken() || ((flags & HasLength) && length <= size) ||
+                ((flags & IsLinked) && inode == 0))
                 return fail(garbledMessage());
-            node = m_writer->addFile(name, size, modified, length);
-            if (flags & HasInode)
+            node = m_writer->addFile(name, size, modified, length, inode);
+            if (flags & IsLinked)
                 m_notes.add(SizeNote{inode, FileTree::placeOf(*node), 0});
         } else if (kind == ConsolidatedKind) {
             const quint64 folded = payload.number();
@@ -227,7 +230,7 @@ bool ScanStreamReader::readNodes(Cursor& payload) {
             if (sum != size)
                 return fail(garbledMessage());
             node = m_writer->addDirectory(name, size, modified, flags & IsRestricted,
-                                          std::span<FileNode* const>(&*children, std::size_t(count)));
+                                          std::span<FileNode* const>(&*children, std::size_t(count)), inode);
             m_loose.erase(children, m_loose.end());
         }
         if (payload.isBroken())

@@ -47,6 +47,7 @@ bool ScanStreamWriter::write(const ScanEvent& event) {
         return sendRecord(std::uint8_t(Record::Cancelled));
     };
     const auto completed = [&](const ScanEvent::Completed& completed) {
+        TreeEncoder::putNumber(m_payload, completed.root->tree().device());
         m_payload.append(completed.rootPath);
         if (!sendRecord(std::uint8_t(Record::Tree)) || !writeTree(*completed.root, completed.notes))
             return false;
@@ -60,18 +61,25 @@ bool ScanStreamWriter::write(const ScanEvent& event) {
 bool ScanStreamWriter::writeTree(const FileNode& root, const SizeNoteShards& notes) {
     const TreeEncoder encoder(root.tree(), notes);
     return encoder.encodeSubtree(root, ScanStreamFormat::NodesRecordBytes, [this](QByteArray& payload) {
-        m_payload = std::exchange(payload, {});
-        return sendRecord(std::uint8_t(ScanStreamFormat::Record::Nodes));
+        const bool isSent = sendRecord(std::uint8_t(ScanStreamFormat::Record::Nodes), payload);
+        // Emptied but kept: the next record fills the same memory.
+        payload.resize(0);
+        return isSent;
     });
 }
 
 bool ScanStreamWriter::sendRecord(std::uint8_t kind) {
-    QByteArray record(5, Qt::Uninitialized);
-    qToLittleEndian(quint32(m_payload.size() + 1), record.data());
-    record[4] = char(kind);
-    record.append(m_payload);
+    const bool isSent = sendRecord(kind, m_payload);
     m_payload.clear();
-    m_isOpen = m_isOpen && m_sink(record);
+    return isSent;
+}
+
+bool ScanStreamWriter::sendRecord(std::uint8_t kind, QByteArrayView payload) {
+    m_record.resize(5);
+    qToLittleEndian(quint32(payload.size() + 1), m_record.data());
+    m_record[4] = char(kind);
+    m_record.append(payload);
+    m_isOpen = m_isOpen && m_sink(m_record);
     return m_isOpen;
 }
 

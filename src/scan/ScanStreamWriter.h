@@ -29,9 +29,12 @@ private:
     bool writeTree(const FileNode& root, const SizeNoteShards& notes);
     // Sends what is gathered in m_payload as one record of `kind`.
     bool sendRecord(std::uint8_t kind);
+    bool sendRecord(std::uint8_t kind, QByteArrayView payload);
 
     Sink m_sink;
     QByteArray m_payload;
+    // The record last sent; its memory serves the next.
+    QByteArray m_record;
     bool m_isOpen = true;
 };
 

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace orvane {
@@ -30,6 +31,50 @@ TreeEncoder::TreeEncoder(const FileTree& tree, const SizeNoteShards& notes) : m_
         m_notes[next[note.record]++] = {&note, &part};
     });
 }
+
+namespace {
+
+// Writes one item straight into its payload: its size is bounded before it is written (its names and
+// a few numbers), so room for it is made once and its numbers go in without a call each.
+class ItemWriter final {
+public:
+    // Room after `payload`'s end for a flag byte, `nameBytes` of names and up to `numbers` numbers,
+    // times and name lengths.
+    ItemWriter(QByteArray& payload, qsizetype nameBytes, int numbers)
+        : m_payload(payload), m_start(payload.size()) {
+        payload.resize(m_start + 1 + nameBytes + numbers * qsizetype(MaxNumberBytes));
+        m_at = payload.data() + m_start;
+    }
+    ~ItemWriter() { m_payload.resize(m_at - m_payload.constData()); }
+    ItemWriter(const ItemWriter&) = delete;
+    ItemWriter& operator=(const ItemWriter&) = delete;
+
+    void putByte(std::uint8_t value) { *m_at++ = char(value); }
+    void putNumber(quint64 value) {
+        while (value >= 0x80) {
+            *m_at++ = char(std::uint8_t(value) | 0x80);
+            value >>= 7;
+        }
+        *m_at++ = char(value);
+    }
+    void putDouble(double value) {
+        qToLittleEndian(value, m_at);
+        m_at += sizeof value;
+    }
+    void putBytes(QByteArrayView bytes) {
+        putNumber(quint64(bytes.size()));
+        std::memcpy(m_at, bytes.data(), std::size_t(bytes.size()));
+        m_at += bytes.size();
+    }
+
+private:
+    static constexpr int MaxNumberBytes = 10;
+    QByteArray& m_payload;
+    const qsizetype m_start;
+    char* m_at;
+};
+
+} // namespace
 
 bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::size_t payloadBytes,
                              const Hand& hand) const {
@@ -58,32 +103,41 @@ bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::siz
         std::find_if(first, last, [](const Noted& noted) { return noted.note->foldedName == 0; });
     if (isFile && hasLength)
         flags |= HasLength;
+    // A walk notes a hard-linked file by the file's own inode.
     if (isFile && linked != last)
-        flags |= HasInode;
-    payload.append(char(flags));
-    if (!node.isConsolidated())
-        putBytes(payload, node.nameView());
-    putNumber(payload, node.size());
-    if (flags & HasTime)
-        putDouble(payload, *modified);
-    if (node.isDirectory())
-        putNumber(payload, node.children().size());
-    else if (node.isConsolidated())
-        putNumber(payload, quint64(node.filesStoodFor()));
-    if (flags & HasLength)
-        putNumber(payload, *reason->length);
-    if (flags & HasInode)
-        putNumber(payload, linked->note->inode);
+        flags |= IsLinked;
+    {
+        const QByteArrayView name = node.isConsolidated() ? QByteArrayView() : node.nameView();
+        ItemWriter item(payload, name.size(), 5);
+        item.putByte(flags);
+        if (!node.isConsolidated())
+            item.putBytes(name);
+        item.putNumber(node.size());
+        if (flags & HasTime)
+            item.putDouble(*modified);
+        if (!node.isConsolidated())
+            item.putNumber(node.inode());
+        if (node.isDirectory())
+            item.putNumber(node.children().size());
+        else if (node.isConsolidated())
+            item.putNumber(quint64(node.filesStoodFor()));
+        if (flags & HasLength)
+            item.putNumber(*reason->length);
+    }
     if (!node.isConsolidated())
         return true;
     for (auto entry = first; entry != last; ++entry) {
         const SizeNote& note = *entry->note;
         if (note.foldedName == 0)
             continue;
-        payload.append(char(FoldedLinkKind));
-        putNumber(payload, note.inode);
-        putNumber(payload, entry->part->foldedCounted(note));
-        putBytes(payload, entry->part->foldedName(note));
+        {
+            const QByteArrayView name = entry->part->foldedName(note);
+            ItemWriter item(payload, name.size(), 3);
+            item.putByte(FoldedLinkKind);
+            item.putNumber(note.inode);
+            item.putNumber(entry->part->foldedCounted(note));
+            item.putBytes(name);
+        }
         if (payload.size() >= qsizetype(payloadBytes) && !hand(payload))
             return false;
     }
@@ -118,22 +172,15 @@ bool TreeEncoder::encodeSubtree(const FileNode& subtree, std::size_t payloadByte
 }
 
 void TreeEncoder::putNumber(QByteArray& payload, quint64 value) {
-    do {
-        const auto low = std::uint8_t(value & 0x7f);
-        value >>= 7;
-        payload.append(char(value != 0 ? low | 0x80 : low));
-    } while (value != 0);
+    ItemWriter(payload, 0, 1).putNumber(value);
 }
 
 void TreeEncoder::putDouble(QByteArray& payload, double value) {
-    char bytes[8];
-    qToLittleEndian(value, bytes);
-    payload.append(bytes, 8);
+    ItemWriter(payload, 0, 1).putDouble(value);
 }
 
 void TreeEncoder::putBytes(QByteArray& payload, QByteArrayView bytes) {
-    putNumber(payload, quint64(bytes.size()));
-    payload.append(bytes);
+    ItemWriter(payload, bytes.size(), 1).putBytes(bytes);
 }
 
 } // namespace orvane

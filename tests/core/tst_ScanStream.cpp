@@ -4,6 +4,7 @@
 #include "scan/ScanContinuation.h"
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
+#include "scan/ScanStreamFormat.h"
 #include "scan/ScanStreamReader.h"
 #include "scan/ScanStreamWriter.h"
 
@@ -48,8 +49,8 @@ public:
 };
 
 // Everything the application sees of a finished scan: the settled tree node by node in its order
-// (path below the root, kind, size, flags, time, why the size is not the length), the item count and
-// the errors.
+// (path below the root, kind, size, flags, time, inode, why the size is not the length), its device,
+// the item count and the errors.
 QByteArray outcome(const std::vector<ScanEvent>& events, const QByteArray& root) {
     QByteArrayList lines;
     QByteArrayList errors;
@@ -67,6 +68,7 @@ QByteArray outcome(const std::vector<ScanEvent>& events, const QByteArray& root)
         return "no tree\n" + errors.join('\n');
     lines << "items " + QByteArray::number(completed->itemCount);
     const FileNodePtr tree = ScanCoordinator::buildTree(completed->root, completed->notes);
+    lines << "device " + QByteArray::number(tree->tree().device());
     std::vector<const FileNode*> pending{tree.get()};
     while (!pending.empty()) {
         const FileNode* node = pending.back();
@@ -75,7 +77,8 @@ QByteArray outcome(const std::vector<ScanEvent>& events, const QByteArray& root)
             node->path().mid(root.size()) + (node->isDirectory() ? "/ " : " ") + node->name() +
             " size=" + QByteArray::number(node->size()) + (node->isRestricted() ? " restricted" : "") +
             (node->isConsolidated() ? " consolidated " + QByteArray::number(node->filesStoodFor()) : "") +
-            " mtime=" + (node->lastModified() ? QByteArray::number(*node->lastModified(), 'f', 9) : "-");
+            " mtime=" + (node->lastModified() ? QByteArray::number(*node->lastModified(), 'f', 9) : "-") +
+            " inode=" + QByteArray::number(node->inode());
         if (const std::optional<FileTree::SizeReason> reason = tree->tree().sizeReason(*node))
             line += reason->length ? " length " + QByteArray::number(*reason->length)
                                    : " counted at " + reason->countedAt.mid(root.size());
@@ -234,6 +237,22 @@ QByteArray record(std::uint8_t kind, const QByteArray& payload) {
     return bytes + char(kind) + payload;
 }
 
+// The start of the tree "/t" on device 300.
+QByteArray treeRecord() {
+    return record(4, "\xac\x02/t");
+}
+
+// A stream made by hand: the tree "/t" of one linked file "a" (5 bytes, inode 7) in its root "r"
+// (inode 8). The broken streams below are near-copies of it.
+QByteArray smallestTree() {
+    return ScanStreamFormat::Magic.toByteArray() + char(ScanStreamFormat::Version) + treeRecord() +
+           record(5, QByteArray("\x20\x01"
+                                "a\x05\x07"
+                                "\x02\x01r\x05\x08\x01",
+                                11)) +
+           record(6, QByteArray(8, '\0') + '\x01');
+}
+
 // Offset of the last record (the completion) in `stream`.
 qsizetype lastRecordAt(const QByteArray& stream) {
     qsizetype at = qsizetype(sizeof("ORVANE-SCAN-STREAM"));
@@ -254,6 +273,7 @@ private Q_SLOTS:
     void sameTreeAsOwnScan_data();
     void sameTreeAsOwnScan();
     void readsInAnyPieces();
+    void readsTheSmallestTree();
     void brokenStreamGivesNoTree_data();
     void brokenStreamGivesNoTree();
     void helperRefusesBadArguments_data();
@@ -293,6 +313,11 @@ void tst_ScanStream::sameTreeAsOwnScan() {
     QCOMPARE(failure, QString());
     QCOMPARE(outcome(events, root), *own);
     QVERIFY(own->startsWith("items "));
+    // The walk's identities are there to compare, not zeros on both sides.
+    struct stat rootStatus {};
+    QCOMPARE(stat(root.constData(), &rootStatus), 0);
+    QVERIFY(own->contains("\ndevice " + QByteArray::number(quint64(rootStatus.st_dev)) + '\n'));
+    QVERIFY(own->contains(" inode=" + QByteArray::number(quint64(rootStatus.st_ino)) + '\n'));
     if (fixture == "unreadable folder")
         QVERIFY(own->contains("/closed/ closed size=0 restricted"));
 }
@@ -303,6 +328,16 @@ void tst_ScanStream::readsInAnyPieces() {
     QVERIFY(whole.contains("size=60"));
     for (const qsizetype piece : {1, 3, 7, 64})
         QCOMPARE(outcome(read(stream, piece), ""), whole);
+}
+
+void tst_ScanStream::readsTheSmallestTree() {
+    QString failure;
+    const std::vector<ScanEvent> events = read(smallestTree(), 5, &failure);
+    QCOMPARE(failure, QString());
+    QCOMPARE(outcome(events, "/t"), QByteArray("items 1\n"
+                                               "device 300\n"
+                                               "/ r size=5 mtime=- inode=8\n"
+                                               "/a a size=5 mtime=- inode=7"));
 }
 
 void tst_ScanStream::brokenStreamGivesNoTree_data() {
@@ -330,17 +365,25 @@ void tst_ScanStream::brokenStreamGivesNoTree_data() {
     QTest::newRow("nodes before their tree") << good.left(header) + record(5, "\x00\x01z\x01") << garbled;
     QTest::newRow("completion without a tree") << good.left(header) + good.mid(completion) << garbled;
     QTest::newRow("record after the completion") << good + record(3, {}) << garbled;
-    const QByteArray tree = record(4, "/t");
+    const QByteArray tree = treeRecord();
     const QByteArray end = record(6, QByteArray(8, '\0') + '\x01');
+    QTest::newRow("tree without its device") << good.left(header) + record(4, {}) << garbled;
     QTest::newRow("folder of more children than there are")
-        << good.left(header) + tree + record(5, QByteArray("\x02\x01r\x00\x01", 5)) + end << garbled;
+        << good.left(header) + tree + record(5, QByteArray("\x02\x01r\x00\x07\x01", 6)) + end << garbled;
     QTest::newRow("folder size not its children's") << good.left(header) + tree +
                                                            record(5, QByteArray("\x00\x01"
-                                                                                "a\x05"
-                                                                                "\x02\x01r\x06\x01",
-                                                                                9)) +
+                                                                                "a\x05\x07"
+                                                                                "\x02\x01r\x06\x08\x01",
+                                                                                11)) +
                                                            end
                                                     << garbled;
+    QTest::newRow("linked file without an inode") << good.left(header) + tree +
+                                                         record(5, QByteArray("\x20\x01"
+                                                                              "a\x05\x00"
+                                                                              "\x02\x01r\x05\x08\x01",
+                                                                              11)) +
+                                                         end
+                                                  << garbled;
     QTest::newRow("unknown node flag") << good.left(header) + tree +
                                               record(5, QByteArray("\x80\x01"
                                                                    "a\x05",
@@ -363,8 +406,8 @@ void tst_ScanStream::brokenStreamGivesNoTree_data() {
                                                              << garbled;
     QTest::newRow("root is a file") << good.left(header) + tree +
                                            record(5, QByteArray("\x00\x01"
-                                                                "a\x05",
-                                                                4)) +
+                                                                "a\x05\x07",
+                                                                5)) +
                                            end
                                     << garbled;
     QTest::newRow("number without end") << good.left(header) + record(1, QByteArray(12, '\xff')) << garbled;
@@ -403,13 +446,15 @@ void tst_ScanStream::helperRefusesBadArguments() {
 }
 
 void tst_ScanStream::helperStopsWhenOutputCloses() {
-    // More stream than a pipe holds: the helper is still writing when the reader goes.
+    // More stream than the helper's pipe holds (a megabyte): the helper is still writing when the
+    // reader goes.
     ScratchDir dir;
     QVERIFY(dir.makeDir("big"));
+    const QByteArray longName = QByteArray(200, 'n') + '-';
     for (int folder = 0; folder < 100; ++folder) {
         const QByteArray path = dir.filePath("big/d" + QByteArray::number(folder));
         QVERIFY(mkdir(path.constData(), 0755) == 0);
-        makeFiles(path, 40, 1, "a-long-name-so-that-the-stream-grows-");
+        makeFiles(path, 80, 1, longName);
     }
     int output[2];
     QVERIFY(pipe2(output, O_CLOEXEC) == 0);

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "GioHome.h"
 #include "LoopMount.h"
+#include "Process.h"
 #include "RawEntries.h"
 #include "ScopedMount.h"
 #include "ScratchDir.h"
@@ -9,10 +10,14 @@
 #include "Unprivileged.h"
 #include "model/FileNode.h"
 #include "scan/ScanCoordinator.h"
+#include "scan/ScanEvent.h"
+#include "scan/ScanStreamReader.h"
 #include "state/AppState.h"
 #include "system/linux/GioTrashService.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -74,6 +79,21 @@ bool movesEnded(AppState& state) {
     return !state.isTrashing() || QSignalSpy(&state, &AppState::isTrashingChanged).wait(ScanTimeoutMs);
 }
 
+// Moves the collected items as the unprivileged user: what stays collected, each item's path and
+// reason on two lines. Without a tree on screen there is no rescan: the child starts only the mover's
+// thread.
+std::optional<QByteArray> deleteAsTheUser(AppState& state) {
+    return Unprivileged::run([&] {
+        state.deleteCollectorItems();
+        if (!movesEnded(state))
+            return QByteArray("the moves did not end");
+        QByteArray lines;
+        for (const CollectorItem& item : state.collectorItems())
+            lines += item.path + '\n' + item.trashError.value_or("<none>").toUtf8() + '\n';
+        return lines;
+    });
+}
+
 // The tree of `root` as a scan builds it, or null.
 FileNodePtr scanned(const QByteArray& root) {
     ScanCoordinator coordinator;
@@ -89,6 +109,20 @@ enum class Swap {
     ParentMoved,  // the folder above it moves, and a link to its new place takes its name
     ItemReplaced, // another file takes its name
 };
+
+// The tree of `root` as the window reads it from the scan helper's stream, or null.
+FileNodePtr scannedByTheHelper(const QByteArray& root) {
+    const ProcessResult helper = runProcess(QStringLiteral(ORVANE_SCAN_HELPER), {QFile::decodeName(root)},
+                                            {.timeoutMs = ScanTimeoutMs});
+    std::optional<ScanEvent::Completed> completed;
+    ScanStreamReader reader(QLocale(), [&](ScanEvent&& event) {
+        if (auto* tree = std::get_if<ScanEvent::Completed>(&event.value))
+            completed = std::move(*tree);
+    });
+    if (!helper.succeeded() || !reader.feed(helper.output) || !reader.end() || !completed)
+        return {};
+    return ScanCoordinator::buildTree(std::move(completed->root), std::move(completed->notes));
+}
 
 FileNodePtr nodeAt(const FileNodePtr& root, const QByteArray& relative) {
     FileNode* node = root.get();
@@ -387,6 +421,36 @@ private Q_SLOTS:
         QVERIFY(!state.coordinator().isScanning());
     }
 
+    // The administrator's scan hands the window a tree read from the helper's stream: an item the user
+    // owns, collected from it, moves to the trash as one of the window's own scan would, and one
+    // replaced since the scan stays with the reason. The helper runs as this test does (root in CI,
+    // as under pkexec), the moves as the user.
+    void itemOfTheHelpersTreeMoves() {
+        const QByteArray root = m_home.folder().filePath("administrator");
+        QVERIFY(makeFolder(root));
+        QVERIFY(Fixtures::writeFile(root + "/moved.txt", "moved"));
+        QVERIFY(Fixtures::writeFile(root + "/replaced.txt", "collected"));
+        QVERIFY(handOverTheTrash());
+        for (const QByteArray& owned : {root, root + "/moved.txt", root + "/replaced.txt"})
+            QVERIFY2(Unprivileged::handOver(owned), owned.constData());
+
+        GioTrashService trash;
+        AppState state(trash);
+        const FileNodePtr tree = scannedByTheHelper(root);
+        QVERIFY(tree);
+        state.addToCollector(nodeAt(tree, "moved.txt"));
+        state.addToCollector(nodeAt(tree, "replaced.txt"));
+        QCOMPARE(state.collectorItems().size(), 2);
+        QVERIFY(Fixtures::writeFile(root + "/newcomer.txt", "newcomer"));
+        QCOMPARE(std::rename((root + "/newcomer.txt").constData(), (root + "/replaced.txt").constData()), 0);
+
+        QCOMPARE(deleteAsTheUser(state),
+                 std::optional(root + "/replaced.txt\nNo longer what was collected\n"));
+        QCOMPARE(Fixtures::snapshot(root + "/moved.txt"), QByteArray("missing"));
+        QVERIFY(TrashCli::isListed(root + "/moved.txt"));
+        QCOMPARE(Fixtures::readFile(root + "/replaced.txt").value_or("<unreadable>"), QByteArray("newcomer"));
+    }
+
     // As an ordinary user, an item in a folder that user may not change cannot be moved: it stays
     // collected with GIO's reason, while the item beside it goes. Runs last: it hands the trash over.
     void refusedItemStaysWithTheReason() {
@@ -410,16 +474,7 @@ private Q_SLOTS:
         state.addToCollector(nodeAt(tree, "open/gone.txt"));
         QCOMPARE(state.collectorItems().size(), 2);
 
-        // Without a tree on screen there is no rescan: the child starts only the mover's thread.
-        const std::optional<QByteArray> outcome = Unprivileged::run([&] {
-            state.deleteCollectorItems();
-            if (!movesEnded(state))
-                return QByteArray("the moves did not end");
-            QByteArray lines;
-            for (const CollectorItem& item : state.collectorItems())
-                lines += item.path + '\n' + item.trashError.value_or("<none>").toUtf8() + '\n';
-            return lines;
-        });
+        const std::optional<QByteArray> outcome = deleteAsTheUser(state);
         QVERIFY(outcome);
         const QList<QByteArray> lines = outcome->split('\n');
         QCOMPARE(lines.size(), 3);
