@@ -53,8 +53,13 @@ public:
     qint64 fileCount() const { return m_fileCount; }
     // Folders the walk could not read.
     qsizetype restrictedCount() const { return m_restrictedCount; }
-    // The files of `folder` itself that no node stands for (TreeWriter::addNodelessFiles).
+    // The files of `folder` itself that no node stands for (TreeWriter::addNodelessFiles), once complete.
     qint64 nodelessFiles(const FileNode& folder) const;
+    // Calls `visit(folder, count)` for every folder with files that no node stands for, complete or not.
+    template <typename Visit> void forEachNodelessFiles(Visit visit) const {
+        for (const NodelessFiles& files : m_nodelessFiles)
+            visit(*nodeAt(files.folder), files.count);
+    }
 
     // A node's place: a number unique within its tree, from the node's chunk and its slot there.
     static quint32 placeOf(const FileNode& node);

@@ -9,11 +9,12 @@ namespace orvane {
 // The scan helper's stream: a header, then records. A record is its length (4 bytes, little endian,
 // kind and payload together), its kind (1 byte) and its payload. Numbers in payloads are unsigned
 // LEB128 varints, times 8-byte little-endian doubles, names raw bytes behind their length.
-// Nodes come children first, each folder after its children, as a TreeWriter writes them.
+// Nodes come children first, each folder after its children, as a TreeWriter writes them; a folder's
+// children in the order they were written, which its equal sizes keep once hard links are settled.
 namespace ScanStreamFormat {
 
 inline constexpr QByteArrayView Magic("ORVANE-SCAN-STREAM");
-inline constexpr std::uint8_t Version = 2;
+inline constexpr std::uint8_t Version = 3;
 
 enum class Record : std::uint8_t {
     Progress = 1,  // count, then the path (the rest)
@@ -33,7 +34,9 @@ enum NodeFlag : std::uint8_t {
 };
 // A file or link: name, size, [time], inode, [length]. "Other files": size, folded count (the
 // reader names it in its own locale).
-// A folder: name, size, [time], inode, child count; its children are the last nodes not yet in a folder.
+// A folder: name, size, [time], inode, child count, then for each of its children, largest first,
+// its place among them in the stream, and the count of its files that no node stands for; its
+// children are the last nodes not yet in a folder.
 // An inode is the one the walk saw on the tree's device, 0 when it saw none.
 // A folded link: inode, what was counted for it, name; a hard link folded into the "other files"
 // node just before it, which has no node of its own (it takes no flags).

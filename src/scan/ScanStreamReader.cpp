@@ -4,6 +4,7 @@
 #include "ScanStreamFormat.h"
 #include "model/FileTree.h"
 #include "model/SizeNoteShards.h"
+#include "model/SizeSum.h"
 #include "model/TreeWriter.h"
 
 #include <QFile>
@@ -220,18 +221,25 @@ bool ScanStreamReader::readNodes(Cursor& payload) {
             const quint64 count = payload.number();
             if (payload.isBroken() || count > m_loose.size())
                 return fail(garbledMessage());
-            const auto children = m_loose.end() - qsizetype(count);
-            // A folder's size is its children's together.
+            const auto written = m_loose.end() - qsizetype(count);
+            // Its children largest first, each given by its place among those written; a folder's size
+            // is theirs together, as the walk sums it.
+            std::vector<FileNode*> children(std::size_t(count), nullptr);
             quint64 sum = 0;
-            for (auto child = children; child != m_loose.end(); ++child) {
-                if (__builtin_add_overflow(sum, (*child)->size(), &sum))
+            for (FileNode*& child : children) {
+                const quint64 at = payload.number();
+                if (payload.isBroken() || at >= count || written[qsizetype(at)] == nullptr)
                     return fail(garbledMessage());
+                child = std::exchange(written[qsizetype(at)], nullptr);
+                sum = SizeSum::add(sum, child->size());
             }
-            if (sum != size)
+            const quint64 nodeless = payload.number();
+            if (payload.isBroken() || sum != size || nodeless > quint64(std::numeric_limits<qint64>::max()))
                 return fail(garbledMessage());
-            node = m_writer->addDirectory(name, size, modified, flags & IsRestricted,
-                                          std::span<FileNode* const>(&*children, std::size_t(count)), inode);
-            m_loose.erase(children, m_loose.end());
+            node = m_writer->addDirectory(name, size, modified, flags & IsRestricted, children, inode);
+            if (nodeless != 0)
+                m_writer->addNodelessFiles(*node, qint64(nodeless));
+            m_loose.erase(written, m_loose.end());
         }
         if (payload.isBroken())
             return fail(garbledMessage());

@@ -13,6 +13,9 @@
 namespace orvane {
 
 TreeEncoder::TreeEncoder(const FileTree& tree, const SizeNoteShards& notes) : m_tree(tree) {
+    tree.forEachNodelessFiles([this](const FileNode& folder, qint64 count) {
+        m_nodelessFiles[FileTree::placeOf(folder)] += count;
+    });
     if (notes.isEmpty())
         return;
     quint32 lastPlace = 0;
@@ -74,6 +77,19 @@ private:
     char* m_at;
 };
 
+bool isWrittenBefore(const FileNode* a, const FileNode* b) {
+    return FileTree::placeOf(*a) < FileTree::placeOf(*b);
+}
+
+// A folder's children in the order they were written: the reader writes them in that order too, so
+// that files of equal size keep their walk order once hard links are settled.
+std::vector<const FileNode*> inWrittenOrder(const FileNode& folder) {
+    const FileNode::Children children = folder.children();
+    std::vector<const FileNode*> written(children.begin(), children.end());
+    std::sort(written.begin(), written.end(), isWrittenBefore);
+    return written;
+}
+
 } // namespace
 
 bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::size_t payloadBytes,
@@ -124,6 +140,16 @@ bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::siz
         if (flags & HasLength)
             item.putNumber(*reason->length);
     }
+    if (node.isDirectory()) {
+        const FileNode::Children children = node.children();
+        const std::vector<const FileNode*> written = inWrittenOrder(node);
+        ItemWriter item(payload, 0, int(children.size()) + 1);
+        for (const FileNode* child : children)
+            item.putNumber(quint64(std::lower_bound(written.begin(), written.end(), child, isWrittenBefore) -
+                                   written.begin()));
+        const auto nodeless = m_nodelessFiles.find(place);
+        item.putNumber(nodeless == m_nodelessFiles.end() ? 0 : quint64(nodeless->second));
+    }
     if (!node.isConsolidated())
         return true;
     for (auto entry = first; entry != last; ++entry) {
@@ -147,11 +173,11 @@ bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::siz
 bool TreeEncoder::encodeSubtree(const FileNode& subtree, std::size_t payloadBytes, const Hand& hand) const {
     struct Level {
         const FileNode* node;
-        FileNode::Children children;
+        std::vector<const FileNode*> children;
         std::size_t next = 0;
     };
     QByteArray payload;
-    std::vector<Level> pending{{&subtree, subtree.children()}};
+    std::vector<Level> pending{{&subtree, inWrittenOrder(subtree)}};
     while (!pending.empty()) {
         Level& level = pending.back();
         if (level.next < level.children.size()) {
@@ -159,7 +185,7 @@ bool TreeEncoder::encodeSubtree(const FileNode& subtree, std::size_t payloadByte
             // The nodes lie where the walk's threads wrote them: the next sibling's is fetched early.
             if (level.next < level.children.size())
                 __builtin_prefetch(level.children[level.next]);
-            pending.push_back({child, child->children()});
+            pending.push_back({child, inWrittenOrder(*child)});
             continue;
         }
         if (!encodeNode(*level.node, payload, payloadBytes, hand))

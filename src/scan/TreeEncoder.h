@@ -6,6 +6,7 @@
 #include "model/SizeNoteShards.h"
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace orvane {
@@ -49,6 +50,8 @@ private:
     // m_notes[m_starts[p + 1]] (a counting sort: looked up for every file, found without a search).
     std::vector<quint32> m_starts;
     std::vector<Noted> m_notes;
+    // The files without a node of the folder at each place that has any.
+    std::unordered_map<quint32, qint64> m_nodelessFiles;
 };
 
 } // namespace orvane

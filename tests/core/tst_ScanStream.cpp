@@ -248,8 +248,8 @@ QByteArray smallestTree() {
     return ScanStreamFormat::Magic.toByteArray() + char(ScanStreamFormat::Version) + treeRecord() +
            record(5, QByteArray("\x20\x01"
                                 "a\x05\x07"
-                                "\x02\x01r\x05\x08\x01",
-                                11)) +
+                                "\x02\x01r\x05\x08\x01\x00\x00",
+                                13)) +
            record(6, QByteArray(8, '\0') + '\x01');
 }
 
@@ -370,18 +370,29 @@ void tst_ScanStream::brokenStreamGivesNoTree_data() {
     QTest::newRow("tree without its device") << good.left(header) + record(4, {}) << garbled;
     QTest::newRow("folder of more children than there are")
         << good.left(header) + tree + record(5, QByteArray("\x02\x01r\x00\x07\x01", 6)) + end << garbled;
-    QTest::newRow("folder size not its children's") << good.left(header) + tree +
-                                                           record(5, QByteArray("\x00\x01"
-                                                                                "a\x05\x07"
-                                                                                "\x02\x01r\x06\x08\x01",
-                                                                                11)) +
-                                                           end
-                                                    << garbled;
+    QTest::newRow("folder size not its children's")
+        << good.left(header) + tree +
+               record(5, QByteArray("\x00\x01"
+                                    "a\x05\x07"
+                                    "\x02\x01r\x06\x08\x01\x00\x00",
+                                    13)) +
+               end
+        << garbled;
+    QTest::newRow("folder naming one child twice")
+        << good.left(header) + tree +
+               record(5, QByteArray("\x00\x01"
+                                    "a\x05\x07"
+                                    "\x00\x01"
+                                    "b\x05\x09"
+                                    "\x02\x01r\x0a\x08\x02\x00\x00\x00",
+                                    19)) +
+               end
+        << garbled;
     QTest::newRow("linked file without an inode") << good.left(header) + tree +
                                                          record(5, QByteArray("\x20\x01"
                                                                               "a\x05\x00"
-                                                                              "\x02\x01r\x05\x08\x01",
-                                                                              11)) +
+                                                                              "\x02\x01r\x05\x08\x01\x00\x00",
+                                                                              13)) +
                                                          end
                                                   << garbled;
     QTest::newRow("unknown node flag") << good.left(header) + tree +
