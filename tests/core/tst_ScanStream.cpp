@@ -75,7 +75,8 @@ QByteArray outcome(const std::vector<ScanEvent>& events, const QByteArray& root)
         pending.pop_back();
         QByteArray line =
             node->path().mid(root.size()) + (node->isDirectory() ? "/ " : " ") + node->name() +
-            " size=" + QByteArray::number(node->size()) + (node->isRestricted() ? " restricted" : "") +
+            " size=" + QByteArray::number(node->size()) + " files=" + QByteArray::number(node->fileCount()) +
+            (node->isRestricted() ? " restricted" : "") +
             (node->isConsolidated() ? " consolidated " + QByteArray::number(node->filesStoodFor()) : "") +
             " mtime=" + (node->lastModified() ? QByteArray::number(*node->lastModified(), 'f', 9) : "-") +
             " inode=" + QByteArray::number(node->inode());
@@ -185,6 +186,9 @@ void makeFixture(const QByteArray& name, const ScratchDir& dir, const QByteArray
         QVERIFY(dir.makeDir("tree/wide"));
         makeFiles(root + "/wide", 1234 + 50, 7);
         makeFiles(root, 52, 1);
+        // Past the first 50, empty files leave no node, and count all the same.
+        QVERIFY(dir.makeDir("tree/empty"));
+        makeFiles(root + "/empty", 60, 0);
     } else if (name == "names not UTF-8") {
         QVERIFY(dir.makeFile("tree/caf\xe9", 10));
         QVERIFY(dir.makeFile("tree/\xff\xfe/\x80name", 20));
@@ -319,7 +323,7 @@ void tst_ScanStream::sameTreeAsOwnScan() {
     QVERIFY(own->contains("\ndevice " + QByteArray::number(quint64(rootStatus.st_dev)) + '\n'));
     QVERIFY(own->contains(" inode=" + QByteArray::number(quint64(rootStatus.st_ino)) + '\n'));
     if (fixture == "unreadable folder")
-        QVERIFY(own->contains("/closed/ closed size=0 restricted"));
+        QVERIFY(own->contains("/closed/ closed size=0 files=0 restricted"));
 }
 
 void tst_ScanStream::readsInAnyPieces() {
@@ -336,8 +340,8 @@ void tst_ScanStream::readsTheSmallestTree() {
     QCOMPARE(failure, QString());
     QCOMPARE(outcome(events, "/t"), QByteArray("items 1\n"
                                                "device 300\n"
-                                               "/ r size=5 mtime=- inode=8\n"
-                                               "/a a size=5 mtime=- inode=7"));
+                                               "/ r size=5 files=1 mtime=- inode=8\n"
+                                               "/a a size=5 files=1 mtime=- inode=7"));
 }
 
 void tst_ScanStream::brokenStreamGivesNoTree_data() {
