@@ -454,16 +454,28 @@ private Q_SLOTS:
         const auto after = [&](bool isParallel, const QString& changed, const QString& unchanged) {
             return isParallel ? '(' + changed + '|' + unchanged + ')' : changed;
         };
+        // Workers may also have opened the victim before the change and met it while listing: a
+        // folder whose listing fails is dropped with its error (and its subfolder's, when that was
+        // queued already).
+        const auto orDropped = [](bool isParallel, const QString& error) {
+            return isParallel
+                       ? QStringLiteral("|victim: absent; errors: (victim/sub: %1, )?victim: %1").arg(error)
+                       : QString();
+        };
         for (const bool isParallel : {false, true}) {
             const char* walker = isParallel ? "parallel walker" : "one walker";
             QTest::addRow("%s: folder becomes unreadable", walker)
                 << isParallel << int(MidScanChange::BecomesUnreadable)
                 << whole + after(isParallel,
-                                 "victim: size 0, 0 entries, restricted; errors: victim: Permission denied",
+                                 "victim: size 0, 0 entries, restricted; errors: victim: Permission denied" +
+                                     orDropped(isParallel, QStringLiteral("Permission denied")),
                                  victimWhole);
             QTest::addRow("%s: folder disappears", walker)
                 << isParallel << int(MidScanChange::Disappears)
-                << whole + after(isParallel, "victim: absent; errors: none", victimWhole);
+                << whole + after(isParallel,
+                                 "victim: absent; errors: none" +
+                                     orDropped(isParallel, QStringLiteral("No such file or directory")),
+                                 victimWhole);
             QTest::addRow("%s: file grows", walker)
                 << isParallel << int(MidScanChange::FileGrows)
                 << whole + after(isParallel, "victim: size 5110, 2 entries; errors: none", victimWhole);
