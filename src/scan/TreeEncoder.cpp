@@ -92,8 +92,8 @@ std::vector<const FileNode*> inWrittenOrder(const FileNode& folder) {
 
 } // namespace
 
-bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::size_t payloadBytes,
-                             const Hand& hand) const {
+bool TreeEncoder::encodeNode(const FileNode& node, const std::vector<const FileNode*>& written,
+                             QByteArray& payload, std::size_t payloadBytes, const Hand& hand) const {
     using namespace ScanStreamFormat;
     // Folders carry no notes.
     auto first = m_notes.end();
@@ -142,7 +142,6 @@ bool TreeEncoder::encodeNode(const FileNode& node, QByteArray& payload, std::siz
     }
     if (node.isDirectory()) {
         const FileNode::Children children = node.children();
-        const std::vector<const FileNode*> written = inWrittenOrder(node);
         ItemWriter item(payload, 0, int(children.size()) + 1);
         for (const FileNode* child : children)
             item.putNumber(quint64(std::lower_bound(written.begin(), written.end(), child, isWrittenBefore) -
@@ -188,7 +187,7 @@ bool TreeEncoder::encodeSubtree(const FileNode& subtree, std::size_t payloadByte
             pending.push_back({child, inWrittenOrder(*child)});
             continue;
         }
-        if (!encodeNode(*level.node, payload, payloadBytes, hand))
+        if (!encodeNode(*level.node, level.children, payload, payloadBytes, hand))
             return false;
         pending.pop_back();
         if (payload.size() >= qsizetype(payloadBytes) && !hand(payload))

@@ -26,10 +26,6 @@ public:
     // cannot go on.
     using Hand = std::function<bool(QByteArray& payload)>;
 
-    // Appends `node`'s item, and the items of the links folded into it, to `payload`, handing it on
-    // between those whenever it has reached `payloadBytes` (a folder may fold thousands of links).
-    bool encodeNode(const FileNode& node, QByteArray& payload, std::size_t payloadBytes,
-                    const Hand& hand) const;
     // Encodes `subtree` children first, without recursion, handing on the payload whenever it has
     // reached `payloadBytes` and once more at the end.
     bool encodeSubtree(const FileNode& subtree, std::size_t payloadBytes, const Hand& hand) const;
@@ -40,6 +36,12 @@ public:
     static void putBytes(QByteArray& payload, QByteArrayView bytes);
 
 private:
+    // Appends `node`'s item, and the items of the links folded into it, to `payload`, handing it on
+    // between those whenever it has reached `payloadBytes` (a folder may fold thousands of links).
+    // `written` is a folder's children in the order they were written.
+    bool encodeNode(const FileNode& node, const std::vector<const FileNode*>& written, QByteArray& payload,
+                    std::size_t payloadBytes, const Hand& hand) const;
+
     const FileTree& m_tree;
     // A note and the part that names its folded file.
     struct Noted {
