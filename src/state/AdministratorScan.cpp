@@ -50,21 +50,26 @@ void AdministratorScan::wait(const QByteArray& folder) {
                     : QStringLiteral("The scan helper could not start (status %1)").arg(ending.exitCode);
         }
     }
-    QMetaObject::invokeMethod(
-        this, [this, folder, process, received, refusal] { conclude(folder, process, received, refusal); },
-        Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_arrivalMutex);
+        m_arrival = {folder, std::move(process), std::move(received), std::move(refusal)};
+    }
+    QMetaObject::invokeMethod(this, &AdministratorScan::conclude, Qt::QueuedConnection);
 }
 
-void AdministratorScan::conclude(const QByteArray& folder,
-                                 const std::shared_ptr<PrivilegedScanProcess>& process,
-                                 const QByteArray& received, const QString& refusal) {
+void AdministratorScan::conclude() {
+    Arrival arrival;
+    {
+        const std::lock_guard lock(m_arrivalMutex);
+        std::swap(arrival, m_arrival);
+    }
     setAuthenticating(false);
-    if (!process) {
-        Q_EMIT refused(refusal);
+    if (!arrival.process) {
+        Q_EMIT refused(arrival.refusal);
         return;
     }
     // What comes now is the helper's: a stream it did not write ends the scan with an error.
-    m_state.scanThrough(folder, PrivilegedScanStream::walk(process, received));
+    m_state.scanThrough(arrival.folder, PrivilegedScanStream::walk(arrival.process, arrival.received));
 }
 
 void AdministratorScan::setAuthenticating(bool isAuthenticating) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orvane {
@@ -36,10 +37,17 @@ Q_SIGNALS:
     void refused(const QString& reason);
 
 private:
-    // On the waiting thread: the helper's first bytes, or why there are none.
+    // What the waiting thread hands over: the helper and its first bytes, or why there are none.
+    struct Arrival {
+        QByteArray folder;
+        std::shared_ptr<PrivilegedScanProcess> process;
+        QByteArray received;
+        QString refusal;
+    };
+
+    // On the waiting thread.
     void wait(const QByteArray& folder);
-    void conclude(const QByteArray& folder, const std::shared_ptr<PrivilegedScanProcess>& process,
-                  const QByteArray& received, const QString& refusal);
+    void conclude();
     void setAuthenticating(bool isAuthenticating);
 
     PrivilegedScanLauncher& m_launcher;
@@ -47,6 +55,9 @@ private:
     bool m_isAuthenticating = false;
     std::atomic<bool> m_isAbandoned = false;
     std::thread m_waiter;
+    // Taken over by the main thread under the lock, so the waiting thread never frees what it reads.
+    std::mutex m_arrivalMutex;
+    Arrival m_arrival;
 };
 
 } // namespace orvane

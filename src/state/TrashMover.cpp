@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace orvane {
 
-// Where a run reports to: nowhere once the mover is gone.
+// Where a run reports to: nowhere once the mover is gone. The outcome waits here for the mover's
+// thread to take it, so that thread alone touches it from then on: a copy carried in the queued call
+// could be freed on the run's thread while the mover still reads it.
 struct TrashMover::Relay {
     std::mutex mutex;
     TrashMover* mover = nullptr;
+    std::optional<Outcome> outcome;
 };
 
 TrashMover::TrashMover(TrashService& trash, QObject* parent)
@@ -34,10 +38,8 @@ bool TrashMover::start(QList<CollectorItem> items) {
         Outcome outcome = move(trash, items);
         const std::lock_guard lock(relay->mutex);
         if (relay->mover) {
-            QMetaObject::invokeMethod(
-                relay->mover,
-                [mover = relay->mover, outcome = std::move(outcome)] { mover->finish(outcome); },
-                Qt::QueuedConnection);
+            relay->outcome = std::move(outcome);
+            QMetaObject::invokeMethod(relay->mover, &TrashMover::finish, Qt::QueuedConnection);
         }
     }).detach();
     return true;
@@ -76,9 +78,14 @@ TrashMover::Outcome TrashMover::move(TrashService& trash, const QList<CollectorI
     return outcome;
 }
 
-void TrashMover::finish(const Outcome& outcome) {
+void TrashMover::finish() {
+    std::optional<Outcome> outcome;
+    {
+        const std::lock_guard lock(m_relay->mutex);
+        outcome.swap(m_relay->outcome);
+    }
     m_isMoving = false;
-    Q_EMIT finished(outcome);
+    Q_EMIT finished(*outcome);
 }
 
 } // namespace orvane

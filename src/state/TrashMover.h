@@ -44,7 +44,7 @@ Q_SIGNALS:
 
 private:
     struct Relay;
-    void finish(const Outcome& outcome);
+    void finish();
 
     TrashService& m_trash;
     std::shared_ptr<Relay> m_relay;
