@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MainContentView.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QTest>
 

@@ -17,7 +17,7 @@
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "treemap/ColorAssigner.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QMouseEvent>

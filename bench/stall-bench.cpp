@@ -29,7 +29,7 @@
 #include "model/FileTree.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QEventLoop>

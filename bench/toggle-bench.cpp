@@ -25,7 +25,7 @@
 #include "state/AppState.h"
 #include "treemap/ColorAssigner.h"
 #include "treemap/TreemapLayout.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QTest>

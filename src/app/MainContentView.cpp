@@ -11,8 +11,8 @@
 #include "system/ClipboardService.h"
 #include "system/FileManagerService.h"
 #include "treemap/TreemapLayout.h"
-#include "treemap/view/NavigateUpView.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/NavigateUpView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QEvent>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
-#include "treemap/view/TreemapCanvasView.h"
-#include "treemap/view/TreemapPainter.h"
+#include "treemapview/TreemapCanvasView.h"
+#include "treemapview/TreemapPainter.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -15,7 +15,7 @@
 #include "state/AppState.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -15,8 +15,8 @@
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
-#include "treemap/view/NavigateUpView.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/NavigateUpView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -5,7 +5,7 @@
 #include "model/TransferNode.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QAbstractAnimation>
 #include <QMouseEvent>

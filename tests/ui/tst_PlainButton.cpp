@@ -7,8 +7,8 @@
 #include "style/Icons.h"
 #include "style/PlainButton.h"
 #include "style/Theme.h"
-#include "treemap/view/NavigateUpView.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/NavigateUpView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 #include "panels/CollectorView.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
-#include "treemap/view/TreemapContextMenu.h"
+#include "treemapview/TreemapContextMenu.h"
 
 #include "ExportSupport.h"
 

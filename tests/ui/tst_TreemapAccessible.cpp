@@ -1,7 +1,7 @@
 #include "TreemapCanvasFixture.h"
 #include "style/Icons.h"
-#include "treemap/view/NavigateUpView.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/NavigateUpView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "model/FileNode.h"
 #include "style/Icons.h"
 #include "treemap/TreemapInteraction.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -4,10 +4,10 @@
 #include "model/TransferNode.h"
 #include "style/Icons.h"
 #include "treemap/TreemapStyle.h"
-#include "treemap/view/NavigateUpView.h"
-#include "treemap/view/TreemapCanvasView.h"
-#include "treemap/view/TreemapLayers.h"
-#include "treemap/view/TreemapTooltip.h"
+#include "treemapview/NavigateUpView.h"
+#include "treemapview/TreemapCanvasView.h"
+#include "treemapview/TreemapLayers.h"
+#include "treemapview/TreemapTooltip.h"
 
 #include <QApplication>
 #include <QMenu>

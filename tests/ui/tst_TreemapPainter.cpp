@@ -1,6 +1,6 @@
 #include "TreemapCanvasFixture.h"
 #include "style/Icons.h"
-#include "treemap/view/TreemapPainter.h"
+#include "treemapview/TreemapPainter.h"
 
 #include <QPainter>
 #include <QTest>

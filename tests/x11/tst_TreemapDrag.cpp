@@ -2,7 +2,7 @@
 #include "model/FileNode.h"
 #include "model/TransferNode.h"
 #include "treemap/TreemapLayout.h"
-#include "treemap/view/TreemapCanvasView.h"
+#include "treemapview/TreemapCanvasView.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
