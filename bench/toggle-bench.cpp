@@ -174,7 +174,7 @@ int main(int argc, char* argv[]) {
 
     // The alternative: every frame laid out and painted afresh at its own size.
     TreemapCanvasView alone;
-    alone.setNodeLookup([&state](const QUuid& id) { return state.nodeById(id); });
+    alone.setNodeResolver([&state](const QUuid& id) { return state.nodeById(id); });
     alone.resize(1600 + (MainContentView::PanelWidth + 1) / 2, 1000);
     alone.show();
     if (!QTest::qWaitForWindowExposed(&alone))

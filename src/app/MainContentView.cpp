@@ -81,7 +81,7 @@ MainContentView::MainContentView(AppState& state, FileManagerService& fileManage
     placeChildren();
 
     m_canvas->setRoot(m_root);
-    m_canvas->setNodeLookup([this](const QUuid& id) { return m_state.nodeById(id); });
+    m_canvas->setNodeResolver([this](const QUuid& id) { return m_state.nodeById(id); });
     const auto followNavigation = [this] {
         m_canvas->setCanNavigateUp(m_state.navigationStack().size() > 1);
     };

@@ -47,11 +47,11 @@ QString TreemapAccessible::text(QAccessible::Text t) const {
 }
 
 int TreemapAccessible::childCount() const {
-    return int(canvas()->shownTileCount()) + (shownNavigateUp() ? 1 : 0);
+    return int(canvas()->tiles().shownCount()) + (shownNavigateUp() ? 1 : 0);
 }
 
 QAccessibleInterface* TreemapAccessible::child(int index) const {
-    const qsizetype tiles = canvas()->shownTileCount();
+    const qsizetype tiles = canvas()->tiles().shownCount();
     if (index >= 0 && index < tiles)
         return tile(index);
     if (QWidget* navigateUp = shownNavigateUp(); navigateUp && index == tiles)
@@ -63,9 +63,9 @@ int TreemapAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!child)
         return -1;
     if (const auto* item = dynamic_cast<const TreemapTileAccessible*>(child))
-        return int(canvas()->shownTileIndex(item->tileID()));
+        return int(canvas()->tiles().shownIndex(item->tileID()));
     if (QWidget* navigateUp = shownNavigateUp(); navigateUp && child->object() == navigateUp)
-        return int(canvas()->shownTileCount());
+        return int(canvas()->tiles().shownCount());
     return -1;
 }
 
@@ -73,15 +73,15 @@ QAccessibleInterface* TreemapAccessible::childAt(int x, int y) const {
     if (QWidget* navigateUp = shownNavigateUp();
         navigateUp && QRect(navigateUp->mapToGlobal(QPoint(0, 0)), navigateUp->size()).contains(x, y))
         return QAccessible::queryAccessibleInterface(navigateUp);
-    const std::optional<TreemapRect> hit = canvas()->hitTest(canvas()->mapFromGlobal(QPointF(x, y)));
-    const qsizetype index = hit ? canvas()->shownTileIndex(hit->id) : -1;
+    const std::optional<TreemapRect> hit = canvas()->tiles().hitTest(canvas()->mapFromGlobal(QPointF(x, y)));
+    const qsizetype index = hit ? canvas()->tiles().shownIndex(hit->id) : -1;
     return index >= 0 ? tile(index) : nullptr;
 }
 
 QAccessibleInterface* TreemapAccessible::focusChild() const {
     const std::optional<TreemapRect>& current = canvas()->hoveredBlock();
     if (canvas()->hasFocus() && current) {
-        if (const qsizetype index = canvas()->shownTileIndex(current->id); index >= 0)
+        if (const qsizetype index = canvas()->tiles().shownIndex(current->id); index >= 0)
             return tile(index);
     }
     return QAccessibleWidget::focusChild();
@@ -89,7 +89,7 @@ QAccessibleInterface* TreemapAccessible::focusChild() const {
 
 QAccessibleInterface* TreemapAccessible::tile(qsizetype index) const {
     dropStaleTiles();
-    const QUuid id = canvas()->shownTile(index).id;
+    const QUuid id = canvas()->tiles().shown(index).id;
     if (const auto known = m_tiles.constFind(id); known != m_tiles.cend())
         return QAccessible::accessibleInterface(*known);
     auto* item = new TreemapTileAccessible(canvas(), id);
@@ -98,10 +98,10 @@ QAccessibleInterface* TreemapAccessible::tile(qsizetype index) const {
 }
 
 void TreemapAccessible::dropStaleTiles() const {
-    if (m_generation == canvas()->tilesGeneration())
+    if (m_generation == canvas()->tiles().generation())
         return;
     dropTiles();
-    m_generation = canvas()->tilesGeneration();
+    m_generation = canvas()->tiles().generation();
 }
 
 void TreemapAccessible::dropTiles() const {

@@ -5,6 +5,7 @@
 #include "TreemapContextMenu.h"
 #include "TreemapDragPreview.h"
 #include "model/FileNode.h"
+#include "treemap/TreemapInteraction.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -40,6 +41,17 @@ std::optional<TreemapInteraction::Direction> arrowDirection(int key) {
     }
 }
 
+// The child of `to` that a navigation up from `from` leaves, when `to` holds `from`.
+std::optional<QUuid> childLeft(const FileNodePtr& from, const FileNodePtr& to) {
+    if (!from || !to || &from->tree() != &to->tree())
+        return std::nullopt;
+    for (const FileNode* node = from.get(); node && node->parent(); node = node->parent()) {
+        if (node->parent() == to.get())
+            return node->id();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TreemapCanvasView::TreemapCanvasView(QWidget* parent)
@@ -48,7 +60,7 @@ TreemapCanvasView::TreemapCanvasView(QWidget* parent)
           QMetaObject::invokeMethod(
               this,
               [this] {
-                  if (m_awaitsTiles)
+                  if (m_layers.awaitsTiles())
                       update();
               },
               Qt::QueuedConnection);
@@ -60,7 +72,7 @@ TreemapCanvasView::TreemapCanvasView(QWidget* parent)
     m_prerender.setSingleShot(true);
     m_prerender.setInterval(0);
     connect(&m_prerender, &QTimer::timeout, this,
-            [this] { m_layers.completeBases(tilesSize(), devicePixelRatioF()); });
+            [this] { m_layers.completeBases(size(), devicePixelRatioF()); });
     m_navigateUp->hide();
     connect(m_navigateUp, &QAbstractButton::clicked, this, &TreemapCanvasView::onNavigateUp);
 }
@@ -69,20 +81,11 @@ TreemapCanvasView::~TreemapCanvasView() = default;
 
 void TreemapCanvasView::setRoot(const FileNodePtr& root) {
     if (root != m_root) {
-        m_rootChanged = true;
-        m_cameFrom.reset();
-        if (root && m_root && &root->tree() == &m_root->tree()) {
-            for (const FileNode* node = m_root.get(); node && node->parent(); node = node->parent()) {
-                if (node->parent() == root.get()) {
-                    m_cameFrom = node->id();
-                    break;
-                }
-            }
-        }
-        ++m_tilesGeneration;
+        m_hover.folderChanged(childLeft(m_root, root));
+        m_tiles.folderChanged();
         // Compared while the old root still holds its tree, whose memory a new tree may reuse.
         if (root && (!m_root || &root->tree() != &m_root->tree()))
-            m_newTree = true;
+            m_layers.expectNewTree();
     }
     m_root = root;
     m_navigateUp->setText(root ? root->displayName() : QString());
@@ -102,124 +105,46 @@ void TreemapCanvasView::keepLabelsClear() {
 }
 
 void TreemapCanvasView::setBlocks(const QList<TreemapRect>& blocks, const QSizeF& layoutSize) {
-    m_blocks = blocks;
-    setShownTiles();
-    m_layoutSize = layoutSize.toSize();
-    // Until a new tree's tiles are first shown, they are drawn beside the main thread.
-    m_awaitsTiles = (m_awaitsTiles || m_newTree) && !blocks.isEmpty();
-    m_newTree = false;
-    // On its way to the new size (a side panel moving) the canvas goes on showing the picture it has,
-    // stretched, and draws the new tiles once it gets there: drawing them all takes longer than a frame.
-    // A picture of another tree is not shown meanwhile.
-    if (tilesSize() == size() || m_awaitsTiles)
-        m_standIn = QImage();
-    else if (!m_layers.lastFrame().isNull())
-        m_standIn = m_layers.lastFrame();
-    m_layers.setBlocks(blocks);
-    if (tilesSize() != size() || m_awaitsTiles)
-        m_layers.drawAhead(currentHighlight().anyFocus(), tilesSize(), devicePixelRatioF());
+    m_tiles.setBlocks(blocks);
+    m_layers.setBlocks(blocks, layoutSize.toSize(), size(), devicePixelRatioF(),
+                       currentHighlight().anyFocus());
     update();
     // Under a pointer at rest, or under the keyboard, the tiles changed: once the change that brought
     // them is complete (a navigation clears the application's hover after the new root is announced),
     // the tile now under the pointer, or the keyboard's tile, is hovered and reported, so that the
     // tooltip and the application never keep naming a tile that is gone.
-    if ((m_mouseLocation || m_keyboardHovers) && !m_rehoverPending) {
-        m_rehoverPending = true;
+    if (m_hover.tilesChanged())
         QMetaObject::invokeMethod(this, &TreemapCanvasView::rehover, Qt::QueuedConnection);
-    }
-}
-
-void TreemapCanvasView::setShownTiles() {
-    m_shownTiles.clear();
-    m_shownTileIndex.clear();
-    for (qsizetype i = 0; i < m_blocks.size(); ++i) {
-        if (TreemapInteraction::isShown(m_blocks[i])) {
-            m_shownTileIndex.insert(m_blocks[i].id, m_shownTiles.size());
-            m_shownTiles << i;
-        }
-    }
-    ++m_tilesGeneration;
 }
 
 void TreemapCanvasView::rehover() {
-    m_rehoverPending = false;
-    if (m_keyboardHovers)
-        m_hoveredBlock = keyboardTileAfterChange();
-    else if (m_mouseLocation)
-        m_hoveredBlock = hitTest(*m_mouseLocation);
-    else
-        return;
-    m_rootChanged = false;
-    highlightChanged();
-    placeTooltip();
-    Q_EMIT onHover(hoveredNode());
-    if (m_keyboardHovers)
+    apply(m_hover.rehover());
+}
+
+void TreemapCanvasView::apply(const TreemapHover::Change& change) {
+    if (change.ring)
+        update();
+    if (change.highlight)
+        highlightChanged();
+    if (change.report)
+        Q_EMIT onHover(hoveredNode());
+    if (change.tooltip)
+        placeTooltip();
+    if (change.announce)
         announceCurrentTile();
-}
-
-std::optional<TreemapRect> TreemapCanvasView::keyboardTileAfterChange() const {
-    if (m_hoveredBlock && !m_rootChanged) {
-        if (const qsizetype index = shownTileIndex(m_hoveredBlock->id); index >= 0)
-            return shownTile(index);
-    }
-    return firstKeyboardTile();
-}
-
-std::optional<TreemapRect> TreemapCanvasView::firstKeyboardTile() const {
-    if (m_shownTiles.isEmpty())
-        return std::nullopt;
-    if (m_cameFrom) {
-        for (const qsizetype index : m_shownTiles) {
-            if (m_blocks[index].depth == 0 && m_blocks[index].nodeID == *m_cameFrom)
-                return m_blocks[index];
-        }
-    }
-    return shownTile(0);
+    if (change.watchCompanion)
+        connect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion,
+                Qt::UniqueConnection);
 }
 
 bool TreemapCanvasView::isInCompanion(const QWidget* widget) const {
     return m_companion && widget && (widget == m_companion || m_companion->isAncestorOf(widget));
 }
 
-void TreemapCanvasView::hoverByKeyboard(const TreemapRect& block) {
-    m_keyboardHovers = true;
-    if (!std::exchange(m_keyboardEngaged, true))
-        update(); // the focus ring
-    m_rootChanged = false;
-    const bool changed = !m_hoveredBlock || m_hoveredBlock->id != block.id;
-    m_hoveredBlock = block;
-    if (changed) {
-        highlightChanged();
-        Q_EMIT onHover(hoveredNode());
-    }
-    placeTooltip();
-    announceCurrentTile();
-}
-
-void TreemapCanvasView::dropKeyboardHover() {
-    m_keyboardHovers = false;
-    if (m_mouseLocation)
-        rehover();
-    else
-        clearHover();
-}
-
-void TreemapCanvasView::moveKeyboardTile(TreemapInteraction::Direction direction) {
-    const qsizetype current = m_hoveredBlock ? shownTileIndex(m_hoveredBlock->id) : -1;
-    if (current < 0) {
-        if (const std::optional<TreemapRect> first = firstKeyboardTile())
-            hoverByKeyboard(*first);
-        return;
-    }
-    if (const std::optional<qsizetype> next =
-            TreemapInteraction::neighbour(m_blocks, m_shownTiles[current], direction))
-        hoverByKeyboard(m_blocks[*next]);
-}
-
 void TreemapCanvasView::announceCurrentTile() {
-    if (!hasFocus() || !m_hoveredBlock)
+    if (!hasFocus() || !hoveredBlock())
         return;
-    const qsizetype index = shownTileIndex(m_hoveredBlock->id);
+    const qsizetype index = m_tiles.shownIndex(hoveredBlock()->id);
     if (index < 0)
         return;
     QAccessibleEvent event(this, QAccessible::Focus);
@@ -227,9 +152,9 @@ void TreemapCanvasView::announceCurrentTile() {
     QAccessible::updateAccessibility(&event);
 }
 
-void TreemapCanvasView::setNodeLookup(NodeLookup lookup) {
-    m_lookup = std::move(lookup);
-    m_layers.setLookup(m_lookup);
+void TreemapCanvasView::setNodeResolver(NodeResolver resolver) {
+    m_resolver = std::move(resolver);
+    m_layers.setResolver(m_resolver);
     update();
 }
 
@@ -246,18 +171,12 @@ void TreemapCanvasView::setSelectedNodeID(const std::optional<QUuid>& id) {
     highlightChanged();
 }
 
-FileNodePtr TreemapCanvasView::lookup(const QUuid& id) const {
-    return m_lookup ? m_lookup(id) : FileNodePtr();
+FileNodePtr TreemapCanvasView::resolve(const QUuid& id) const {
+    return m_resolver ? m_resolver(id) : FileNodePtr();
 }
 
 FileNodePtr TreemapCanvasView::hoveredNode() const {
-    return m_hoveredBlock ? lookup(m_hoveredBlock->nodeID) : FileNodePtr();
-}
-
-std::optional<TreemapRect> TreemapCanvasView::hitTest(const QPointF& point) const {
-    if (const std::optional<qsizetype> index = TreemapInteraction::hitTest(m_blocks, point))
-        return m_blocks[*index];
-    return std::nullopt;
+    return hoveredBlock() ? resolve(hoveredBlock()->nodeID) : FileNodePtr();
 }
 
 const std::optional<TreemapTooltip::Content>& TreemapCanvasView::tooltip() const {
@@ -272,71 +191,28 @@ QRectF TreemapCanvasView::tooltipRect() const {
     return tooltip() ? tooltip()->box : QRectF();
 }
 
-std::optional<QPointF> TreemapCanvasView::tooltipAnchor() const {
-    if (!m_keyboardHovers)
-        return m_mouseLocation;
-    return m_hoveredBlock ? std::optional<QPointF>(m_hoveredBlock->rect.center()) : std::nullopt;
-}
-
 void TreemapCanvasView::placeTooltip() {
-    const std::optional<QPointF> anchor = tooltipAnchor();
+    const std::optional<QPointF> anchor = m_hover.tooltipAnchor();
     // An open menu speaks for the tile itself; the tooltip would show under it.
-    if (!m_hoveredBlock || !anchor || m_isMenuOpen) {
+    if (!hoveredBlock() || !anchor || m_isMenuOpen) {
         m_tooltip->showContent(std::nullopt);
         return;
     }
-    m_tooltip->showContent(TreemapTooltip::content(*m_hoveredBlock, hoveredNode().get(), *anchor, width()));
+    m_tooltip->showContent(TreemapTooltip::content(*hoveredBlock(), hoveredNode().get(), *anchor, width()));
 }
 
 TreemapLayers::Highlight TreemapCanvasView::currentHighlight() const {
-    return {m_hoveredBlock ? std::optional<QUuid>(m_hoveredBlock->id) : std::nullopt, m_selectedNodeID};
+    return {hoveredBlock() ? std::optional<QUuid>(hoveredBlock()->id) : std::nullopt, m_selectedNodeID};
 }
 
 void TreemapCanvasView::highlightChanged() {
-    if (tilesSize() == size())
-        update(m_layers.changedRegion(currentHighlight(), rect()));
-    else
-        update();
-}
-
-QSize TreemapCanvasView::tilesSize() const {
-    return m_layoutSize.isEmpty() ? size() : m_layoutSize;
-}
-
-bool TreemapCanvasView::tilesDrawn() {
-    const bool anyFocus = currentHighlight().anyFocus();
-    const QSize tiles = tilesSize();
-    const qreal ratio = devicePixelRatioF();
-    if (m_layers.isReady(anyFocus, tiles, ratio))
-        return true;
-    // Drawn ahead for another size, pixel ratio or focus state, or dropped by a change since.
-    if (!m_layers.isDrawingAhead(anyFocus, tiles, ratio))
-        m_layers.drawAhead(anyFocus, tiles, ratio);
-    return false;
+    update(m_layers.changedRegion(currentHighlight(), rect()));
 }
 
 void TreemapCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QSize tiles = tilesSize();
-    m_awaitsTiles = m_awaitsTiles && !tilesDrawn();
-    if (m_awaitsTiles) {
-        TreemapPainter::drawBackground(painter, size());
-    } else if (tiles == size()) {
-        m_standIn = QImage();
-        painter.drawImage(QPointF(0, 0), m_layers.frame(currentHighlight(), tiles, devicePixelRatioF()));
-        // The other focus state's base is drawn ahead once the event loop is idle, so that the first
-        // change between some and no focus (the pointer entering the treemap, the first hover after a
-        // drill-down) finds it ready, or nearly.
-        if (m_layers.lacksABase())
-            m_prerender.start();
-    } else {
-        // On the way to the size the tiles were laid out for: the picture shown before, else those
-        // tiles, stretched to the canvas.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(rect()), m_standIn.isNull()
-                                              ? m_layers.frame(currentHighlight(), tiles, devicePixelRatioF())
-                                              : m_standIn);
-    }
+    if (m_layers.paint(painter, currentHighlight(), size(), devicePixelRatioF()))
+        m_prerender.start();
     // As desktops do: the ring marks the focus only while the keyboard works the canvas.
     if (showsFocusRing())
         TreemapPainter::drawFocusRing(painter, size(), palette().color(QPalette::Highlight));
@@ -347,41 +223,10 @@ void TreemapCanvasView::resizeEvent(QResizeEvent* event) {
     placeNavigateUp();
 }
 
-void TreemapCanvasView::hover(const QPointF& location) {
-    // A pointer at rest under a keyboard hover leaves it alone: moves without movement come when
-    // widgets appear or vanish under it.
-    if (m_keyboardHovers && m_mouseLocation == location)
-        return;
-    m_keyboardHovers = false;
-    m_mouseLocation = location;
-    const std::optional<TreemapRect> hit = hitTest(location);
-    if (hit && (!m_hoveredBlock || m_hoveredBlock->id != hit->id)) {
-        m_hoveredBlock = hit;
-        highlightChanged();
-        Q_EMIT onHover(lookup(hit->nodeID));
-    } else if (!hit && m_hoveredBlock) {
-        m_hoveredBlock.reset();
-        highlightChanged();
-        Q_EMIT onHover({});
-    }
-    // Within one tile only the tooltip moves; the tiles' frame is not drawn again.
-    placeTooltip();
-}
-
-void TreemapCanvasView::clearHover() {
-    m_mouseLocation.reset();
-    if (m_hoveredBlock) {
-        m_hoveredBlock.reset();
-        highlightChanged();
-    }
-    placeTooltip();
-    Q_EMIT onHover({});
-}
-
 void TreemapCanvasView::click(const std::optional<TreemapRect>& hit, Qt::KeyboardModifiers modifiers) {
     if (!hit)
         return;
-    const FileNodePtr node = lookup(hit->nodeID);
+    const FileNodePtr node = resolve(hit->nodeID);
     if (!node)
         return;
     if (modifiers & Qt::ControlModifier)
@@ -399,13 +244,11 @@ void TreemapCanvasView::mouseMoveEvent(QMouseEvent* event) {
         startDrag();
         return;
     }
-    hover(event->position());
+    apply(m_hover.pointerMoved(event->position()));
 }
 
 void TreemapCanvasView::mousePressEvent(QMouseEvent* event) {
-    // The pointer takes over from the keyboard, and the focus ring goes until a key is pressed.
-    if (std::exchange(m_keyboardEngaged, false))
-        update();
+    apply(m_hover.pointerPressed());
     if (event->button() == Qt::LeftButton)
         m_pressLocation = event->position();
     else
@@ -418,17 +261,12 @@ void TreemapCanvasView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     m_pressLocation.reset();
-    click(hitTest(event->position()), event->modifiers());
+    click(m_tiles.hitTest(event->position()), event->modifiers());
 }
 
 void TreemapCanvasView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    // The keyboard's tile stays when the pointer goes; the pointer's own hover goes with it.
-    if (m_keyboardHovers) {
-        m_mouseLocation.reset();
-        return;
-    }
-    clearHover();
+    apply(m_hover.pointerLeft());
 }
 
 void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
@@ -436,23 +274,19 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
         Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const std::optional<TreemapInteraction::Direction> direction = arrowDirection(event->key());
     if (direction && !(event->modifiers() & shortcutModifiers)) {
-        moveKeyboardTile(*direction);
+        apply(m_hover.arrowPressed(*direction));
         return;
     }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // The keyboard keeps its tile: after a drill-down it is the new folder's first.
-        if (m_hoveredBlock)
-            hoverByKeyboard(*m_hoveredBlock);
-        click(m_hoveredBlock, event->modifiers());
+        apply(m_hover.activated());
+        click(hoveredBlock(), event->modifiers());
         return;
     case Qt::Key_Backspace:
         if (!m_canNavigateUp)
             break;
-        m_keyboardHovers = true;
-        if (!std::exchange(m_keyboardEngaged, true))
-            update(); // the focus ring
+        apply(m_hover.navigatedUp());
         Q_EMIT onNavigateUp();
         return;
     case Qt::Key_Menu:
@@ -476,44 +310,12 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
 
 void TreemapCanvasView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    update(); // the focus ring
-    // Focus by Tab or a shortcut shows a current tile at once. Focus given back with the window or
-    // after a menu leaves the keyboard as it was; focus by a click, by the program or with the
-    // window at start-up shows no tile until a key is pressed.
-    switch (event->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        m_keyboardEngaged = true;
-        break;
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        break;
-    default:
-        m_keyboardEngaged = false;
-    }
-    if (!m_keyboardEngaged)
-        return;
-    if (m_hoveredBlock)
-        announceCurrentTile();
-    else if (const std::optional<TreemapRect> first = firstKeyboardTile())
-        hoverByKeyboard(*first);
+    apply(m_hover.focusGained(event->reason()));
 }
 
 void TreemapCanvasView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    update();
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
-        return;
-    m_keyboardEngaged = false;
-    if (m_keyboardHovers && isInCompanion(QApplication::focusWidget())) {
-        // Kept while the focus stays in the companion; dropped once it goes on elsewhere.
-        connect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion,
-                Qt::UniqueConnection);
-        return;
-    }
-    if (m_keyboardHovers)
-        dropKeyboardHover();
+    apply(m_hover.focusLost(event->reason(), isInCompanion(QApplication::focusWidget())));
 }
 
 void TreemapCanvasView::followFocusInCompanion(QWidget*, QWidget* now) {
@@ -521,8 +323,8 @@ void TreemapCanvasView::followFocusInCompanion(QWidget*, QWidget* now) {
     if (!now || isInCompanion(now) || now->window()->windowType() == Qt::Popup)
         return;
     disconnect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion);
-    if (now != this && m_keyboardHovers)
-        dropKeyboardHover();
+    if (now != this)
+        apply(m_hover.companionLeft());
 }
 
 std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
@@ -555,8 +357,8 @@ void TreemapCanvasView::requestContextMenuAtCurrentTile() {
         this,
         [this] {
             m_contextMenuRequested = false;
-            if (m_hoveredBlock)
-                openContextMenu(mapToGlobal(m_hoveredBlock->rect.center().toPoint()));
+            if (const std::optional<TreemapRect>& tile = hoveredBlock())
+                openContextMenu(mapToGlobal(tile->rect.center().toPoint()));
         },
         Qt::QueuedConnection);
 }
@@ -570,7 +372,7 @@ void TreemapCanvasView::contextMenuEvent(QContextMenuEvent* event) {
 
 std::unique_ptr<QMimeData> TreemapCanvasView::makeDragData() const {
     auto data = std::make_unique<QMimeData>();
-    data->setText(TreemapInteraction::dragText(m_hoveredBlock));
+    data->setText(TreemapInteraction::dragText(hoveredBlock()));
     return data;
 }
 

@@ -20,7 +20,25 @@ QThreadPool& TreemapLayers::pool() {
 
 TreemapLayers::TreemapLayers(std::function<void()> drawnAhead) : m_drawnAhead(std::move(drawnAhead)) {}
 
-void TreemapLayers::setBlocks(const QList<TreemapRect>& blocks) {
+void TreemapLayers::setBlocks(const QList<TreemapRect>& blocks, const QSize& layoutSize,
+                              const QSize& viewSize, qreal ratio, bool anyFocus) {
+    m_layoutSize = layoutSize;
+    m_awaitsTiles = (m_awaitsTiles || m_newTree) && !blocks.isEmpty();
+    m_newTree = false;
+    // On its way to the new size (a side panel moving) the view goes on showing the picture it has,
+    // stretched, and the new tiles are drawn once it gets there: drawing them all takes longer than a
+    // frame. A picture of another tree is not shown meanwhile.
+    const QSize tiles = tilesSize(viewSize);
+    if (tiles == viewSize || m_awaitsTiles)
+        m_standIn = QImage();
+    else if (!m_frame.isNull())
+        m_standIn = m_frame;
+    setTiles(blocks);
+    if (tiles != viewSize || m_awaitsTiles)
+        drawAhead(anyFocus, tiles, ratio);
+}
+
+void TreemapLayers::setTiles(const QList<TreemapRect>& blocks) {
     m_blocks = blocks;
     m_blockIndex.clear();
     m_blockIndex.reserve(m_blocks.size());
@@ -29,8 +47,8 @@ void TreemapLayers::setBlocks(const QList<TreemapRect>& blocks) {
     changed();
 }
 
-void TreemapLayers::setLookup(NodeLookup lookup) {
-    m_lookup = std::move(lookup);
+void TreemapLayers::setResolver(NodeResolver resolver) {
+    m_resolver = std::move(resolver);
     changed();
 }
 
@@ -78,18 +96,18 @@ void TreemapLayers::prepareLayer(QImage& layer, const QSize& size, qreal ratio) 
 }
 
 void TreemapLayers::drawBase(QImage& layer, const TreemapPainter& painter, const QList<TreemapRect>& blocks,
-                             const NodeLookup& lookup, const QSize& size, bool anyFocus) {
+                             const NodeResolver& resolver, const QSize& size, bool anyFocus) {
     QPainter layerPainter(&layer);
     TreemapPainter::drawBackground(layerPainter, size);
     // Any focus without a highlighted tile: an identifier that no tile has dims every tile.
     const Highlight highlight{anyFocus ? std::optional<QUuid>(QUuid()) : std::nullopt, std::nullopt};
-    painter.draw(layerPainter, blocks, lookup, highlight);
+    painter.draw(layerPainter, blocks, resolver, highlight);
 }
 
 void TreemapLayers::renderBase(bool anyFocus) {
     QImage& layer = m_base[anyFocus ? 1 : 0];
     prepareLayer(layer, m_size, m_ratio);
-    drawBase(layer, m_painter, m_blocks, m_lookup, m_size, anyFocus);
+    drawBase(layer, m_painter, m_blocks, m_resolver, m_size, anyFocus);
     m_hasBase[anyFocus ? 1 : 0] = true;
 }
 
@@ -134,13 +152,43 @@ const QImage& TreemapLayers::frame(const Highlight& highlight, const QSize& size
         painter.fillRect(region, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         TreemapPainter::drawBackground(painter, m_size);
-        m_painter.draw(painter, m_blocks, m_lookup, highlight, region);
+        m_painter.draw(painter, m_blocks, m_resolver, highlight, region);
     }
     return m_frame;
 }
 
+bool TreemapLayers::paint(QPainter& painter, const Highlight& highlight, const QSize& viewSize, qreal ratio) {
+    const QSize tiles = tilesSize(viewSize);
+    m_awaitsTiles = m_awaitsTiles && !frameReady(highlight.anyFocus(), tiles, ratio);
+    if (m_awaitsTiles) {
+        TreemapPainter::drawBackground(painter, viewSize);
+        return false;
+    }
+    if (tiles == viewSize) {
+        m_standIn = QImage();
+        painter.drawImage(QPointF(0, 0), frame(highlight, tiles, ratio));
+        return lacksABase();
+    }
+    // On the way to the size the tiles were laid out for: the picture shown before, else those tiles,
+    // stretched to the view.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), viewSize),
+                      m_standIn.isNull() ? frame(highlight, tiles, ratio) : m_standIn);
+    return false;
+}
+
+bool TreemapLayers::frameReady(bool anyFocus, const QSize& size, qreal ratio) {
+    if (isReady(anyFocus, size, ratio))
+        return true;
+    // Drawn ahead for another size, pixel ratio or focus state, or dropped by a change since.
+    if (!isDrawingAhead(anyFocus, size, ratio))
+        drawAhead(anyFocus, size, ratio);
+    return false;
+}
+
 QRegion TreemapLayers::changedRegion(const Highlight& now, const QRect& bounds) const {
-    if (m_frame.isNull() || now.anyFocus() != m_frameHighlight.anyFocus())
+    if (m_frame.isNull() || now.anyFocus() != m_frameHighlight.anyFocus() ||
+        tilesSize(bounds.size()) != bounds.size())
         return bounds;
     QRegion changed;
     for (const QRect& rect : highlightRects(m_frameHighlight, bounds) + highlightRects(now, bounds))
@@ -152,7 +200,8 @@ bool TreemapLayers::lacksABase() const {
     return m_hasBase[0] != m_hasBase[1];
 }
 
-void TreemapLayers::completeBases(const QSize& size, qreal ratio) {
+void TreemapLayers::completeBases(const QSize& viewSize, qreal ratio) {
+    const QSize size = tilesSize(viewSize);
     if (!lacksABase() || size != m_size || ratio != m_ratio)
         return;
     const bool anyFocus = !m_hasBase[1];
@@ -161,12 +210,12 @@ void TreemapLayers::completeBases(const QSize& size, qreal ratio) {
 }
 
 void TreemapLayers::drawAhead(bool anyFocus, const QSize& size, qreal ratio) {
-    // The drawing thread reads nothing of this object, and no node through the application's lookup,
+    // The drawing thread reads nothing of this object, and no node through the application's resolver,
     // which may change meanwhile: it gets its own copies and the nodes themselves.
     auto nodes = std::make_shared<QHash<QUuid, FileNodePtr>>();
-    if (m_lookup) {
+    if (m_resolver) {
         for (const TreemapRect& block : std::as_const(m_blocks))
-            if (FileNodePtr node = m_lookup(block.nodeID))
+            if (FileNodePtr node = m_resolver(block.nodeID))
                 nodes->insert(block.nodeID, std::move(node));
     }
     abandonAhead();

@@ -59,7 +59,7 @@ void TreemapPainter::drawFocusRing(QPainter& painter, const QSizeF& size, const 
                             BackgroundRadius - middle, BackgroundRadius - middle);
 }
 
-void TreemapPainter::draw(QPainter& painter, const QList<TreemapRect>& blocks, const NodeLookup& lookup,
+void TreemapPainter::draw(QPainter& painter, const QList<TreemapRect>& blocks, const NodeResolver& resolver,
                           const Highlight& highlight, const QRectF& region) const {
     const bool anyFocus = highlight.anyFocus();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -67,16 +67,16 @@ void TreemapPainter::draw(QPainter& painter, const QList<TreemapRect>& blocks, c
     for (const TreemapRect& block : blocks) {
         if (!region.isNull() && !block.rect.intersects(region))
             continue;
-        drawTile(painter, block, lookup, highlight.hoveredID == block.id,
+        drawTile(painter, block, resolver, highlight.hoveredID == block.id,
                  highlight.selectedID == block.nodeID, anyFocus);
     }
 }
 
-void TreemapPainter::drawTile(QPainter& painter, const TreemapRect& block, const NodeLookup& lookup,
+void TreemapPainter::drawTile(QPainter& painter, const TreemapRect& block, const NodeResolver& resolver,
                               bool isHovered, bool isSelected, bool anyFocus) const {
     if (!TreemapStyle::isDrawn(block.rect))
         return;
-    const FileNodePtr node = lookup ? lookup(block.nodeID) : FileNodePtr();
+    const FileNodePtr node = resolver ? resolver(block.nodeID) : FileNodePtr();
     const double hue = node ? node->assignedHue() : 0.0;
     const double saturation = node ? node->assignedSaturation() : 0.0;
     const double brightness = node ? node->assignedBrightness() : 0.5;

@@ -22,7 +22,8 @@ namespace orvane {
 // painted into an image on any thread. Its fonts are taken from the theme when it is made.
 class TreemapPainter final {
 public:
-    using NodeLookup = std::function<FileNodePtr(const QUuid&)>;
+    // The node a tile shows, found by its id; an empty handle for a node that is gone.
+    using NodeResolver = std::function<FileNodePtr(const QUuid&)>;
 
     // The hovered tile and the selected node a drawing shows.
     struct Highlight {
@@ -47,13 +48,13 @@ public:
     const QRectF& labelObstacle() const { return m_labelObstacle; }
 
     // The tiles of `blocks` whose rectangles meet `region` (all of them when it is null), in list order,
-    // for `highlight`. A tile whose node `lookup` does not know is drawn as a grey folder. Draws no
+    // for `highlight`. A tile whose node `resolver` does not know is drawn as a grey folder. Draws no
     // background.
-    void draw(QPainter& painter, const QList<TreemapRect>& blocks, const NodeLookup& lookup,
+    void draw(QPainter& painter, const QList<TreemapRect>& blocks, const NodeResolver& resolver,
               const Highlight& highlight, const QRectF& region = {}) const;
 
 private:
-    void drawTile(QPainter& painter, const TreemapRect& block, const NodeLookup& lookup, bool isHovered,
+    void drawTile(QPainter& painter, const TreemapRect& block, const NodeResolver& resolver, bool isHovered,
                   bool isSelected, bool anyFocus) const;
     void drawLabel(QPainter& painter, const TreemapRect& block, const QRectF& inner, const FileNode* node,
                    double hue, double saturation) const;

@@ -15,8 +15,9 @@ TreemapTileAccessible::TreemapTileAccessible(TreemapCanvasView* canvas, const QU
 const TreemapRect* TreemapTileAccessible::tile() const {
     if (!m_canvas)
         return nullptr;
-    const qsizetype index = m_canvas->shownTileIndex(m_tileID);
-    return index >= 0 ? &m_canvas->shownTile(index) : nullptr;
+    const TreemapTiles& tiles = m_canvas->tiles();
+    const qsizetype index = tiles.shownIndex(m_tileID);
+    return index >= 0 ? &tiles.shown(index) : nullptr;
 }
 
 bool TreemapTileAccessible::isValid() const {
@@ -36,8 +37,8 @@ QString TreemapTileAccessible::text(QAccessible::Text t) const {
     if (!block || (t != QAccessible::Name && t != QAccessible::Description))
         return {};
     // The node as it is now when it is known, else what the tile recorded, as the tooltip does.
-    const auto& lookup = m_canvas->nodeLookup();
-    const FileNodePtr node = lookup ? lookup(block->nodeID) : FileNodePtr();
+    const auto& resolver = m_canvas->nodeResolver();
+    const FileNodePtr node = resolver ? resolver(block->nodeID) : FileNodePtr();
     if (t == QAccessible::Name)
         return node ? node->displayName() : DisplayName::of(block->name);
     const bool isFolder = node ? node->isDirectory() : !block->isFile;

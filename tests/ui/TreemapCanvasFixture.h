@@ -84,7 +84,7 @@ inline Fixture makeFixture() {
 inline void loadFixture(TreemapCanvasView& view, const Fixture& fixture) {
     view.resize(800, 300);
     view.setRoot(fixture.root);
-    view.setNodeLookup([&fixture](const QUuid& id) { return fixture.lookup.value(id); });
+    view.setNodeResolver([&fixture](const QUuid& id) { return fixture.lookup.value(id); });
     view.setBlocks(fixture.blocks);
 }
 
@@ -148,7 +148,7 @@ inline qsizetype differingFromFullPass(TreemapCanvasView& view) {
     TreemapPainter::drawBackground(painter, view.size());
     const std::optional<QUuid> hovered =
         view.hoveredBlock() ? std::optional<QUuid>(view.hoveredBlock()->id) : std::nullopt;
-    TreemapPainter().draw(painter, view.blocks(), view.nodeLookup(), {hovered, view.selectedNodeID()});
+    TreemapPainter().draw(painter, view.blocks(), view.nodeResolver(), {hovered, view.selectedNodeID()});
     if (view.showsFocusRing())
         TreemapPainter::drawFocusRing(painter, view.size(), view.palette().color(QPalette::Highlight));
     painter.end();

@@ -329,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->hoveredNode(), docs);
 
         m_state->drillDown(docs);
-        const std::optional<TreemapRect> under = canvas->hitTest(point);
+        const std::optional<TreemapRect> under = canvas->tiles().hitTest(point);
         QVERIFY(under);
         QTRY_COMPARE(m_state->hoveredNode(), m_state->nodeById(under->nodeID));
         QCOMPARE(canvas->hoveredBlock()->id, under->id);

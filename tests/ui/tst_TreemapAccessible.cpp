@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Treemap"));
         QCOMPARE(list->text(QAccessible::Description), QStringLiteral("data"));
         QCOMPARE(list->childCount(), 5);
-        QCOMPARE(qsizetype(list->childCount()), m_view->shownTileCount());
+        QCOMPARE(qsizetype(list->childCount()), m_view->tiles().shownCount());
         for (int i = 0; i < list->childCount(); ++i) {
             QAccessibleInterface* tile = list->child(i);
             QCOMPARE(tile->role(), QAccessible::ListItem);

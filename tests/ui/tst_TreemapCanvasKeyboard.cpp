@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(hovers.count(), 2);
         QCOMPARE(hovers[0][0].value<FileNodePtr>(), m_fixture.node("movie.mkv"));
         QCOMPARE(hovers[1][0].value<FileNodePtr>(), FileNodePtr()); // "ghost" is unknown
-        QVERIFY(m_view->keyboardHovers());
+        QVERIFY(m_view->hover().keyboardHovers());
         QCOMPARE(m_view->tooltip()->name, QStringLiteral("ghost"));
         QCOMPARE(m_view->tooltip()->center,
                  TreemapInteraction::tooltipCenter(centreOf(m_fixture, "ghost"), m_view->width()));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         tabInto();
         moveTo(*m_view, {500, 100});
         QCOMPARE(hovered(), QByteArray("movie.mkv"));
-        QVERIFY(!m_view->keyboardHovers());
+        QVERIFY(!m_view->hover().keyboardHovers());
         press(*m_view, Qt::Key_Right);
         QCOMPARE(hovered(), QByteArray("ghost"));
         // A move without movement (a widget appearing under the pointer) leaves the keyboard's tile.
@@ -227,7 +227,7 @@ private Q_SLOTS:
         press(*m_view, Qt::Key_Left);
         leave(*m_view);
         QCOMPARE(hovered(), QByteArray("movie.mkv"));
-        QVERIFY(!m_view->mouseLocation());
+        QVERIFY(!m_view->hover().pointer());
         QVERIFY(!m_view->tooltipRect().isEmpty());
     }
 

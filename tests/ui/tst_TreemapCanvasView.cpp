@@ -50,7 +50,7 @@ Fixture mirroredFixture() {
 // Gives `view` the tree of `fixture` as a scan would; the view keeps the fixture's nodes.
 void showTree(TreemapCanvasView& view, const Fixture& fixture) {
     view.setRoot(fixture.root);
-    view.setNodeLookup([lookup = fixture.lookup](const QUuid& id) { return lookup.value(id); });
+    view.setNodeResolver([lookup = fixture.lookup](const QUuid& id) { return lookup.value(id); });
     view.setBlocks(fixture.blocks);
 }
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         moveTo(*m_view, {250, 200});
         QCOMPARE(hovers.count(), 1);
         QCOMPARE(hovers[0][0].value<FileNodePtr>(), m_fixture.node("report.pdf"));
-        QCOMPARE(m_view->mouseLocation(), std::optional<QPointF>(QPointF(250, 200)));
+        QCOMPARE(m_view->hover().pointer(), std::optional<QPointF>(QPointF(250, 200)));
 
         moveTo(*m_view, {500, 100});
         QCOMPARE(hovers.count(), 2);
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(hovers.count(), 2);
         QCOMPARE(hovers[1][0].value<FileNodePtr>(), FileNodePtr());
         QVERIFY(!m_view->hoveredBlock());
-        QVERIFY(!m_view->mouseLocation());
+        QVERIFY(!m_view->hover().pointer());
         QVERIFY(m_view->tooltipRect().isEmpty());
     }
 

@@ -20,7 +20,7 @@ QImage drawn(const Fixture& fixture, const TreemapPainter::Highlight& highlight,
     QImage image(CanvasSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    const TreemapPainter::NodeLookup lookup = [&](const QUuid& id) { return fixture.lookup.value(id); };
+    const TreemapPainter::NodeResolver lookup = [&](const QUuid& id) { return fixture.lookup.value(id); };
     TreemapPainter().draw(painter, fixture.blocks, lookup, highlight, region);
     return image;
 }

@@ -73,7 +73,7 @@ private Q_SLOTS:
         layout->addWidget(canvas);
         layout->addWidget(target);
         canvas->setRoot(root);
-        canvas->setNodeLookup([&](const QUuid& id) {
+        canvas->setNodeResolver([&](const QUuid& id) {
             for (FileNode* child : root->children())
                 if (child->id() == id)
                     return child->shared();
