@@ -20,7 +20,9 @@ namespace orvane {
 
 // The canvas's tiles drawn ahead into images at its pixel ratio: a base with every tile unhighlighted
 // for each focus state (any focus dims every tile), and the frame for the current highlight, made from
-// a base by drawing again only the highlighted tiles' rectangles.
+// a base by drawing again only the highlighted tiles' rectangles. What the canvas shows meanwhile is
+// decided here too: a stand-in picture on the way to a new size, the background until a new tree's
+// tiles are drawn.
 class TreemapLayers final {
 public:
     // `drawnAhead` is called on the drawing thread when a drawing ahead is done and its base can be
