@@ -29,7 +29,6 @@ public:
         bool watchCompanion = false;
 
         Change& operator|=(const Change& other);
-        bool operator==(const Change&) const = default;
     };
 
     explicit TreemapHover(const TreemapTiles& tiles);

@@ -24,8 +24,9 @@ namespace orvane {
 
 class NavigateUpView;
 
-// Draws the laid-out tiles of the folder being shown and turns pointer and keyboard input into
-// requests, which leave through its on* signals; hover and selection come back in as inputs.
+// The laid-out tiles of the folder being shown, as a widget: pointer and keyboard events go to the
+// hover rules (TreemapHover) over the tiles (TreemapTiles), the layers (TreemapLayers) paint, and
+// requests leave through its on* signals; hover and selection come back in as inputs.
 class TreemapCanvasView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TreemapCanvasView)
