@@ -249,7 +249,7 @@ private Q_SLOTS:
         const QImage marked = panel.image();
         for (qsizetype row = 0; row < panel.view.rowCount(); ++row) {
             const FileNode& node = *panel.view.rowNode(row);
-            QCOMPARE(SidebarView::highlightOpacity(node, find(hovered).get(), find(selected).get()),
+            QCOMPARE(SidebarRowPainter::highlightOpacity(node, find(hovered).get(), find(selected).get()),
                      opacities[row]);
             const QRect rect = panel.view.rowRect(row);
             const QColor expected = blend(rowBackground(plain, rect), Theme::blue(), opacities[row]);
@@ -309,7 +309,7 @@ private Q_SLOTS:
                  qPrintable(swatchNow().name()));
         QVERIFY(near(
             panel.image().pixelColor(panel.view.rowRect(0).left() + 12, panel.view.rowRect(0).center().y()),
-            SidebarView::swatchColor(*panel.view.rowNode(0))));
+            SidebarRowPainter::swatchColor(*panel.view.rowNode(0))));
         QTest::mouseMove(viewport, panel.view.rowRect(0).center());
         QVERIFY(near(swatchNow(), plain));
         QTest::mouseMove(viewport, row.center());
