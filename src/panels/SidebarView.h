@@ -17,8 +17,6 @@ class SidebarView final : public QAbstractScrollArea {
     Q_DISABLE_COPY_MOVE(SidebarView)
 
 public:
-    static constexpr qsizetype MaxContentRows = SidebarRowLayout::MaxRows;
-
     struct Summary {
         QString totalSize;
         QString files;
