@@ -39,9 +39,9 @@ void SidebarView::setRoot(const FileNodePtr& root) {
     disconnect(m_treeConnection);
     m_root = root;
     if (m_root) {
-        // A tree announces a node's new colour and a folder's children put in a new order. The
-        // application makes both before it shows a tree, but whoever makes them later finds them
-        // here too: the rows anew when the shown folder's order changed, a repaint for a colour.
+        // A tree announces two changes: a node's colour and the order of a folder's children. The
+        // application colours and sorts a tree before it shows it, so neither comes here from it;
+        // from anywhere else, the shown folder's new order lays the rows out anew, a colour repaints.
         m_treeConnection = connect(m_root->tree().notifier(), &FileTreeNotifier::nodeChanged, this,
                                    [this](const FileNode* node) {
                                        if (node == m_root.get())
