@@ -1,14 +1,13 @@
 #include "BreadcrumbBar.h"
 
+#include "CrumbButton.h"
 #include "model/FileNode.h"
 #include "style/Icons.h"
-#include "style/Labels.h"
 #include "style/PlainButton.h"
 #include "style/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QtMath>
 
 namespace orvane {
 
@@ -16,25 +15,6 @@ namespace {
 
 constexpr int Spacing = 5;
 constexpr int ChevronSize = 8;
-constexpr int CrumbFontSize = 12;
-constexpr qreal CrumbTracking = -0.2;
-
-// A crumb: its name as a plain button, which shortens it at its end when the row runs out of room.
-class CrumbButton final : public PlainButton {
-public:
-    CrumbButton(const QString& name, bool isCurrent, QWidget* parent) : PlainButton(parent) {
-        setText(name);
-        setFont(Theme::font(CrumbFontSize, isCurrent ? QFont::Bold : QFont::Normal, CrumbTracking));
-        Labels::setForeground(*this, isCurrent ? Theme::primary() : Theme::secondary());
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(font());
-        return {qCeil(metrics.horizontalAdvance(text())) + 1, qCeil(metrics.height())};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-};
 
 } // namespace
 

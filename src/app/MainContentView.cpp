@@ -1,11 +1,11 @@
 #include "MainContentView.h"
 
+#include "FadeVeil.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 #include "state/AppState.h"
-#include "style/Colors.h"
 #include "style/Divider.h"
 #include "style/PlainButton.h"
 #include "system/ClipboardService.h"
@@ -17,7 +17,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVariantAnimation>
 
 namespace orvane {
@@ -41,34 +40,6 @@ QWidget* makeArea(QWidget* parent) {
 }
 
 } // namespace
-
-// Laid over a panel while it fades: the window's background at the opacity the panel lacks, which is
-// what the panel drawn translucent over that background shows. (An opacity effect would draw the
-// panel offscreen on every frame, and leaves traces of earlier frames under the panel's opaque parts.)
-class FadeVeil final : public QWidget {
-public:
-    explicit FadeVeil(QWidget* place) : QWidget(place) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-    void setPanelOpacity(double opacity) {
-        m_opacity = opacity;
-        setGeometry(parentWidget()->rect());
-        setVisible(opacity < 1);
-        raise();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Colors::scaledAlpha(palette().color(QPalette::Window), 1 - m_opacity));
-    }
-
-private:
-    double m_opacity = 1;
-};
 
 MainContentView::MainContentView(AppState& state, FileManagerService& fileManager,
                                  ClipboardService& clipboard, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "DiskSelectorView.h"
 
+#include "AdaptiveGridLayout.h"
 #include "VolumeCard.h"
 #include "style/Colors.h"
 #include "style/Divider.h"
@@ -28,72 +29,6 @@ constexpr int ChooseFolderTopPadding = 8;
 constexpr int BannerPadding = 10;
 constexpr int BannerSpacing = 8;
 
-// Lays its widgets out in as many columns of MinColumnWidth to MaxColumnWidth as fit, each row as
-// high as its tallest widget, RowSpacing between rows, the columns centred.
-class AdaptiveGridLayout final : public QLayout {
-public:
-    explicit AdaptiveGridLayout(QWidget* parent) : QLayout(parent) {}
-    ~AdaptiveGridLayout() override {
-        while (QLayoutItem* item = AdaptiveGridLayout::takeAt(0))
-            delete item;
-    }
-
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize minimumSize() const override {
-        const QMargins margins = contentsMargins();
-        return {margins.left() + margins.right(), margins.top() + margins.bottom()};
-    }
-    QSize sizeHint() const override {
-        const QMargins margins = contentsMargins();
-        const int width = margins.left() + DiskSelectorView::MinColumnWidth + margins.right();
-        return {width, heightForWidth(width)};
-    }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    // Places the items in `rect` when `apply` is set; returns the height the grid needs.
-    int arrange(const QRect& rect, bool apply) const {
-        const QRect area = rect.marginsRemoved(contentsMargins());
-        const int gap = std::max(0, spacing());
-        const int columns = DiskSelectorView::columnCount(area.width(), gap);
-        const int width = DiskSelectorView::columnWidth(area.width(), columns, gap);
-        const int left = area.left() + (area.width() - (columns * width + (columns - 1) * gap)) / 2;
-        int y = area.top();
-        for (qsizetype rowStart = 0; rowStart < m_items.size(); rowStart += columns) {
-            const qsizetype rowEnd = std::min<qsizetype>(rowStart + columns, m_items.size());
-            int rowHeight = 0;
-            for (qsizetype i = rowStart; i < rowEnd; ++i) {
-                const QLayoutItem* item = m_items[i];
-                rowHeight = std::max(rowHeight, item->hasHeightForWidth() ? item->heightForWidth(width)
-                                                                          : item->sizeHint().height());
-            }
-            if (apply) {
-                for (qsizetype i = rowStart; i < rowEnd; ++i)
-                    m_items[i]->setGeometry(
-                        QRect(left + int(i - rowStart) * (width + gap), y, width, rowHeight));
-            }
-            y += rowHeight + DiskSelectorView::RowSpacing;
-        }
-        if (!m_items.isEmpty())
-            y -= DiskSelectorView::RowSpacing;
-        return y - rect.top() + contentsMargins().bottom();
-    }
-
-    QList<QLayoutItem*> m_items;
-};
-
 } // namespace
 
 DiskSelectorView::DiskSelectorView(VolumeDetector& volumeDetector, FullDiskAccessChecker& fullDiskAccess,
@@ -111,14 +46,6 @@ DiskSelectorView::DiskSelectorView(VolumeDetector& volumeDetector, FullDiskAcces
 }
 
 DiskSelectorView::~DiskSelectorView() = default;
-
-int DiskSelectorView::columnCount(int availableWidth, int columnSpacing) {
-    return std::max(1, (availableWidth + columnSpacing) / (MinColumnWidth + columnSpacing));
-}
-
-int DiskSelectorView::columnWidth(int availableWidth, int columns, int columnSpacing) {
-    return std::clamp((availableWidth - (columns - 1) * columnSpacing) / columns, 0, MaxColumnWidth);
-}
 
 QWidget* DiskSelectorView::makeBanner() {
     auto* banner = new QWidget(this);
@@ -157,7 +84,7 @@ QWidget* DiskSelectorView::makeCardArea() {
     column->setContentsMargins(SidePadding, 0, SidePadding, 0);
     column->setSpacing(0);
     m_grid = new QWidget(content);
-    auto* grid = new AdaptiveGridLayout(m_grid);
+    auto* grid = new AdaptiveGridLayout(m_grid, MinColumnWidth, MaxColumnWidth, RowSpacing);
     grid->setContentsMargins(0, GridTopPadding, 0, 0);
     column->addWidget(m_grid);
     column->addSpacing(StackSpacing + ChooseFolderTopPadding);

@@ -38,11 +38,6 @@ public:
     // The probe's last answer; true until it has answered, so the banner never flashes.
     bool hasFDA() const { return m_hasFDA; }
 
-    // Columns of at least MinColumnWidth that fit in `availableWidth`; at least one.
-    static int columnCount(int availableWidth, int columnSpacing);
-    // The width of each of `columns` columns sharing `availableWidth`, at most MaxColumnWidth.
-    static int columnWidth(int availableWidth, int columns, int columnSpacing);
-
     // Puts `background` behind the cards (the whole screen under the banner) and takes ownership; it
     // should let pointer events through to the cards.
     void setBackground(QWidget* background);

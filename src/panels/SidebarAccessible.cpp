@@ -1,94 +1,78 @@
 #include "SidebarAccessible.h"
 
-#include "SidebarRowAccessible.h"
-#include "SidebarSummaryAccessible.h"
 #include "SidebarView.h"
+#include "model/FileNode.h"
 
 namespace orvane {
 
-namespace {
-
-QAccessibleInterface* createForSidebar(const QString&, QObject* object) {
-    if (auto* view = qobject_cast<SidebarView*>(object))
-        return new SidebarAccessible(view);
-    return nullptr;
-}
-
-} // namespace
-
-SidebarAccessible::SidebarAccessible(SidebarView* view) : QAccessibleWidget(view, QAccessible::List) {}
-
-SidebarAccessible::~SidebarAccessible() {
-    for (const QAccessible::Id id : m_rows)
-        QAccessible::deleteAccessibleInterface(id);
-    for (const QAccessible::Id id : m_summaryLines)
-        QAccessible::deleteAccessibleInterface(id);
-}
+SidebarAccessible::SidebarAccessible(SidebarView* view) : PaintedListAccessible(view) {}
 
 void SidebarAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&createForSidebar);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    PaintedListAccessible::install<SidebarView, SidebarAccessible>();
 }
 
 SidebarView* SidebarAccessible::view() const {
     return static_cast<SidebarView*>(widget());
 }
 
-int SidebarAccessible::childCount() const {
+bool SidebarAccessible::isRow(int item) const {
+    return item < view()->rowCount();
+}
+
+int SidebarAccessible::itemCount() const {
     return int(view()->rowCount() + view()->summaryLines().size());
 }
 
-QAccessibleInterface* SidebarAccessible::child(int index) const {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    const int rows = int(view()->rowCount());
-    if (index < rows) {
-        while (m_rows.size() <= std::size_t(index))
-            m_rows.push_back(QAccessible::registerAccessibleInterface(
-                new SidebarRowAccessible(view(), int(m_rows.size()))));
-        return QAccessible::accessibleInterface(m_rows[std::size_t(index)]);
-    }
-    const auto line = std::size_t(index - rows);
-    while (m_summaryLines.size() <= line)
-        m_summaryLines.push_back(QAccessible::registerAccessibleInterface(
-            new SidebarSummaryAccessible(view(), int(m_summaryLines.size()))));
-    return QAccessible::accessibleInterface(m_summaryLines[line]);
+quint64 SidebarAccessible::itemsGeneration() const {
+    return view()->rowsGeneration();
 }
 
-int SidebarAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    const int rows = int(view()->rowCount());
-    for (std::size_t i = 0; i < m_rows.size() && int(i) < rows; ++i) {
-        if (QAccessible::accessibleInterface(m_rows[i]) == child)
-            return int(i);
-    }
-    for (std::size_t i = 0; i < m_summaryLines.size() && int(rows + i) < childCount(); ++i) {
-        if (QAccessible::accessibleInterface(m_summaryLines[i]) == child)
-            return rows + int(i);
-    }
-    return -1;
+QAccessible::Role SidebarAccessible::itemRole(int item) const {
+    return isRow(item) ? QAccessible::ListItem : QAccessible::StaticText;
 }
 
-QAccessibleInterface* SidebarAccessible::focusChild() const {
-    if (!view()->hasFocus())
-        return nullptr;
-    return child(int(view()->focusedRow()));
+QString SidebarAccessible::itemText(int item, QAccessible::Text type) const {
+    if (type != QAccessible::Name)
+        return {};
+    if (isRow(item))
+        return view()->rowAccessibleName(item);
+    const auto [title, value] = view()->summaryLines().at(item - view()->rowCount());
+    return title + u' ' + value;
 }
 
-QAccessibleInterface* SidebarAccessible::childAt(int x, int y) const {
-    const QPoint pos = view()->viewport()->mapFromGlobal(QPoint(x, y));
-    const int rows = int(view()->rowCount());
-    for (int i = 0; i < rows; ++i) {
-        if (view()->rowRect(i).contains(pos))
-            return child(i);
+QRect SidebarAccessible::placeInViewport(int item) const {
+    return isRow(item) ? view()->rowRect(item) : view()->summaryLineRect(item - view()->rowCount());
+}
+
+QRect SidebarAccessible::itemRect(int item) const {
+    const QRect place = placeInViewport(item);
+    return QRect(view()->viewport()->mapToGlobal(place.topLeft()), place.size());
+}
+
+QAccessible::State SidebarAccessible::itemState(int item) const {
+    QAccessible::State state;
+    if (isRow(item)) {
+        state.focusable = true;
+        state.selectable = true;
+        const FileNodePtr& selected = view()->selectedNode();
+        state.selected = selected && selected->id() == view()->rowNode(item)->id();
+    } else {
+        state.readOnly = true;
     }
-    for (int i = rows; i < childCount(); ++i) {
-        if (view()->summaryLineRect(i - rows).contains(pos))
-            return child(i);
-    }
-    return nullptr;
+    state.offscreen = !view()->viewport()->rect().intersects(placeInViewport(item));
+    return state;
+}
+
+int SidebarAccessible::focusedItem() const {
+    return view()->hasFocus() ? int(view()->focusedRow()) : -1;
+}
+
+bool SidebarAccessible::isPressable(int item) const {
+    return isRow(item);
+}
+
+void SidebarAccessible::press(int item) const {
+    view()->activateRow(item);
 }
 
 } // namespace orvane

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
-
-#include <vector>
+#include "accessibility/PaintedListAccessible.h"
 
 namespace orvane {
 
@@ -10,28 +8,29 @@ class SidebarView;
 
 // The sidebar as assistive technology sees it: a list whose items are the painted rows, each named
 // by its entry's name, size and date, and pressed as a click on it would be, followed by the
-// summary's lines as static texts.
-class SidebarAccessible final : public QAccessibleWidget {
+// summary's lines as static texts ("Files 503").
+class SidebarAccessible final : public PaintedListAccessible {
 public:
     explicit SidebarAccessible(SidebarView* view);
-    ~SidebarAccessible() override;
 
     // Makes every SidebarView answer with this interface (once per process).
     static void install();
 
-    int childCount() const override;
-    QAccessibleInterface* child(int index) const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* focusChild() const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
-
-    SidebarView* view() const;
+    int itemCount() const override;
+    quint64 itemsGeneration() const override;
+    QAccessible::Role itemRole(int item) const override;
+    QString itemText(int item, QAccessible::Text type) const override;
+    QRect itemRect(int item) const override;
+    QAccessible::State itemState(int item) const override;
+    int focusedItem() const override;
+    bool isPressable(int item) const override;
+    void press(int item) const override;
 
 private:
-    // One interface per row index, made when first asked for; rows are read live, so an index
-    // beyond the current rows is simply invalid until there are that many again.
-    mutable std::vector<QAccessible::Id> m_rows;
-    mutable std::vector<QAccessible::Id> m_summaryLines;
+    SidebarView* view() const;
+    bool isRow(int item) const;
+    // The item's place in the view's viewport (scrolled).
+    QRect placeInViewport(int item) const;
 };
 
 } // namespace orvane

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "SidebarRowLayout.h"
+#include "SidebarRowPainter.h"
 #include "SubtreeCountCache.h"
 #include "model/FileNodePtr.h"
 
 #include <QAbstractScrollArea>
-#include <QPixmap>
-
-#include <vector>
 
 namespace orvane {
 
@@ -18,8 +17,6 @@ class SidebarView final : public QAbstractScrollArea {
     Q_DISABLE_COPY_MOVE(SidebarView)
 
 public:
-    static constexpr qsizetype MaxContentRows = 50;
-
     struct Summary {
         QString totalSize;
         QString files;
@@ -33,7 +30,7 @@ public:
     void setHoveredNode(const FileNodePtr& node);
     void setSelectedNode(const FileNodePtr& node);
 
-    qsizetype rowCount() const { return qsizetype(m_rows.size()); }
+    qsizetype rowCount() const { return m_layout.rowCount(); }
     const FileNodePtr& rowNode(qsizetype row) const;
     // The row's rounded background in viewport coordinates (scrolled).
     QRect rowRect(qsizetype row) const;
@@ -41,6 +38,8 @@ public:
     bool rowHasDate(qsizetype row) const;
     // What a screen reader says of the row: the entry's name, size and date, as shown.
     QString rowAccessibleName(qsizetype row) const;
+    // Changes each time the rows are laid out anew.
+    quint64 rowsGeneration() const { return m_rowsGeneration; }
     // The row the keyboard acts on (shown with the focus ring while the view has the focus); -1 when
     // there are no rows.
     qsizetype focusedRow() const { return m_focusedRow; }
@@ -49,15 +48,9 @@ public:
     void activateRow(qsizetype row, bool reveal = false);
     const Summary& summary() const { return m_summary; }
     // The summary's lines as titles and values ("Files", "503"), in order; none without a folder.
-    QList<std::pair<QString, QString>> summaryLines() const;
+    const QList<SidebarRowLayout::SummaryLine>& summaryLines() const { return m_layout.summaryLines(); }
     // A summary line's place in viewport coordinates (scrolled).
     QRect summaryLineRect(qsizetype line) const;
-
-    // The accent opacity behind a row: 0.2 when it is the selected node, else 0.08 when it is the
-    // hovered one, else 0. Nodes match by id.
-    static qreal highlightOpacity(const FileNode& node, const FileNode* hovered, const FileNode* selected);
-    // The swatch colour of an entry (its assigned colour, else blue for a folder, grey for a file).
-    static QColor swatchColor(const FileNode& node);
 
 Q_SIGNALS:
     void onSelect(const orvane::FileNodePtr& node);
@@ -77,23 +70,13 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    struct Row {
-        FileNodePtr node;
-        int top = 0;
-        int height = 0;
-        QString date; // empty when the entry has no modification time
-        QString size;
-    };
-
     void relayout();
     void setFocusedRow(qsizetype row);
     void setPressInside(bool inside);
     void updateScrollRange();
     qsizetype rowAt(const QPoint& viewportPos) const;
-    QRectF contentRowRect(const Row& row) const;
-    void paintSectionHeader(QPainter& painter, int top, const QString& title) const;
-    void paintRow(QPainter& painter, const Row& row) const;
-    void paintSummary(QPainter& painter) const;
+    // How far the content is scrolled up: a viewport position plus this is a content position.
+    int scroll() const;
 
     FileNodePtr m_root;
     FileNodePtr m_hovered;
@@ -101,16 +84,14 @@ private:
     QMetaObject::Connection m_treeConnection;
     SubtreeCountCache m_counts;
 
-    std::vector<Row> m_rows;
+    SidebarRowLayout m_layout;
+    SidebarRowPainter m_painter;
     Summary m_summary;
-    int m_summaryTop = 0;
-    int m_contentHeight = 0;
+    quint64 m_rowsGeneration = 0;
     qsizetype m_pressedRow = -1;
     qsizetype m_focusedRow = -1;
     bool m_pressInside = false; // the pointer is on the pressed row
     QPoint m_pressPos;
-    QPixmap m_folderIcon;
-    QPixmap m_fileIcon;
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "FakeFullDiskAccess.h"
 #include "FakeVolumeDetector.h"
+#include "panels/AdaptiveGridLayout.h"
 #include "panels/DiskSelectorView.h"
 #include "panels/VolumeCard.h"
 #include "style/Icons.h"
@@ -213,8 +214,9 @@ private Q_SLOTS:
         QFETCH(int, spacing);
         QFETCH(int, columns);
         QFETCH(int, columnWidth);
-        QCOMPARE(DiskSelectorView::columnCount(width, spacing), columns);
-        QCOMPARE(DiskSelectorView::columnWidth(width, columns, spacing), columnWidth);
+        QCOMPARE(AdaptiveGridLayout::columnCount(width, spacing, DiskSelectorView::MinColumnWidth), columns);
+        QCOMPARE(AdaptiveGridLayout::columnWidth(width, columns, spacing, DiskSelectorView::MaxColumnWidth),
+                 columnWidth);
     }
 
     void cardGridLaysOutColumnsAndRows_data() {

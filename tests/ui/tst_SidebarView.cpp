@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -249,7 +250,7 @@ private Q_SLOTS:
         const QImage marked = panel.image();
         for (qsizetype row = 0; row < panel.view.rowCount(); ++row) {
             const FileNode& node = *panel.view.rowNode(row);
-            QCOMPARE(SidebarView::highlightOpacity(node, find(hovered).get(), find(selected).get()),
+            QCOMPARE(SidebarRowPainter::highlightOpacity(node, find(hovered).get(), find(selected).get()),
                      opacities[row]);
             const QRect rect = panel.view.rowRect(row);
             const QColor expected = blend(rowBackground(plain, rect), Theme::blue(), opacities[row]);
@@ -309,7 +310,7 @@ private Q_SLOTS:
                  qPrintable(swatchNow().name()));
         QVERIFY(near(
             panel.image().pixelColor(panel.view.rowRect(0).left() + 12, panel.view.rowRect(0).center().y()),
-            SidebarView::swatchColor(*panel.view.rowNode(0))));
+            SidebarRowPainter::swatchColor(*panel.view.rowNode(0))));
         QTest::mouseMove(viewport, panel.view.rowRect(0).center());
         QVERIFY(near(swatchNow(), plain));
         QTest::mouseMove(viewport, row.center());
@@ -425,6 +426,60 @@ private Q_SLOTS:
         QVERIFY(!third->isValid());
         QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("f1, 1 B"));
         QCOMPARE(list->child(3)->text(QAccessible::Name), QStringLiteral("Files 2"));
+    }
+
+    // An item stays the same interface while the rows stay; rows laid out anew for another folder are
+    // new items, and the old ones answer as invalid, even where a row of that index is shown again.
+    void accessibleItemsAreKeptUntilTheRowsChange() {
+        Panel panel(mixedFolder());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&panel.view);
+        QAccessibleInterface* first = list->child(0);
+        const QAccessible::Id firstId = QAccessible::uniqueId(first);
+        panel.view.setHoveredNode(panel.view.rowNode(1));
+        QCOMPARE(list->child(0), first);
+        panel.view.setRoot(folderOfFiles(3));
+        QVERIFY(!first->isValid());
+        QVERIFY(first->text(QAccessible::Name).isEmpty());
+        QVERIFY(first->state().invalid);
+        QAccessibleInterface* now = list->child(0);
+        QVERIFY(QAccessible::uniqueId(now) != firstId && now->isValid());
+        QCOMPARE(now->text(QAccessible::Name), QStringLiteral("f0, 3 B"));
+        QVERIFY(!QAccessible::accessibleInterface(firstId));
+    }
+
+    // Scrolled, a row is found, clicked and told to assistive technology where it is shown.
+    void scrolledRowsAreHitWhereTheyAreShown() {
+        Panel panel(folderOfFiles(50));
+        panel.view.resize(PanelWidth, 300);
+        panel.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel.view));
+        QScrollBar* scroll = panel.view.verticalScrollBar();
+        const QRect unscrolled = panel.view.rowRect(20);
+        const int by = unscrolled.top() - 100;
+        QVERIFY(by > 0 && by < scroll->maximum());
+        scroll->setValue(by);
+        const QRect shown = panel.view.rowRect(20);
+        QCOMPARE(shown, unscrolled.translated(0, -by));
+        QTest::mouseClick(panel.view.viewport(), Qt::LeftButton, {}, shown.center());
+        QCOMPARE(panel.selected, QList<FileNodePtr>{panel.view.rowNode(20)});
+        panel.view.setSelectedNode(panel.selected[0]); // as the host answers
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&panel.view);
+        QAccessibleInterface* row = list->child(20);
+        QCOMPARE(row->rect(), QRect(panel.view.viewport()->mapToGlobal(shown.topLeft()), shown.size()));
+        QCOMPARE(list->childAt(row->rect().center().x(), row->rect().center().y()), row);
+        QVERIFY(row->state().selected);
+        QVERIFY(!row->state().offscreen);
+        QVERIFY(list->child(0)->state().offscreen);
+        QVERIFY(list->child(50)->state().offscreen); // the summary's first line, far below
+
+        // At the end the summary is in view and found at its place.
+        scroll->setValue(scroll->maximum());
+        QAccessibleInterface* files = list->child(51);
+        QCOMPARE(files->text(QAccessible::Name), QStringLiteral("Files 50"));
+        QVERIFY(!files->state().offscreen);
+        QVERIFY(panel.view.viewport()->rect().contains(panel.view.summaryLineRect(2)));
+        QCOMPARE(list->childAt(files->rect().center().x(), files->rect().center().y()), files);
     }
 
     void clickOutsideTheRowsDoesNothing() {
