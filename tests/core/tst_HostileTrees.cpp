@@ -462,19 +462,31 @@ private Q_SLOTS:
                        ? QStringLiteral("|victim: absent; errors: (victim/sub: %1, )?victim: %1").arg(error)
                        : QString();
         };
+        // Or listed before the change, and then holding what was still there when its entries were
+        // looked at: its subfolder locked out with an error, or its entries gone without one, as the
+        // reference walk drops an entry that vanished after the listing.
+        const auto orPartly = [](bool isParallel, const QString& partly) {
+            return isParallel ? '|' + partly : QString();
+        };
         for (const bool isParallel : {false, true}) {
             const char* walker = isParallel ? "parallel walker" : "one walker";
             QTest::addRow("%s: folder becomes unreadable", walker)
                 << isParallel << int(MidScanChange::BecomesUnreadable)
-                << whole + after(isParallel,
-                                 "victim: size 0, 0 entries, restricted; errors: victim: Permission denied" +
-                                     orDropped(isParallel, QStringLiteral("Permission denied")),
-                                 victimWhole);
+                << whole +
+                       after(isParallel,
+                             "victim: size 0, 0 entries, restricted; errors: victim: Permission denied" +
+                                 orDropped(isParallel, QStringLiteral("Permission denied")) +
+                                 orPartly(isParallel, QStringLiteral("victim: size 100, 2 entries; errors: "
+                                                                     "victim/sub: Permission denied")),
+                             victimWhole);
             QTest::addRow("%s: folder disappears", walker)
                 << isParallel << int(MidScanChange::Disappears)
                 << whole + after(isParallel,
                                  "victim: absent; errors: none" +
-                                     orDropped(isParallel, QStringLiteral("No such file or directory")),
+                                     orDropped(isParallel, QStringLiteral("No such file or directory")) +
+                                     orPartly(isParallel,
+                                              QStringLiteral(
+                                                  "victim: size (0|10|100), [0-2] entries; errors: none")),
                                  victimWhole);
             QTest::addRow("%s: file grows", walker)
                 << isParallel << int(MidScanChange::FileGrows)
