@@ -14,8 +14,13 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace orvane;
 using test::describeTree;
@@ -63,6 +68,30 @@ QByteArray opened(const QByteArray& exportFile) {
     TreeOutcome read;
     test::readExport(exportFile, read);
     return read.tree ? describeTree(read.tree) : read.errors.join('\n');
+}
+
+bool isNamedPipe(const QByteArray& path) {
+    struct stat status {};
+    return lstat(path.constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// Reads `fd`, a named pipe's read end opened without waiting, until `isWritten` and its writer has
+// closed it.
+QByteArray readPipe(int fd, const std::atomic<bool>& isWritten) {
+    QByteArray content;
+    char buffer[65536];
+    while (true) {
+        const bool wasWritten = isWritten;
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            content.append(buffer, got);
+        } else if (got == 0 && wasWritten) {
+            return content;
+        } else {
+            pollfd readable{fd, POLLIN, 0};
+            poll(&readable, 1, 10);
+        }
+    }
 }
 
 bool hasProgram(const char* name) {
@@ -245,6 +274,79 @@ private Q_SLOTS:
         QCOMPARE(test::Fixtures::readFile(exportFile), std::optional<QByteArray>("old"));
         QCOMPARE(test::Fixtures::snapshot(out.path()).count("kept.json"), 1);
         QCOMPARE(QDir(QFile::decodeName(out.path())).entryList(QDir::Files).size(), 1);
+    }
+
+    // A named pipe is written into as it is, as standard output is: replacing it with a file left its
+    // reader waiting for good.
+    void writesIntoANamedPipe() {
+        ScratchDir out;
+        const QByteArray pipe = out.filePath("pipe");
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        const int reader = open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        std::atomic<bool> isWritten = false;
+        FolderExporter::Result result;
+        std::thread exporter([&] {
+            result = FolderExporter::writeFile(m_dir.path(), pipe);
+            isWritten = true;
+        });
+        const QByteArray content = readPipe(reader, isWritten);
+        exporter.join();
+        close(reader);
+        QVERIFY2(result.isComplete, qPrintable(result.error));
+        QVERIFY(isNamedPipe(pipe));
+        const QByteArray exportFile = out.filePath("read.json");
+        QVERIFY(test::Fixtures::writeFile(exportFile, content));
+        QCOMPARE(opened(exportFile), scanned(m_dir.path()));
+    }
+
+    // A pipe that no program reads from is refused at once and stays a pipe.
+    void refusesAPipeWithoutAReader() {
+        ScratchDir out;
+        const QByteArray pipe = out.filePath("pipe");
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        const FolderExporter::Result result = FolderExporter::writeFile(m_dir.path(), pipe);
+        QVERIFY(!result.isComplete);
+        QVERIFY2(result.error.contains(QStringLiteral("no program reads from")), qPrintable(result.error));
+        QVERIFY(isNamedPipe(pipe));
+        QCOMPARE(QDir(QFile::decodeName(out.path()))
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                     .size(),
+                 1);
+    }
+
+    // A reader that stops reading leaves the export waiting in write(); a cancellation still ends it.
+    void cancelsWhileThePipeIsFull() {
+        ScratchDir dir;
+        QVERIFY(dir.makeDir("many"));
+        QVERIFY(test::Fixtures::makeFiles(dir.filePath("many"), 3000, [](qint64) { return 1; }));
+        ScratchDir out;
+        const QByteArray pipe = out.filePath("pipe");
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        const int reader = open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        std::atomic<bool> isCancelled = false;
+        FolderExporter::Observer observer;
+        observer.isCancelled = [&] { return isCancelled.load(); };
+        std::atomic<bool> isDone = false;
+        FolderExporter::Result result;
+        std::thread exporter([&] {
+            result = FolderExporter::writeFile(dir.path(), pipe, observer);
+            isDone = true;
+        });
+        // Cancelled once the pipe holds more than half its buffer and no more comes (its pages are
+        // not filled to the last byte).
+        const int half = fcntl(reader, F_GETPIPE_SZ) / 2;
+        for (int queued = 0, before = -1; !isDone && (queued <= half || queued != before);) {
+            before = queued;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            QCOMPARE(ioctl(reader, FIONREAD, &queued), 0);
+        }
+        isCancelled = true;
+        exporter.join();
+        close(reader);
+        QVERIFY(!result.isComplete);
+        QVERIFY(result.isCancelled);
     }
 
     // Names are written as their bytes; only what JSON must escape is.
