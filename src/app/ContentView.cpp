@@ -363,9 +363,13 @@ QWidget* ContentView::makeStartScreen() {
 QWidget* ContentView::makeProgressScreen() {
     auto* overlay = new ScanProgressOverlay;
     ScanCoordinator& coordinator = m_state.coordinator();
-    overlay->setProgress(coordinator.scanProgress());
-    connect(&coordinator, &ScanCoordinator::scanProgressChanged, overlay,
-            [overlay, &coordinator] { overlay->setProgress(coordinator.scanProgress()); });
+    const auto update = [this, overlay, &coordinator] {
+        overlay->setReadingFile(m_state.isOpeningFile());
+        overlay->setProgress(coordinator.scanProgress());
+    };
+    update();
+    // A new scan or reading restarts the progress, while this screen stays.
+    connect(&coordinator, &ScanCoordinator::scanProgressChanged, overlay, update);
     return overlay;
 }
 

@@ -117,6 +117,26 @@ private Q_SLOTS:
         QCOMPARE(reveal->toolTip(), ExportOrigin::readOnlyReason());
     }
 
+    // The progress screen says what is going on: "Reading..." while a file is read, "Scanning..."
+    // during a scan, also when one replaces the other on the same screen.
+    void progressSaysAFileIsRead() {
+        Window window;
+        QVERIFY(window.scratch.makeFile("folder/file.bin", 10));
+        const QByteArray file = window.exportFile(Small);
+        const auto title = [&window] {
+            const auto* label = window.shown<QLabel>("title");
+            return label ? label->text() : QString();
+        };
+        window.state.openScanFile(file);
+        QCOMPARE(window.view.screen(), Screen::Progress);
+        QCOMPARE(title(), QStringLiteral("Reading..."));
+        window.state.scan(window.scratch.filePath("folder"));
+        QCOMPARE(title(), QStringLiteral("Scanning..."));
+        window.state.openScanFile(file);
+        QCOMPARE(title(), QStringLiteral("Reading..."));
+        QTRY_COMPARE_WITH_TIMEOUT(window.view.screen(), Screen::Treemap, ScanTimeoutMs);
+    }
+
     // "Rescan" reads the file again: what changed in it shows.
     void rescanReadsTheFileAgain() {
         Window window;
