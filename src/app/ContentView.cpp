@@ -450,6 +450,8 @@ CollectorView* ContentView::makeCollector() {
     connect(collector, &CollectorView::onDropNodeID, &m_state, &AppState::collectNodeByID);
     connect(&m_state, &AppState::collectorItemsChanged, collector,
             [this, collector] { collector->setItems(m_state.collectorItems()); });
+    collector->setMoving(m_state.isTrashing());
+    connect(&m_state, &AppState::isTrashingChanged, collector, &CollectorView::setMoving);
     return collector;
 }
 

@@ -33,6 +33,8 @@ namespace {
 constexpr int DividerHeight = 1;
 constexpr int FadeMilliseconds = 250;
 const QString EmptyHint = QStringLiteral("Drop items here to collect for deletion");
+const QString MoveText = QStringLiteral("Move to Trash");
+const QString MovingText = QStringLiteral("Moving to Trash...");
 
 // A small bordered button; `prominent` fills it with the red tint. With the keyboard focus its border
 // becomes the accent-coloured focus ring, as wide as the plain buttons' and taken from the padding so
@@ -47,6 +49,8 @@ QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
         (prominent ? QStringLiteral("QPushButton { color: white; background: rgb(255, 69, 58);"
                                     " border: none; border-radius: 5px; padding: 3px 10px; }"
                                     "QPushButton:pressed { background: rgb(214, 52, 43); }"
+                                    "QPushButton:disabled { color: rgba(255, 255, 255, 128);"
+                                    " background: rgba(255, 69, 58, 90); }"
                                     "QPushButton:focus { padding: 1px 8px; }")
                    : QStringLiteral("QPushButton { color: rgba(255, 255, 255, 217);"
                                     " background: rgba(255, 255, 255, 30);"
@@ -143,7 +147,7 @@ QWidget* CollectorView::makeFilledStrip() {
         Q_EMIT onClear();
     });
     layout->addWidget(m_clear);
-    m_moveToTrash = makeButton(QStringLiteral("Move to Trash"), true, strip);
+    m_moveToTrash = makeButton(MoveText, true, strip);
     m_moveToTrash->setObjectName(QStringLiteral("moveToTrash"));
     connect(m_moveToTrash, &QPushButton::clicked, this, &CollectorView::onDelete);
     layout->addWidget(m_moveToTrash);
@@ -180,6 +184,15 @@ void CollectorView::setItems(const QList<CollectorItem>& items) {
     if (!before.isNull())
         startClearFade(before);
     update();
+}
+
+void CollectorView::setMoving(bool isMoving) {
+    if (isMoving == m_isMoving)
+        return;
+    m_isMoving = isMoving;
+    m_moveToTrash->setEnabled(!isMoving);
+    m_moveToTrash->setText(isMoving ? MovingText : MoveText);
+    m_moveToTrash->setCursor(isMoving ? Qt::BusyCursor : Qt::PointingHandCursor);
 }
 
 QString CollectorView::countText(qsizetype count, qsizetype unmoved) {

@@ -34,6 +34,11 @@ public:
     const QList<CollectorItem>& items() const { return m_items; }
     void setItems(const QList<CollectorItem>& items);
 
+    // While the host moves the items to the trash, "Move to Trash" is off and says "Moving to Trash...":
+    // a second press would do nothing.
+    void setMoving(bool isMoving);
+    bool isMoving() const { return m_isMoving; }
+
     // True while a drag the strip accepts hovers over it.
     bool isTargeted() const { return m_isTargeted; }
 
@@ -85,6 +90,7 @@ private:
     bool m_isTargeted = false;
     bool m_clearRequested = false;
     bool m_isOverflowHovered = false;
+    bool m_isMoving = false;
 
     QWidget* m_emptyStrip = nullptr;
     QWidget* m_filledStrip = nullptr;

@@ -350,6 +350,20 @@ private Q_SLOTS:
         QVERIFY(host.part("filledStrip")->isVisible());
     }
 
+    // While the host moves, a press asks nothing and the button says why; afterwards it asks again.
+    void moveToTrashIsOffWhileMoving() {
+        Host host(makeItems(2));
+        auto* button = host.part<QPushButton>("moveToTrash");
+        host.view.setMoving(true);
+        QCOMPARE(button->text(), QStringLiteral("Moving to Trash..."));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(host.deletes, 0);
+        host.view.setMoving(false);
+        QCOMPARE(button->text(), QStringLiteral("Move to Trash"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(host.deletes, 1);
+    }
+
     void dropHandsOnEachString_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("listened");
