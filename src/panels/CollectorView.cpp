@@ -216,11 +216,16 @@ QList<QWidget*> CollectorView::focusOrder() const {
 }
 
 QString CollectorView::overflowText(const QList<CollectorItem>& items) {
+    // The items the trash refused come first: their reasons are what a long list must not cut.
     QStringList lines;
-    for (qsizetype i = MaxChips; i < items.size() && lines.size() < MaxOverflowLines; ++i) {
-        const CollectorItem& item = items[i];
-        const QString name = DisplayName::of(item.name);
-        lines << (item.trashError ? name + QStringLiteral(": ") + CollectorChip::failureText(item) : name);
+    for (const bool failed : {true, false}) {
+        for (qsizetype i = MaxChips; i < items.size() && lines.size() < MaxOverflowLines; ++i) {
+            const CollectorItem& item = items[i];
+            if (item.trashError.has_value() != failed)
+                continue;
+            const QString name = DisplayName::of(item.name);
+            lines << (failed ? name + QStringLiteral(": ") + CollectorChip::failureText(item) : name);
+        }
     }
     if (const qsizetype rest = items.size() - MaxChips - lines.size(); rest > 0)
         lines << QString::asprintf("and %lld more", qlonglong(rest));

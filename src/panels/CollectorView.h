@@ -48,8 +48,8 @@ public:
     // The strip's summary as a screen reader gives it: the count line, then the total size
     // ("3 items collected, 2.5 GB"); the empty strip's hint while nothing is collected.
     QString summaryText() const;
-    // What the plus count says of the items without a chip, one line each ("name: reason" for one
-    // the trash refused), at most MaxOverflowLines and then how many more.
+    // What the plus count says of the items without a chip, one line each: first those the trash
+    // refused ("name: reason"), then the others, at most MaxOverflowLines and then how many more.
     static constexpr qsizetype MaxOverflowLines = 15;
     static QString overflowText(const QList<CollectorItem>& items);
     // The tooltip of the plus count while it is shown, else null.
