@@ -1,5 +1,4 @@
-#include "FakeFolderChooser.h"
-#include "FakeSystemServices.h"
+#include "ContentWindow.h"
 #include "ScratchDir.h"
 #include "TestTree.h"
 #include "TreemapCanvasFixture.h"
@@ -223,12 +222,10 @@ private Q_SLOTS:
         QVERIFY(scratch.makeFile("keep.bin", 3000));
         QVERIFY(scratch.makeFile("old/junk.bin", 2000));
         QVERIFY(scratch.makeFile("tmp.bin", 1000));
-        FakeSystemServices services;
-        FakeFolderChooser chooser;
-        AppState state(services.trash);
-        ContentView view(state, services.services(), chooser);
-        view.resize(900, 650);
-        view.show();
+        ContentWindow window;
+        FakeSystemServices& services = window.services;
+        AppState& state = window.state;
+        ContentView& view = window.view;
         state.scan(scratch.path());
         QTRY_COMPARE_WITH_TIMEOUT(view.screen(), ContentView::Screen::Treemap, ScanTimeoutMs);
         auto* collector = view.screenWidget()->findChild<CollectorView*>();
@@ -281,13 +278,11 @@ private Q_SLOTS:
     void moveToTrashShowsTheRunUnderWay() {
         ScratchDir scratch;
         QVERIFY(scratch.makeFile("tmp.bin", 1000));
-        FakeSystemServices services;
+        ContentWindow window;
+        FakeSystemServices& services = window.services;
         services.trash.succeeds = false;
-        FakeFolderChooser chooser;
-        AppState state(services.trash);
-        ContentView view(state, services.services(), chooser);
-        view.resize(900, 650);
-        view.show();
+        AppState& state = window.state;
+        ContentView& view = window.view;
         state.scan(scratch.path());
         QTRY_COMPARE_WITH_TIMEOUT(view.screen(), ContentView::Screen::Treemap, ScanTimeoutMs);
         state.addToCollector(child(*state.currentRoot(), "tmp.bin"));

@@ -1,5 +1,4 @@
-#include "FakeFolderChooser.h"
-#include "FakeSystemServices.h"
+#include "ContentWindow.h"
 #include "Fixtures.h"
 #include "ScratchDir.h"
 #include "app/ContentView.h"
@@ -39,26 +38,13 @@ const QByteArray Small =
     exportOf("{\"name\":\"a.bin\",\"asize\":3000},[{\"name\":\"docs\"},{\"name\":\"b\",\"asize\":100}]");
 
 // The window with its fakes, and a scratch folder for export files.
-struct Window {
+struct Window : test::ContentWindow {
     test::ScratchDir scratch;
-    test::FakeSystemServices services;
-    test::FakeFolderChooser chooser;
-    AppState state{services.trash};
-    ContentView view{state, services.services(), chooser};
-
-    Window() {
-        view.resize(900, 650);
-        view.show();
-    }
 
     QByteArray exportFile(const QByteArray& content, const QByteArray& name = "scan.json") {
         const QByteArray path = scratch.filePath(name);
         test::Fixtures::writeFile(path, content);
         return path;
-    }
-
-    template <typename Widget> Widget* shown(const char* name) const {
-        return view.screenWidget()->findChild<Widget*>(QString::fromLatin1(name));
     }
 };
 
