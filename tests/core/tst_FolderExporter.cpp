@@ -75,6 +75,26 @@ bool isNamedPipe(const QByteArray& path) {
     return lstat(path.constData(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
+// A named pipe alone in a scratch folder, and the read end a test may open on it without waiting.
+struct NamedPipe {
+    ScratchDir folder;
+    QByteArray path = folder.filePath("pipe");
+    int reader = -1;
+
+    NamedPipe() { QVERIFY(mkfifo(path.constData(), 0600) == 0); }
+    ~NamedPipe() {
+        if (reader >= 0)
+            close(reader);
+    }
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+
+    bool openReader() {
+        reader = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return reader >= 0;
+    }
+};
+
 // Reads `fd`, a named pipe's read end opened without waiting, until `isWritten` and its writer has
 // closed it.
 QByteArray readPipe(int fd, const std::atomic<bool>& isWritten) {
@@ -279,37 +299,31 @@ private Q_SLOTS:
     // A named pipe is written into as it is, as standard output is: replacing it with a file left its
     // reader waiting for good.
     void writesIntoANamedPipe() {
-        ScratchDir out;
-        const QByteArray pipe = out.filePath("pipe");
-        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
-        const int reader = open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        QVERIFY(reader >= 0);
+        NamedPipe pipe;
+        QVERIFY(pipe.openReader());
         std::atomic<bool> isWritten = false;
         FolderExporter::Result result;
         std::thread exporter([&] {
-            result = FolderExporter::writeFile(m_dir.path(), pipe);
+            result = FolderExporter::writeFile(m_dir.path(), pipe.path);
             isWritten = true;
         });
-        const QByteArray content = readPipe(reader, isWritten);
+        const QByteArray content = readPipe(pipe.reader, isWritten);
         exporter.join();
-        close(reader);
         QVERIFY2(result.isComplete, qPrintable(result.error));
-        QVERIFY(isNamedPipe(pipe));
-        const QByteArray exportFile = out.filePath("read.json");
+        QVERIFY(isNamedPipe(pipe.path));
+        const QByteArray exportFile = m_out.filePath("from-pipe.json");
         QVERIFY(test::Fixtures::writeFile(exportFile, content));
         QCOMPARE(opened(exportFile), scanned(m_dir.path()));
     }
 
     // A pipe that no program reads from is refused at once and stays a pipe.
     void refusesAPipeWithoutAReader() {
-        ScratchDir out;
-        const QByteArray pipe = out.filePath("pipe");
-        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
-        const FolderExporter::Result result = FolderExporter::writeFile(m_dir.path(), pipe);
+        NamedPipe pipe;
+        const FolderExporter::Result result = FolderExporter::writeFile(m_dir.path(), pipe.path);
         QVERIFY(!result.isComplete);
         QVERIFY2(result.error.contains(QStringLiteral("no program reads from")), qPrintable(result.error));
-        QVERIFY(isNamedPipe(pipe));
-        QCOMPARE(QDir(QFile::decodeName(out.path()))
+        QVERIFY(isNamedPipe(pipe.path));
+        QCOMPARE(QDir(QFile::decodeName(pipe.folder.path()))
                      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                      .size(),
                  1);
@@ -320,31 +334,27 @@ private Q_SLOTS:
         ScratchDir dir;
         QVERIFY(dir.makeDir("many"));
         QVERIFY(test::Fixtures::makeFiles(dir.filePath("many"), 3000, [](qint64) { return 1; }));
-        ScratchDir out;
-        const QByteArray pipe = out.filePath("pipe");
-        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
-        const int reader = open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        QVERIFY(reader >= 0);
+        NamedPipe pipe;
+        QVERIFY(pipe.openReader());
         std::atomic<bool> isCancelled = false;
         FolderExporter::Observer observer;
         observer.isCancelled = [&] { return isCancelled.load(); };
         std::atomic<bool> isDone = false;
         FolderExporter::Result result;
         std::thread exporter([&] {
-            result = FolderExporter::writeFile(dir.path(), pipe, observer);
+            result = FolderExporter::writeFile(dir.path(), pipe.path, observer);
             isDone = true;
         });
         // Cancelled once the pipe holds more than half its buffer and no more comes (its pages are
         // not filled to the last byte).
-        const int half = fcntl(reader, F_GETPIPE_SZ) / 2;
+        const int half = fcntl(pipe.reader, F_GETPIPE_SZ) / 2;
         for (int queued = 0, before = -1; !isDone && (queued <= half || queued != before);) {
             before = queued;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            QCOMPARE(ioctl(reader, FIONREAD, &queued), 0);
+            QCOMPARE(ioctl(pipe.reader, FIONREAD, &queued), 0);
         }
         isCancelled = true;
         exporter.join();
-        close(reader);
         QVERIFY(!result.isComplete);
         QVERIFY(result.isCancelled);
     }
