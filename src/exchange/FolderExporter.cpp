@@ -29,8 +29,18 @@ constexpr qint64 ProgressInterval = 200;
 // A folder deeper than this is walked by the task that met it: another task would open it by its
 // whole path, which may exceed what the kernel takes.
 constexpr qsizetype LongestSpawnedPath = 2048;
+// A folder's listing that fits one block holds some hundred entries at most.
+constexpr quint64 SmallFolderBytes = 4096;
 
 constexpr int WritablePollMilliseconds = 100;
+
+// Whether a folder is worth a task of its own. Handing one over (its path opened and checked again,
+// the mount table read again, two wake-ups) costs more than listing a small folder without
+// subfolders, which has two links (file systems that do not count subfolders give 1), so the task
+// that meets such a folder walks it. Only where the work goes depends on it, never what is written.
+bool isWorthATask(const DirectoryListing::Status& folder) {
+    return folder.links != 2 || folder.size > SmallFolderBytes;
+}
 
 QString systemError() {
     return DirectoryListing::systemErrorText(errno);
@@ -268,7 +278,8 @@ void ParallelExport::exportSubtree(const Task& task) {
                 info.isOtherFileSystem = true;
                 writer.addEntry(info);
                 open.push_back(true);
-            } else if (walk.path().size() <= LongestSpawnedPath && isWorkWanted()) {
+            } else if (walk.path().size() <= LongestSpawnedPath && isWorthATask(entry->status) &&
+                       isWorkWanted()) {
                 writer.skipEntry();
                 auto child = std::make_unique<Fragment>();
                 Fragment* childFragment = child.get();
