@@ -363,9 +363,13 @@ QWidget* ContentView::makeStartScreen() {
 QWidget* ContentView::makeProgressScreen() {
     auto* overlay = new ScanProgressOverlay;
     ScanCoordinator& coordinator = m_state.coordinator();
-    overlay->setProgress(coordinator.scanProgress());
-    connect(&coordinator, &ScanCoordinator::scanProgressChanged, overlay,
-            [overlay, &coordinator] { overlay->setProgress(coordinator.scanProgress()); });
+    const auto update = [this, overlay, &coordinator] {
+        overlay->setReadingFile(m_state.isOpeningFile());
+        overlay->setProgress(coordinator.scanProgress());
+    };
+    update();
+    // A new scan or reading restarts the progress, while this screen stays.
+    connect(&coordinator, &ScanCoordinator::scanProgressChanged, overlay, update);
     return overlay;
 }
 
@@ -446,6 +450,8 @@ CollectorView* ContentView::makeCollector() {
     connect(collector, &CollectorView::onDropNodeID, &m_state, &AppState::collectNodeByID);
     connect(&m_state, &AppState::collectorItemsChanged, collector,
             [this, collector] { collector->setItems(m_state.collectorItems()); });
+    collector->setMoving(m_state.isTrashing());
+    connect(&m_state, &AppState::isTrashingChanged, collector, &CollectorView::setMoving);
     return collector;
 }
 

@@ -5,6 +5,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <csignal>
+
 namespace orvane {
 
 namespace {
@@ -36,6 +38,11 @@ bool ScanExportRun::start(const QByteArray& folder, const QByteArray& outputPath
     m_dialog->setAutoReset(false);
     connect(m_dialog.get(), &QProgressDialog::canceled, this, &ScanExportRun::cancel);
     m_thread = std::thread([this, folder, outputPath] {
+        // A named pipe whose reader goes away fails the write here; its signal would end the window.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
         FolderExporter::Observer observer;
         observer.isCancelled = [this] { return m_isCancelled.load(std::memory_order_relaxed); };
         observer.onProgress = [this](qint64 count, const QByteArray& path) {

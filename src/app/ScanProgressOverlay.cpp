@@ -32,6 +32,8 @@ constexpr int CaptionFontSize = 10;
 constexpr double TimeCellsAfterSeconds = 1.0;
 constexpr int PathMaxWidth = 400;
 
+const char* const ScanningTitle = "Scanning...";
+const char* const ReadingTitle = "Reading...";
 const char* const ItemsCaption = "items scanned";
 const char* const ElapsedCaption = "elapsed";
 const char* const RateCaption = "scan rate";
@@ -90,8 +92,9 @@ ScanProgressOverlay::ScanProgressOverlay(QWidget* parent)
 
     QFont titleFont = Theme::title2();
     titleFont.setWeight(QFont::DemiBold);
-    column->addWidget(Labels::create(QStringLiteral("Scanning..."), titleFont, Theme::primary()), 0,
-                      Qt::AlignHCenter);
+    m_title = Labels::create(QLatin1String(ScanningTitle), titleFont, Theme::primary());
+    m_title->setObjectName(QStringLiteral("title"));
+    column->addWidget(m_title, 0, Qt::AlignHCenter);
 
     auto* statistics = new QHBoxLayout(m_statistics);
     statistics->setContentsMargins(0, 0, 0, 0);
@@ -126,6 +129,10 @@ ScanProgressOverlay::ScanProgressOverlay(QWidget* parent)
     });
 
     setProgress(std::nullopt);
+}
+
+void ScanProgressOverlay::setReadingFile(bool isReadingFile) {
+    m_title->setText(QLatin1String(isReadingFile ? ReadingTitle : ScanningTitle));
 }
 
 void ScanProgressOverlay::setProgress(const std::optional<ScanProgress>& progress) {

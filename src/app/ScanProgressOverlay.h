@@ -24,6 +24,8 @@ public:
     explicit ScanProgressOverlay(QWidget* parent = nullptr);
 
     void setProgress(const std::optional<ScanProgress>& progress);
+    // While an export file is read, the title says so ("Reading..." for "Scanning...").
+    void setReadingFile(bool isReadingFile);
 
     // The spin's current turn in degrees, clockwise from the top (0 to 360); true while it turns.
     qreal spinAngle() const { return m_spinAngle; }
@@ -44,6 +46,7 @@ private:
     QRect spinnerRect() const;
 
     QWidget* m_spinner;
+    QLabel* m_title = nullptr;
     QWidget* m_statistics;
     QLabel* m_items;
     QWidget* m_timeCells;

@@ -1,6 +1,7 @@
 #include "ExportInput.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -21,6 +22,18 @@ QString systemError(int error) {
     return QString::fromLocal8Bit(strerror_r(error, text, sizeof text));
 }
 
+// Why a file of this kind is not read; empty for a regular file.
+QString refusedKind(mode_t mode) {
+    if (S_ISREG(mode))
+        return {};
+    const char* kind = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a named pipe"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                        : "no file of data";
+    return QStringLiteral("it is %1, not a regular file").arg(QLatin1String(kind));
+}
+
 } // namespace
 
 // The decompressor of a gzip or zstd input: one of the two streams is in use.
@@ -36,10 +49,10 @@ struct ExportInput::Decoder {
     }
 };
 
-ExportInput::ExportInput(int fd, int openError) : m_fd(fd), m_raw(RawChunk, Qt::Uninitialized) {
+ExportInput::ExportInput(int fd, const QString& openError) : m_fd(fd), m_raw(RawChunk, Qt::Uninitialized) {
     if (fd < 0) {
         m_ended = true;
-        m_error = systemError(openError);
+        m_error = openError;
     }
 }
 
@@ -49,8 +62,24 @@ ExportInput::~ExportInput() {
 }
 
 std::unique_ptr<ExportInput> ExportInput::open(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    return std::make_unique<ExportInput>(fd, fd < 0 ? errno : 0);
+    // Opened without waiting: a named pipe without a writer, or a device, would otherwise hold the
+    // reading thread before fstat could tell that it is no export at all.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    if (fd < 0) {
+        // A socket cannot be opened at all; it still says what it is.
+        const int error = errno;
+        const bool isSocket =
+            error == ENXIO && stat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+        return std::make_unique<ExportInput>(-1, isSocket ? refusedKind(status.st_mode) : systemError(error));
+    }
+    const QString refusal = fstat(fd, &status) != 0 ? systemError(errno) : refusedKind(status.st_mode);
+    if (!refusal.isEmpty()) {
+        close(fd);
+        return std::make_unique<ExportInput>(-1, refusal);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<ExportInput>(fd);
 }
 
 qsizetype ExportInput::fail(const QString& error) {

@@ -13,12 +13,13 @@ namespace orvane {
 class ExportInput final {
 public:
     // Takes `fd` (closed with the input; -1 for a file that could not be opened, with `openError`).
-    explicit ExportInput(int fd, int openError = 0);
+    explicit ExportInput(int fd, const QString& openError = {});
     ~ExportInput();
     ExportInput(const ExportInput&) = delete;
     ExportInput& operator=(const ExportInput&) = delete;
 
-    // Opens the file at `path` (raw bytes) for reading.
+    // Opens the file at `path` (raw bytes) for reading. Only a regular file is read: anything else
+    // (a named pipe, a device, a folder) gives an input that fails at once and says what it is.
     static std::unique_ptr<ExportInput> open(const QByteArray& path);
 
     // Fills `buffer` with up to `capacity` bytes; 0 at the end, -1 on a failure (see error()).

@@ -6,6 +6,7 @@
 #include "scan/ParallelFileScanner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,47 @@ constexpr qint64 ProgressInterval = 200;
 // A folder deeper than this is walked by the task that met it: another task would open it by its
 // whole path, which may exceed what the kernel takes.
 constexpr qsizetype LongestSpawnedPath = 2048;
+// A folder's listing that fits one block holds some hundred entries at most.
+constexpr quint64 SmallFolderBytes = 4096;
+
+constexpr int WritablePollMilliseconds = 100;
+
+// Whether a folder is worth a task of its own. Handing one over (its path opened and checked again,
+// the mount table read again, two wake-ups) costs more than listing a small folder without
+// subfolders, which has two links (file systems that do not count subfolders give 1), so the task
+// that meets such a folder walks it. Only where the work goes depends on it, never what is written.
+bool isWorthATask(const DirectoryListing::Status& folder) {
+    return folder.links != 2 || folder.size > SmallFolderBytes;
+}
 
 QString systemError() {
     return DirectoryListing::systemErrorText(errno);
 }
+
+// The output when it is a stream (a named pipe, a terminal, /dev/null, /dev/stdout): the export
+// goes into it as it is, as into standard output, where replacing the name with a file would leave
+// its reader waiting and, under /dev, change the system. Opened without waiting for a pipe's
+// reader; written without waiting for one that stalls, so that a cancellation is always heard.
+struct StreamOutput {
+    int fd = -1; // -1: the output is a file, or not there yet, and is replaced as a whole
+    QString refusal;
+
+    static StreamOutput open(const QByteArray& outputPath) {
+        const int fd = ::open(outputPath.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENXIO)
+            return {-1, QStringLiteral("The export file is a named pipe or a socket that no program reads "
+                                       "from: start its reader first")};
+        if (fd < 0)
+            return {};
+        struct stat status {};
+        if (fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)))
+            return {fd, {}};
+        ::close(fd);
+        if (S_ISBLK(status.st_mode))
+            return {-1, QStringLiteral("The export file is a disk: an export is never written over one")};
+        return {};
+    }
+};
 
 // The text of one subtree's export as one task writes it: pieces of text, with the subtrees that
 // other tasks write between them.
@@ -240,7 +278,8 @@ void ParallelExport::exportSubtree(const Task& task) {
                 info.isOtherFileSystem = true;
                 writer.addEntry(info);
                 open.push_back(true);
-            } else if (walk.path().size() <= LongestSpawnedPath && isWorkWanted()) {
+            } else if (walk.path().size() <= LongestSpawnedPath && isWorthATask(entry->status) &&
+                       isWorkWanted()) {
                 writer.skipEntry();
                 auto child = std::make_unique<Fragment>();
                 Fragment* childFragment = child.get();
@@ -350,6 +389,15 @@ bool ParallelExport::writeText(QByteArrayView text) {
         const ssize_t written = ::write(m_fd, data, std::size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && errno == EAGAIN) {
+            if (isStopped()) {
+                stop({});
+                return false;
+            }
+            pollfd writable{m_fd, POLLOUT, 0};
+            poll(&writable, 1, WritablePollMilliseconds);
+            continue;
+        }
         if (written < 0)
             return false;
         data += written;
@@ -387,6 +435,17 @@ FolderExporter::Result FolderExporter::writeFile(const QByteArray& folder, const
                                                  const Observer& observer) {
     if (outputPath == "-")
         return write(folder, STDOUT_FILENO, observer);
+    const StreamOutput stream = StreamOutput::open(outputPath);
+    if (!stream.refusal.isEmpty()) {
+        Result result;
+        result.error = stream.refusal;
+        return result;
+    }
+    if (stream.fd >= 0) {
+        Result result = write(folder, stream.fd, observer);
+        ::close(stream.fd);
+        return result;
+    }
     // A new file beside the output: renaming it over the output replaces the output itself, a
     // symbolic link too, and never writes through one.
     QByteArray temporary = outputPath + ".XXXXXX";

@@ -34,7 +34,8 @@ public:
     static Result write(const QByteArray& folder, int fd, const Observer& observer = {});
     // Writes it to the file at `outputPath` ("-" for standard output): into a new file beside it,
     // which replaces `outputPath` only once the export is complete, so a failed export leaves an
-    // existing file as it was.
+    // existing file as it was. A named pipe or a character device there is written into as it is;
+    // a pipe nothing reads from and a block device are refused.
     static Result writeFile(const QByteArray& folder, const QByteArray& outputPath,
                             const Observer& observer = {});
 };

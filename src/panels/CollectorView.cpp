@@ -33,6 +33,8 @@ namespace {
 constexpr int DividerHeight = 1;
 constexpr int FadeMilliseconds = 250;
 const QString EmptyHint = QStringLiteral("Drop items here to collect for deletion");
+const QString MoveText = QStringLiteral("Move to Trash");
+const QString MovingText = QStringLiteral("Moving to Trash...");
 
 // A small bordered button; `prominent` fills it with the red tint. With the keyboard focus its border
 // becomes the accent-coloured focus ring, as wide as the plain buttons' and taken from the padding so
@@ -47,6 +49,8 @@ QPushButton* makeButton(const QString& text, bool prominent, QWidget* parent) {
         (prominent ? QStringLiteral("QPushButton { color: white; background: rgb(255, 69, 58);"
                                     " border: none; border-radius: 5px; padding: 3px 10px; }"
                                     "QPushButton:pressed { background: rgb(214, 52, 43); }"
+                                    "QPushButton:disabled { color: rgba(255, 255, 255, 128);"
+                                    " background: rgba(255, 69, 58, 90); }"
                                     "QPushButton:focus { padding: 1px 8px; }")
                    : QStringLiteral("QPushButton { color: rgba(255, 255, 255, 217);"
                                     " background: rgba(255, 255, 255, 30);"
@@ -143,7 +147,7 @@ QWidget* CollectorView::makeFilledStrip() {
         Q_EMIT onClear();
     });
     layout->addWidget(m_clear);
-    m_moveToTrash = makeButton(QStringLiteral("Move to Trash"), true, strip);
+    m_moveToTrash = makeButton(MoveText, true, strip);
     m_moveToTrash->setObjectName(QStringLiteral("moveToTrash"));
     connect(m_moveToTrash, &QPushButton::clicked, this, &CollectorView::onDelete);
     layout->addWidget(m_moveToTrash);
@@ -182,6 +186,15 @@ void CollectorView::setItems(const QList<CollectorItem>& items) {
     update();
 }
 
+void CollectorView::setMoving(bool isMoving) {
+    if (isMoving == m_isMoving)
+        return;
+    m_isMoving = isMoving;
+    m_moveToTrash->setEnabled(!isMoving);
+    m_moveToTrash->setText(isMoving ? MovingText : MoveText);
+    m_moveToTrash->setCursor(isMoving ? Qt::BusyCursor : Qt::PointingHandCursor);
+}
+
 QString CollectorView::countText(qsizetype count, qsizetype unmoved) {
     QString text = QString::asprintf("%lld item%s collected", qlonglong(count), count == 1 ? "" : "s");
     if (unmoved > 0)
@@ -203,11 +216,16 @@ QList<QWidget*> CollectorView::focusOrder() const {
 }
 
 QString CollectorView::overflowText(const QList<CollectorItem>& items) {
+    // The items the trash refused come first: their reasons are what a long list must not cut.
     QStringList lines;
-    for (qsizetype i = MaxChips; i < items.size() && lines.size() < MaxOverflowLines; ++i) {
-        const CollectorItem& item = items[i];
-        const QString name = DisplayName::of(item.name);
-        lines << (item.trashError ? name + QStringLiteral(": ") + CollectorChip::failureText(item) : name);
+    for (const bool failed : {true, false}) {
+        for (qsizetype i = MaxChips; i < items.size() && lines.size() < MaxOverflowLines; ++i) {
+            const CollectorItem& item = items[i];
+            if (item.trashError.has_value() != failed)
+                continue;
+            const QString name = DisplayName::of(item.name);
+            lines << (failed ? name + QStringLiteral(": ") + CollectorChip::failureText(item) : name);
+        }
     }
     if (const qsizetype rest = items.size() - MaxChips - lines.size(); rest > 0)
         lines << QString::asprintf("and %lld more", qlonglong(rest));

@@ -34,6 +34,11 @@ public:
     const QList<CollectorItem>& items() const { return m_items; }
     void setItems(const QList<CollectorItem>& items);
 
+    // While the host moves the items to the trash, "Move to Trash" is off and says "Moving to Trash...":
+    // a second press would do nothing.
+    void setMoving(bool isMoving);
+    bool isMoving() const { return m_isMoving; }
+
     // True while a drag the strip accepts hovers over it.
     bool isTargeted() const { return m_isTargeted; }
 
@@ -43,8 +48,8 @@ public:
     // The strip's summary as a screen reader gives it: the count line, then the total size
     // ("3 items collected, 2.5 GB"); the empty strip's hint while nothing is collected.
     QString summaryText() const;
-    // What the plus count says of the items without a chip, one line each ("name: reason" for one
-    // the trash refused), at most MaxOverflowLines and then how many more.
+    // What the plus count says of the items without a chip, one line each: first those the trash
+    // refused ("name: reason"), then the others, at most MaxOverflowLines and then how many more.
     static constexpr qsizetype MaxOverflowLines = 15;
     static QString overflowText(const QList<CollectorItem>& items);
     // The tooltip of the plus count while it is shown, else null.
@@ -85,6 +90,7 @@ private:
     bool m_isTargeted = false;
     bool m_clearRequested = false;
     bool m_isOverflowHovered = false;
+    bool m_isMoving = false;
 
     QWidget* m_emptyStrip = nullptr;
     QWidget* m_filledStrip = nullptr;

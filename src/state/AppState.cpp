@@ -127,7 +127,11 @@ void AppState::scan(const QByteArray& path) {
 }
 
 void AppState::scanThrough(const QByteArray& path, ScanCoordinator::Walk walk) {
-    m_isOpeningFile = false;
+    startScan(path, std::move(walk), false);
+}
+
+void AppState::startScan(const QByteArray& path, ScanCoordinator::Walk walk, bool isOpeningFile) {
+    m_isOpeningFile = isOpeningFile;
     setOpenFailure({});
     setNavigation({});
     setHoveredNode({});
@@ -139,10 +143,10 @@ void AppState::scanThrough(const QByteArray& path, ScanCoordinator::Walk walk) {
 }
 
 void AppState::openScanFile(const QByteArray& filePath) {
-    scanThrough(filePath, [](const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) {
+    const auto read = [](const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) {
         ExportReader().read(path, locale, continuation);
-    });
-    m_isOpeningFile = true;
+    };
+    startScan(filePath, read, true);
 }
 
 void AppState::openStopped() {

@@ -60,6 +60,8 @@ public:
     void scanThrough(const QByteArray& path, ScanCoordinator::Walk walk);
     // Reads the ncdu export at `filePath` as a scan: progress while it reads, then its tree.
     void openScanFile(const QByteArray& filePath);
+    // True from openScanFile() until that reading stops; already true when its progress is first told.
+    bool isOpeningFile() const { return m_isOpeningFile; }
     // Scans the scan root's folder again, or reads its export file again.
     void rescan();
     // Where the shown tree was read from, when it came from an export file: its files are on another
@@ -109,6 +111,7 @@ private:
     void setCollectorItems(QList<CollectorItem> items);
     void onTrashMoved(const TrashMover::Outcome& outcome);
     void setOpenFailure(const QString& failure);
+    void startScan(const QByteArray& path, ScanCoordinator::Walk walk, bool isOpeningFile);
     // A reading of an export stopped: without a tree, its last error is why.
     void openStopped();
 

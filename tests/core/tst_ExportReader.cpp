@@ -13,6 +13,12 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using namespace orvane;
 using test::describeTree;
@@ -295,6 +301,47 @@ private Q_SLOTS:
         // A gigabyte of blanks or entries must not end up in memory.
         QVERIFY2(peakRssBytes() - peakBefore < qint64(256) << 20,
                  QByteArray::number(peakRssBytes() - peakBefore));
+    }
+
+    // Only a regular file is read. A named pipe without a writer held the reader in open() for good,
+    // and the progress screen with it; a device or a socket is no export either.
+    void refusesWhatIsNotAFile_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a named pipe") << QByteArray("fifo") << QStringLiteral("it is a named pipe, not a");
+        QTest::newRow("a socket") << QByteArray("socket") << QStringLiteral("it is a socket, not a");
+        QTest::newRow("a device") << QByteArray("device") << QStringLiteral("it is a device, not a");
+        QTest::newRow("a folder") << QByteArray("folder") << QStringLiteral("it is a folder, not a");
+    }
+
+    void refusesWhatIsNotAFile() {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, error);
+        QByteArray path = m_scratch.filePath(kind);
+        int socketFd = -1;
+        if (kind == "fifo") {
+            QCOMPARE(mkfifo(path.constData(), 0600), 0);
+        } else if (kind == "socket") {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(std::size_t(path.size()) < sizeof address.sun_path);
+            socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+            QCOMPARE(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        } else if (kind == "device") {
+            path = "/dev/null"; // only opened for reading
+        } else {
+            QCOMPARE(mkdir(path.constData(), 0700), 0);
+        }
+        TreeOutcome outcome;
+        test::readExport(path, outcome);
+        if (socketFd >= 0)
+            close(socketFd);
+        QCOMPARE(outcome.last, QByteArray("error"));
+        QCOMPARE(outcome.finishes, 1);
+        QVERIFY2(outcome.errors.last().startsWith(path + ": The export could not be read: "),
+                 outcome.errors.last());
+        QVERIFY2(outcome.errors.last().contains(error.toUtf8()), outcome.errors.last());
     }
 
     // Mutations of a valid export (flipped, inserted, deleted and repeated bytes, cuts) either read

@@ -14,8 +14,13 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace orvane;
 using test::describeTree;
@@ -63,6 +68,50 @@ QByteArray opened(const QByteArray& exportFile) {
     TreeOutcome read;
     test::readExport(exportFile, read);
     return read.tree ? describeTree(read.tree) : read.errors.join('\n');
+}
+
+bool isNamedPipe(const QByteArray& path) {
+    struct stat status {};
+    return lstat(path.constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// A named pipe alone in a scratch folder, and the read end a test may open on it without waiting.
+struct NamedPipe {
+    ScratchDir folder;
+    QByteArray path = folder.filePath("pipe");
+    int reader = -1;
+
+    NamedPipe() { QVERIFY(mkfifo(path.constData(), 0600) == 0); }
+    ~NamedPipe() {
+        if (reader >= 0)
+            close(reader);
+    }
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+
+    bool openReader() {
+        reader = open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return reader >= 0;
+    }
+};
+
+// Reads `fd`, a named pipe's read end opened without waiting, until `isWritten` and its writer has
+// closed it.
+QByteArray readPipe(int fd, const std::atomic<bool>& isWritten) {
+    QByteArray content;
+    char buffer[65536];
+    while (true) {
+        const bool wasWritten = isWritten;
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            content.append(buffer, got);
+        } else if (got == 0 && wasWritten) {
+            return content;
+        } else {
+            pollfd readable{fd, POLLIN, 0};
+            poll(&readable, 1, 10);
+        }
+    }
 }
 
 bool hasProgram(const char* name) {
@@ -245,6 +294,69 @@ private Q_SLOTS:
         QCOMPARE(test::Fixtures::readFile(exportFile), std::optional<QByteArray>("old"));
         QCOMPARE(test::Fixtures::snapshot(out.path()).count("kept.json"), 1);
         QCOMPARE(QDir(QFile::decodeName(out.path())).entryList(QDir::Files).size(), 1);
+    }
+
+    // A named pipe is written into as it is, as standard output is: replacing it with a file left its
+    // reader waiting for good.
+    void writesIntoANamedPipe() {
+        NamedPipe pipe;
+        QVERIFY(pipe.openReader());
+        std::atomic<bool> isWritten = false;
+        FolderExporter::Result result;
+        std::thread exporter([&] {
+            result = FolderExporter::writeFile(m_dir.path(), pipe.path);
+            isWritten = true;
+        });
+        const QByteArray content = readPipe(pipe.reader, isWritten);
+        exporter.join();
+        QVERIFY2(result.isComplete, qPrintable(result.error));
+        QVERIFY(isNamedPipe(pipe.path));
+        const QByteArray exportFile = m_out.filePath("from-pipe.json");
+        QVERIFY(test::Fixtures::writeFile(exportFile, content));
+        QCOMPARE(opened(exportFile), scanned(m_dir.path()));
+    }
+
+    // A pipe that no program reads from is refused at once and stays a pipe.
+    void refusesAPipeWithoutAReader() {
+        NamedPipe pipe;
+        const FolderExporter::Result result = FolderExporter::writeFile(m_dir.path(), pipe.path);
+        QVERIFY(!result.isComplete);
+        QVERIFY2(result.error.contains(QStringLiteral("no program reads from")), qPrintable(result.error));
+        QVERIFY(isNamedPipe(pipe.path));
+        QCOMPARE(QDir(QFile::decodeName(pipe.folder.path()))
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                     .size(),
+                 1);
+    }
+
+    // A reader that stops reading leaves the export waiting in write(); a cancellation still ends it.
+    void cancelsWhileThePipeIsFull() {
+        ScratchDir dir;
+        QVERIFY(dir.makeDir("many"));
+        QVERIFY(test::Fixtures::makeFiles(dir.filePath("many"), 3000, [](qint64) { return 1; }));
+        NamedPipe pipe;
+        QVERIFY(pipe.openReader());
+        std::atomic<bool> isCancelled = false;
+        FolderExporter::Observer observer;
+        observer.isCancelled = [&] { return isCancelled.load(); };
+        std::atomic<bool> isDone = false;
+        FolderExporter::Result result;
+        std::thread exporter([&] {
+            result = FolderExporter::writeFile(dir.path(), pipe.path, observer);
+            isDone = true;
+        });
+        // Cancelled once the pipe holds more than half its buffer and no more comes (its pages are
+        // not filled to the last byte).
+        const int half = fcntl(pipe.reader, F_GETPIPE_SZ) / 2;
+        for (int queued = 0, before = -1; !isDone && (queued <= half || queued != before);) {
+            before = queued;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            QCOMPARE(ioctl(pipe.reader, FIONREAD, &queued), 0);
+        }
+        isCancelled = true;
+        exporter.join();
+        QVERIFY(!result.isComplete);
+        QVERIFY(result.isCancelled);
     }
 
     // Names are written as their bytes; only what JSON must escape is.

@@ -255,7 +255,7 @@ private Q_SLOTS:
         items[6].trashError = QStringLiteral("Read-only file system");
         Host host(items);
         auto* plus = host.part<PlainButton>("moreCount");
-        const QString hidden = QStringLiteral("item5\nitem6: Read-only file system\nitem7");
+        const QString hidden = QStringLiteral("item6: Read-only file system\nitem5\nitem7");
         QCOMPARE(CollectorView::overflowText(items), hidden);
         QCOMPARE(plus->accessibleName(), QStringLiteral("3 more"));
         // Its text whole, not cut to an ellipsis.
@@ -273,6 +273,17 @@ private Q_SLOTS:
 
         // A long list is cut after MaxOverflowLines lines, with how many more there are.
         const QStringList lines = CollectorView::overflowText(makeItems(40)).split(u'\n');
+        QCOMPARE(lines.size(), CollectorView::MaxOverflowLines + 1);
+        QCOMPARE(lines.last(), QStringLiteral("and 20 more"));
+    }
+
+    // The reasons of refused items come before the plain names, so that a cut list keeps them.
+    void refusedItemsLeadTheOverflow() {
+        QList<CollectorItem> items = makeItems(40);
+        items[38].trashError = QStringLiteral("Read-only file system");
+        const QStringList lines = CollectorView::overflowText(items).split(u'\n');
+        QCOMPARE(lines.first(), QStringLiteral("item38: Read-only file system"));
+        QCOMPARE(lines.mid(1, 2), QStringList({"item5", "item6"}));
         QCOMPARE(lines.size(), CollectorView::MaxOverflowLines + 1);
         QCOMPARE(lines.last(), QStringLiteral("and 20 more"));
     }
@@ -348,6 +359,20 @@ private Q_SLOTS:
         QCOMPARE(host.deletes, 1);
         QCOMPARE(host.view.items(), items);
         QVERIFY(host.part("filledStrip")->isVisible());
+    }
+
+    // While the host moves, a press asks nothing and the button says why; afterwards it asks again.
+    void moveToTrashIsOffWhileMoving() {
+        Host host(makeItems(2));
+        auto* button = host.part<QPushButton>("moveToTrash");
+        host.view.setMoving(true);
+        QCOMPARE(button->text(), QStringLiteral("Moving to Trash..."));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(host.deletes, 0);
+        host.view.setMoving(false);
+        QCOMPARE(button->text(), QStringLiteral("Move to Trash"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(host.deletes, 1);
     }
 
     void dropHandsOnEachString_data() {

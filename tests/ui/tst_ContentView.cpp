@@ -1,5 +1,4 @@
-#include "FakeFolderChooser.h"
-#include "FakeSystemServices.h"
+#include "ContentWindow.h"
 #include "Fixtures.h"
 #include "ScratchDir.h"
 #include "app/BreadcrumbBar.h"
@@ -44,19 +43,13 @@ const QStringList BelowTopToolBar{"Home", "Back", "Scan Folder", "Rescan", "Togg
 
 // The state, the view and their fakes, with a small tree on disk to scan:
 //   a/b/deep.bin 4000, a/one.bin 2000, x.bin 1000
-struct Window {
+struct Window : test::ContentWindow {
     test::ScratchDir scratch;
-    test::FakeSystemServices services;
-    test::FakeFolderChooser chooser;
-    AppState state{services.trash};
-    ContentView view{state, services.services(), chooser};
 
     Window() {
         scratch.makeFile("a/b/deep.bin", 4000);
         scratch.makeFile("a/one.bin", 2000);
         scratch.makeFile("x.bin", 1000);
-        view.resize(900, 650);
-        view.show();
     }
 
     QAction* toolBarItem(const QString& title) const {

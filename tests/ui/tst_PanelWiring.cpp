@@ -1,5 +1,4 @@
-#include "FakeFolderChooser.h"
-#include "FakeSystemServices.h"
+#include "ContentWindow.h"
 #include "ScratchDir.h"
 #include "TestTree.h"
 #include "TreemapCanvasFixture.h"
@@ -21,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -222,12 +222,10 @@ private Q_SLOTS:
         QVERIFY(scratch.makeFile("keep.bin", 3000));
         QVERIFY(scratch.makeFile("old/junk.bin", 2000));
         QVERIFY(scratch.makeFile("tmp.bin", 1000));
-        FakeSystemServices services;
-        FakeFolderChooser chooser;
-        AppState state(services.trash);
-        ContentView view(state, services.services(), chooser);
-        view.resize(900, 650);
-        view.show();
+        ContentWindow window;
+        FakeSystemServices& services = window.services;
+        AppState& state = window.state;
+        ContentView& view = window.view;
         state.scan(scratch.path());
         QTRY_COMPARE_WITH_TIMEOUT(view.screen(), ContentView::Screen::Treemap, ScanTimeoutMs);
         auto* collector = view.screenWidget()->findChild<CollectorView*>();
@@ -273,6 +271,38 @@ private Q_SLOTS:
         auto* fresh = view.screenWidget()->findChild<CollectorView*>();
         QVERIFY(fresh);
         QVERIFY(fresh->items().isEmpty());
+    }
+
+    // While the trash moves the items, "Move to Trash" is off and says the move is under way: a second
+    // press did nothing without a sign. It comes back when the run reports.
+    void moveToTrashShowsTheRunUnderWay() {
+        ScratchDir scratch;
+        QVERIFY(scratch.makeFile("tmp.bin", 1000));
+        ContentWindow window;
+        FakeSystemServices& services = window.services;
+        services.trash.succeeds = false;
+        AppState& state = window.state;
+        ContentView& view = window.view;
+        state.scan(scratch.path());
+        QTRY_COMPARE_WITH_TIMEOUT(view.screen(), ContentView::Screen::Treemap, ScanTimeoutMs);
+        state.addToCollector(child(*state.currentRoot(), "tmp.bin"));
+        auto* button = view.screenWidget()->findChild<QPushButton*>(QStringLiteral("moveToTrash"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+
+        services.trash.hold();
+        auto release = qScopeGuard([&] { services.trash.release(); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(state.isTrashing());
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Moving to Trash..."));
+        release.dismiss();
+        services.trash.release();
+        QVERIFY(!state.isTrashing() || QSignalSpy(&state, &AppState::isTrashingChanged).wait());
+        // Refused: the item stays, on the same screen, and the button is back.
+        QCOMPARE(services.trash.calls.size(), 1);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Move to Trash"));
     }
 };
 

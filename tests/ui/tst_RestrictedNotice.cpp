@@ -1,5 +1,4 @@
-#include "FakeFolderChooser.h"
-#include "FakeSystemServices.h"
+#include "ContentWindow.h"
 #include "TestTree.h"
 #include "app/ContentView.h"
 #include "app/RestrictedNotice.h"
@@ -60,16 +59,7 @@ ScanCoordinator::Walk walkOf(const TransferNode& root, const QByteArray& rootPat
         };
 }
 
-struct Window {
-    test::FakeSystemServices services;
-    test::FakeFolderChooser chooser;
-    AppState state{services.trash};
-    ContentView view{state, services.services(), chooser};
-
-    Window() {
-        view.resize(900, 650);
-        view.show();
-    }
+struct Window : test::ContentWindow {
     RestrictedNotice* notice() const { return view.findChild<RestrictedNotice*>(); }
     QLabel* refusal() const { return view.findChild<QLabel*>(QStringLiteral("refusal")); }
     // Starts from a scan of `rootPath` that could not read "locked".

@@ -1,5 +1,4 @@
-#include "FakeFolderChooser.h"
-#include "FakeSystemServices.h"
+#include "ContentWindow.h"
 #include "Fixtures.h"
 #include "ScratchDir.h"
 #include "app/ContentView.h"
@@ -39,26 +38,13 @@ const QByteArray Small =
     exportOf("{\"name\":\"a.bin\",\"asize\":3000},[{\"name\":\"docs\"},{\"name\":\"b\",\"asize\":100}]");
 
 // The window with its fakes, and a scratch folder for export files.
-struct Window {
+struct Window : test::ContentWindow {
     test::ScratchDir scratch;
-    test::FakeSystemServices services;
-    test::FakeFolderChooser chooser;
-    AppState state{services.trash};
-    ContentView view{state, services.services(), chooser};
-
-    Window() {
-        view.resize(900, 650);
-        view.show();
-    }
 
     QByteArray exportFile(const QByteArray& content, const QByteArray& name = "scan.json") {
         const QByteArray path = scratch.filePath(name);
         test::Fixtures::writeFile(path, content);
         return path;
-    }
-
-    template <typename Widget> Widget* shown(const char* name) const {
-        return view.screenWidget()->findChild<Widget*>(QString::fromLatin1(name));
     }
 };
 
@@ -115,6 +101,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!reveal->isHidden());
         QVERIFY(!reveal->isEnabled());
         QCOMPARE(reveal->toolTip(), ExportOrigin::readOnlyReason());
+    }
+
+    // The progress screen says what is going on: "Reading..." while a file is read, "Scanning..."
+    // during a scan, also when one replaces the other on the same screen.
+    void progressSaysAFileIsRead() {
+        Window window;
+        QVERIFY(window.scratch.makeFile("folder/file.bin", 10));
+        const QByteArray file = window.exportFile(Small);
+        const auto title = [&window] {
+            const auto* label = window.shown<QLabel>("title");
+            return label ? label->text() : QString();
+        };
+        window.state.openScanFile(file);
+        QCOMPARE(window.view.screen(), Screen::Progress);
+        QCOMPARE(title(), QStringLiteral("Reading..."));
+        window.state.scan(window.scratch.filePath("folder"));
+        QCOMPARE(title(), QStringLiteral("Scanning..."));
+        window.state.openScanFile(file);
+        QCOMPARE(title(), QStringLiteral("Reading..."));
+        QTRY_COMPARE_WITH_TIMEOUT(window.view.screen(), Screen::Treemap, ScanTimeoutMs);
     }
 
     // "Rescan" reads the file again: what changed in it shows.

@@ -70,29 +70,41 @@ private Q_SLOTS:
     void rows_data() {
         QTest::addColumn<std::optional<ScanProgress>>("progress");
         QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("isReadingFile");
         const QString title = QStringLiteral("Scanning...");
-        QTest::newRow("no progress") << std::optional<ScanProgress>() << QStringList{Note, title};
-        QTest::newRow("scan just started") << std::optional(progress(0, 0, 0, "/data"))
-                                           << QStringList{Note, title, "0", "items scanned", "/data"};
+        QTest::newRow("no progress") << std::optional<ScanProgress>() << QStringList{Note, title} << false;
+        // Only the title tells an export file's reading from a scan.
+        QTest::newRow("a file being read")
+            << std::optional(progress(1200, 1.0, 1200, "/srv/data"))
+            << QStringList{Note, "Reading...", "1,200", "items scanned", "/srv/data"} << true;
+        QTest::newRow("scan just started")
+            << std::optional(progress(0, 0, 0, "/data"))
+            << QStringList{Note, title, "0", "items scanned", "/data"} << false;
         QTest::newRow("0.9 s") << std::optional(progress(1234567, 0.9, 1371741))
-                               << QStringList{Note, title, "1,234,567", "items scanned", "/data/photos"};
-        QTest::newRow("exactly 1.0 s") << std::optional(progress(1200, 1.0, 1200))
-                                       << QStringList{Note, title, "1,200", "items scanned", "/data/photos"};
+                               << QStringList{Note, title, "1,234,567", "items scanned", "/data/photos"}
+                               << false;
+        QTest::newRow("exactly 1.0 s")
+            << std::optional(progress(1200, 1.0, 1200))
+            << QStringList{Note, title, "1,200", "items scanned", "/data/photos"} << false;
         QTest::newRow("1.6 s") << std::optional(progress(20000, 1.6, 12500))
                                << QStringList{Note,      title,       "20,000",
                                               "2s",      "12,500/s",  "items scanned",
-                                              "elapsed", "scan rate", "/data/photos"};
+                                              "elapsed", "scan rate", "/data/photos"}
+                               << false;
         QTest::newRow("a minute and a half")
             << std::optional(progress(1000000, 90.4, 11061))
             << QStringList{Note,      title,       "1,000,000",   "90s", "11,061/s", "items scanned",
-                           "elapsed", "scan rate", "/data/photos"};
+                           "elapsed", "scan rate", "/data/photos"}
+            << false;
     }
 
     void rows() {
         QFETCH(std::optional<ScanProgress>, progress);
         QFETCH(QStringList, texts);
+        QFETCH(bool, isReadingFile);
         ScanProgressOverlay overlay;
         overlay.resize(900, 650);
+        overlay.setReadingFile(isReadingFile);
         overlay.setProgress(progress);
         overlay.show();
         QVERIFY(QTest::qWaitForWindowExposed(&overlay));
