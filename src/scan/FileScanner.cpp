@@ -103,9 +103,8 @@ void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
         m_open.back().addFile(
             entry.name, entry.status.size, DirectoryListing::countedSize(entry.status, m_sizeCounting),
             entry.status.modified, DirectoryListing::linkedInode(entry.status), entry.status.inode);
-    ++m_itemCount;
-    if (const qint64 mark = ScanReporter::progressMark(m_itemCount - 1, m_itemCount))
-        m_reporter.progress(mark, m_walk.path());
+    if (ScanReporter::isProgressMark(++m_itemCount))
+        m_reporter.progress(m_itemCount, m_walk.path());
 }
 
 void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {

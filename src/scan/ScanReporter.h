@@ -29,6 +29,8 @@ public:
     // The multiple of ProgressInterval that a count passed on its way from `before` to `after` (the
     // highest, should it pass several), or 0 when it passed none.
     static qint64 progressMark(qint64 before, qint64 after);
+    // Whether a count that grows one at a time is reported at `count`.
+    static bool isProgressMark(qint64 count) { return count > 0 && count % ProgressInterval == 0; }
 
     // The texts of what keeps a scan from going on.
     static QString openFailureText(int error);
