@@ -3,7 +3,7 @@
 #include "ExportInput.h"
 #include "model/FilePath.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 #include "model/TreeWriter.h"
 #include "scan/DirectoryContents.h"
 #include "scan/ScanContinuation.h"
@@ -401,7 +401,7 @@ private:
 
     std::shared_ptr<FileTree> m_tree;
     std::optional<TreeWriter> m_writer;
-    SizeNoteShards m_notes;
+    HardLinkShards m_notes;
     std::vector<OpenFolder> m_open;
     QByteArray m_rootPath;
     // The path of the innermost open folder.

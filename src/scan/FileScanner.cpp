@@ -7,7 +7,7 @@
 #include "ScanEvent.h"
 #include "ScanReporter.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 #include "model/TreeWriter.h"
 
 #include <QLocale>
@@ -47,7 +47,7 @@ private:
     const DirectoryListing::SizeCounting m_sizeCounting;
     const std::shared_ptr<FileTree> m_tree;
     TreeWriter m_writer;
-    SizeNoteShards m_notes;
+    HardLinkShards m_notes;
     std::vector<DirectoryContents> m_open;
     // Regular files, links and finished directories other than the root.
     qint64 m_itemCount = 0;

@@ -9,8 +9,8 @@
 #include "WorkDeques.h"
 #include "model/FilePath.h"
 #include "model/FileTree.h"
+#include "model/HardLinkShards.h"
 #include "model/ParallelTasks.h"
-#include "model/SizeNoteShards.h"
 #include "model/TreeWriter.h"
 
 #include <QLocale>
@@ -116,7 +116,7 @@ private:
         char* buffer;
         FileTally tally;
         TreeWriter writer;
-        SizeNoteShards& notes;
+        HardLinkShards& notes;
     };
     // Lists what the worker's deque and the others' hold until the walk is over. Running out of memory
     // stops the walk, which then ends with that error.
@@ -162,7 +162,7 @@ private:
     const int m_threads;
     WorkDeques<Directory> m_work;
     // Each worker's notes, merged once the walk is over.
-    std::vector<SizeNoteShards> m_workerNotes;
+    std::vector<HardLinkShards> m_workerNotes;
     std::mutex m_helpersMutex;
     std::vector<std::thread> m_helpers; // guarded by m_helpersMutex
     bool m_helpersClosed = false;       // no more are started; guarded by m_helpersMutex
@@ -226,8 +226,8 @@ ScanEvent ParallelScanPass::run() {
     for (std::thread& helper : helpers)
         helper.join();
     m_continuation.setCancelHandler({});
-    SizeNoteShards notes;
-    for (SizeNoteShards& workerNotes : m_workerNotes)
+    HardLinkShards notes;
+    for (HardLinkShards& workerNotes : m_workerNotes)
         notes.append(std::move(workerNotes));
 
     if (m_outOfMemory)

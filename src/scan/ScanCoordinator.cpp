@@ -8,7 +8,7 @@
 #include "WalkerThread.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 
 #include <QLocale>
 #include <QMetaObject>
@@ -181,7 +181,7 @@ void ScanCoordinator::clearScanResult() {
     announce(assign(m_scanResult, FileNodePtr(), ResultChange));
 }
 
-FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, SizeNoteShards notes) {
+FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, HardLinkShards notes) {
     // The walk's threads kept what they freed on their way (listings, gathered entries) for reuse;
     // given back now, it makes room for what completing the tree takes.
     if constexpr (AllocatorIsGlibc)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/FileNodePtr.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 
 #include <QByteArray>
 #include <QList>
@@ -79,7 +79,7 @@ public:
 
     // The finished walker's tree as the application uses it: completed, hard links settled by the
     // walker's `notes`, sorted.
-    static FileNodePtr buildTree(FileNodePtr root, SizeNoteShards notes = {});
+    static FileNodePtr buildTree(FileNodePtr root, HardLinkShards notes = {});
 
 Q_SIGNALS:
     void isScanningChanged(bool isScanning);

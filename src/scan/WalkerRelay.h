@@ -3,7 +3,7 @@
 #include "ScanContinuation.h"
 #include "ScanCoordinator.h"
 #include "model/FileNodePtr.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,7 +46,7 @@ private:
 
     WalkerThread& m_walker;
     FileNodePtr m_tree;
-    SizeNoteShards m_notes;
+    HardLinkShards m_notes;
 };
 
 } // namespace orvane
