@@ -231,7 +231,7 @@ ScanEvent ParallelScanPass::run() {
         notes.append(std::move(workerNotes));
 
     if (m_outOfMemory)
-        return {ScanEvent::Error{m_rootPath, ScanReporter::outOfMemoryText()}};
+        return ScanReporter::outOfMemory(m_rootPath);
     if (m_stopping)
         return {ScanEvent::Cancelled{}};
     if (!m_rootFinished || !m_root->node)

@@ -64,6 +64,10 @@ ScanEvent ScanReporter::openFailure(QByteArray rootPath, int error) {
     return {ScanEvent::Error{std::move(rootPath), openFailureText(error)}};
 }
 
+ScanEvent ScanReporter::outOfMemory(QByteArray rootPath) {
+    return {ScanEvent::Error{std::move(rootPath), outOfMemoryText()}};
+}
+
 ScanEvent ScanReporter::unexpectedEnd(QByteArray rootPath) const {
     return {ScanEvent::Error{std::move(rootPath), unexpectedEndText(elapsed())}};
 }
@@ -75,7 +79,7 @@ void ScanReporter::conclude(const QByteArray& rootPath, ScanContinuation& contin
         last = walk();
     } catch (const std::bad_alloc&) {
         // What the walk held is given back by now, enough to tell why it stopped.
-        last = ScanEvent{ScanEvent::Error{rootPath, outOfMemoryText()}};
+        last = outOfMemory(rootPath);
     }
     continuation.send(std::move(*last));
     continuation.finish();

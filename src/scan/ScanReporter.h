@@ -50,6 +50,7 @@ public:
 
     // The last events of a walk that ends without a tree.
     static ScanEvent openFailure(QByteArray rootPath, int error);
+    static ScanEvent outOfMemory(QByteArray rootPath);
     ScanEvent unexpectedEnd(QByteArray rootPath) const;
 
     // A walk's end: runs `walk` to its last event, sends that (or the out-of-memory error when the walk
