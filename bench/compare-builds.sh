@@ -20,7 +20,7 @@ baseline=$1
 tested=$2
 path=$3
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=bench-functions.sh
+# shellcheck source-path=SCRIPTDIR source=bench-functions.sh
 . "$here/bench-functions.sh"
 
 walkSeconds() {
