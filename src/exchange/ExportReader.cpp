@@ -3,11 +3,12 @@
 #include "ExportInput.h"
 #include "model/FilePath.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 #include "model/TreeWriter.h"
 #include "scan/DirectoryContents.h"
 #include "scan/ScanContinuation.h"
 #include "scan/ScanEvent.h"
+#include "scan/ScanReporter.h"
 
 #include <QLocale>
 
@@ -33,7 +34,6 @@ namespace orvane {
 
 namespace {
 
-constexpr qint64 ProgressInterval = 200;
 constexpr qsizetype ReadChunk = 256 * 1024;
 // No disk holds more: a larger size, or sizes adding up to more, are not a real tree's.
 constexpr quint64 MaxBytes = quint64(1) << 62;
@@ -401,7 +401,7 @@ private:
 
     std::shared_ptr<FileTree> m_tree;
     std::optional<TreeWriter> m_writer;
-    SizeNoteShards m_notes;
+    HardLinkShards m_notes;
     std::vector<OpenFolder> m_open;
     QByteArray m_rootPath;
     // The path of the innermost open folder.
@@ -749,7 +749,7 @@ bool ExportParser::finishFolder() {
 }
 
 void ExportParser::countItem(QByteArrayView fileName) {
-    if (++m_itemCount % ProgressInterval == 0 && !fileName.isEmpty())
+    if (ScanReporter::isProgressMark(++m_itemCount) && !fileName.isEmpty())
         m_continuation.send({ScanEvent::Progress{m_itemCount, pathOf(fileName)}});
 }
 

@@ -4,6 +4,7 @@
 #include "scan/DirectoryListing.h"
 #include "scan/DirectoryWalk.h"
 #include "scan/ParallelFileScanner.h"
+#include "scan/ScanReporter.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,7 +26,6 @@ namespace orvane {
 
 namespace {
 
-constexpr qint64 ProgressInterval = 200;
 // A folder deeper than this is walked by the task that met it: another task would open it by its
 // whole path, which may exceed what the kernel takes.
 constexpr qsizetype LongestSpawnedPath = 2048;
@@ -150,8 +150,7 @@ private:
 FolderExporter::Result ParallelExport::run() {
     FolderExporter::Result result;
     if (m_folder.isEmpty()) {
-        result.error =
-            QStringLiteral("Failed to open directory: ") + DirectoryListing::systemErrorText(ENOENT);
+        result.error = ScanReporter::openFailureText(ENOENT);
         return result;
     }
     Fragment root;
@@ -238,7 +237,7 @@ void ParallelExport::report(const QByteArray& path, const QString& message) {
 
 void ParallelExport::countItem(bool isFile, const DirectoryWalk& walk) {
     const qint64 count = m_itemCount.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (isFile && count % ProgressInterval == 0 && m_observer.onProgress) {
+    if (isFile && ScanReporter::isProgressMark(count) && m_observer.onProgress) {
         const std::lock_guard lock(m_reportMutex);
         m_observer.onProgress(count, walk.path());
     }
@@ -296,7 +295,7 @@ void ParallelExport::exportSubtree(const Task& task) {
             }
             break;
         case Kind::DirectoryUnreadable:
-            report(walk.path(), QStringLiteral("Permission denied"));
+            report(walk.path(), ScanReporter::permissionDeniedText());
             info.hasReadError = true;
             writer.openFolder(info);
             writer.closeFolder();

@@ -16,7 +16,8 @@ public:
     struct Observer {
         // Asked before every entry; true stops the export.
         std::function<bool()> isCancelled;
-        // Every 200 items: the count so far and the path of the file that completed it.
+        // Once every ScanReporter::ProgressInterval items: the count so far and the path of the file
+        // that completed it.
         std::function<void(qint64 itemCount, const QByteArray& path)> onProgress;
         // A problem with one entry; the export goes on.
         std::function<void(const QByteArray& path, const QString& message)> onError;

@@ -1,9 +1,9 @@
 #include "FileTree.h"
 
+#include "DirectoryNotebook.h"
 #include "FilePath.h"
 #include "FileTreeNotifier.h"
 #include "ParallelTasks.h"
-#include "SizeNoteList.h"
 #include "SizeSum.h"
 #include "TransferNode.h"
 #include "TreeDisposer.h"
@@ -248,23 +248,23 @@ FileNodePtr FileTree::write(const TransferNode& root, QByteArray rootPath, std::
     return FileNodePtr(tree, rootNode);
 }
 
-FileNodePtr FileTree::build(const TransferNode& root, QByteArray rootPath, SizeNoteList notes) {
+FileNodePtr FileTree::build(const TransferNode& root, QByteArray rootPath, DirectoryNotebook notes) {
     std::vector<quint32> placeOfTag;
     const FileNodePtr written = write(root, std::move(rootPath), &placeOfTag);
-    SizeNoteList placed;
-    for (const SizeNote& note : std::as_const(notes).notes()) {
+    DirectoryNotebook placed;
+    for (const HardLinkNote& note : std::as_const(notes).notes()) {
         if (note.record < placeOfTag.size() && placeOfTag[note.record] != NoNode) {
-            SizeNote atPlace = note;
+            HardLinkNote atPlace = note;
             atPlace.record = placeOfTag[note.record];
             placed.add(atPlace, notes.foldedName(note), notes.foldedCounted(note));
         }
     }
-    SizeNoteShards shards;
+    HardLinkShards shards;
     shards.add(placed);
     return written->tree().complete(written.get(), std::move(shards));
 }
 
-FileNodePtr FileTree::complete(FileNode* root, SizeNoteShards notes) {
+FileNodePtr FileTree::complete(FileNode* root, HardLinkShards notes) {
     m_root = root;
     root->m_parent = NoNode;
     std::erase_if(m_nodelessFiles,
@@ -333,21 +333,21 @@ private:
     std::vector<std::atomic<quint64>> m_words;
 };
 
-void FileTree::settle(SizeNoteShards&& notes) {
+void FileTree::settle(HardLinkShards&& notes) {
     FolderMarks changed(m_chunkCount << FileNode::Children::PlaceBits);
-    m_settled.resize(SizeNoteShards::Count);
-    ParallelTasks::run(SizeNoteShards::Count, [&](std::size_t shard) {
+    m_settled.resize(HardLinkShards::Count);
+    ParallelTasks::run(HardLinkShards::Count, [&](std::size_t shard) {
         settleShard(notes.takeShard(shard), m_settled[shard], changed);
     });
     resum(changed);
 }
 
-void FileTree::settleShard(std::vector<SizeNoteShards::Part>&& parts, SettledShard& settled,
+void FileTree::settleShard(std::vector<HardLinkShards::Part>&& parts, SettledShard& settled,
                            FolderMarks& changed) {
     // A note and the part that names its folded file.
     struct Link {
-        const SizeNote* note;
-        const SizeNoteShards::Part* part;
+        const HardLinkNote* note;
+        const HardLinkShards::Part* part;
         QByteArrayView foldedName() const { return part->foldedName(*note); }
     };
     const auto nodeOf = [&](const Link& link) { return nodeAt(link.note->record); };
@@ -361,14 +361,14 @@ void FileTree::settleShard(std::vector<SizeNoteShards::Part>&& parts, SettledSha
     };
     // Each part in inode order, without the notes of files below a folder dropped after them; then the
     // links of one file's data are taken from the fronts of all parts together.
-    using Notes = std::pmr::deque<SizeNote>;
+    using Notes = std::pmr::deque<HardLinkNote>;
     using Cursor = std::pair<Notes::const_iterator, Notes::const_iterator>;
     std::vector<Cursor> cursors;
-    for (const SizeNoteShards::Part& part : parts) {
+    for (const HardLinkShards::Part& part : parts) {
         Notes& notes = part.notes();
-        std::erase_if(notes, [&](const SizeNote& note) { return nodeAt(note.record)->m_isDetached; });
+        std::erase_if(notes, [&](const HardLinkNote& note) { return nodeAt(note.record)->m_isDetached; });
         std::sort(notes.begin(), notes.end(),
-                  [](const SizeNote& a, const SizeNote& b) { return a.inode < b.inode; });
+                  [](const HardLinkNote& a, const HardLinkNote& b) { return a.inode < b.inode; });
         cursors.emplace_back(notes.cbegin(), notes.cend());
     }
     std::vector<Link> group;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DirectoryNotebook.h"
 #include "ExportOrigin.h"
 #include "FileNode.h"
-#include "SizeNoteList.h"
-#include "SizeNoteShards.h"
+#include "HardLinkShards.h"
 
 #include <QByteArray>
 #include <QUuid>
@@ -32,7 +32,7 @@ public:
     static FileNodePtr write(const TransferNode& root, QByteArray rootPath,
                              std::vector<quint32>* placeOfTag = nullptr);
     // Writes a record tree and completes it. The notes' records are tags of records (TransferNode::tag).
-    static FileNodePtr build(const TransferNode& root, QByteArray rootPath, SizeNoteList notes = {});
+    static FileNodePtr build(const TransferNode& root, QByteArray rootPath, DirectoryNotebook notes = {});
 
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;
@@ -42,7 +42,7 @@ public:
     // `notes` (whose records are places), keeps the size of every group of hard links to the same data
     // at one link only, the one whose path sorts first in byte order: the others' sizes leave their
     // folders, and child lists they change are sorted again. Runs on several threads.
-    FileNodePtr complete(FileNode* root, SizeNoteShards notes = {});
+    FileNodePtr complete(FileNode* root, HardLinkShards notes = {});
 
     FileNode* root() const { return m_root; }
     qsizetype nodeCount() const { return m_nodeCount; }
@@ -145,11 +145,11 @@ private:
     class FolderMarks;
     // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths,
     // shard by shard in parallel, then sums the folders above changed sizes again.
-    void settle(SizeNoteShards&& notes);
+    void settle(HardLinkShards&& notes);
     // Settles the groups of one shard, gathered in `parts`: their links' sizes leave those links, and
     // the folders above them are marked in `changed`.
     struct SettledShard;
-    void settleShard(std::vector<SizeNoteShards::Part>&& parts, SettledShard& settled, FolderMarks& changed);
+    void settleShard(std::vector<HardLinkShards::Part>&& parts, SettledShard& settled, FolderMarks& changed);
     // Sizes the marked folders as the sums of their children again and sorts their child lists, from
     // the deepest up.
     void resum(const FolderMarks& changed);

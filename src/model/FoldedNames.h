@@ -7,7 +7,7 @@
 
 namespace orvane {
 
-// The names of folded files that size notes refer to, each after what the walker counted for it, in
+// The names of folded files that hard-link notes refer to, each after what the walker counted for it, in
 // blocks of at most 64 KiB: millions of them grow without copying them all, and without the slack of
 // one doubling buffer.
 class FoldedNames final {

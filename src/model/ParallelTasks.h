@@ -13,7 +13,8 @@ public:
     // cpuset), at least 1.
     static int processorCount();
     // Runs task(0) to task(count - 1) on up to processorCount() threads, the calling thread among
-    // them, and returns once all are done.
+    // them (it alone when no other can be started), and returns once all are done. What a task
+    // throws is thrown here, after the others stopped: tasks not begun by then are not run.
     static void run(std::size_t count, const std::function<void(std::size_t)>& task);
 };
 

@@ -21,7 +21,7 @@ struct TransferNode {
     bool isDirectory = false;
     bool isRestricted = false;
     bool isConsolidated = false;
-    // Nonzero for a record that SizeNotes refer to (SizeNote::record); unique within one scan.
+    // Nonzero for a record that hard-link notes refer to (HardLinkNote::record); unique within one scan.
     quint32 tag = 0;
     // The consolidated record: how many files it stands for.
     quint32 foldedFiles = 0;

@@ -1,7 +1,7 @@
 #include "DirectoryContents.h"
 
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 #include "model/SizeSum.h"
 #include "model/TreeWriter.h"
 
@@ -64,7 +64,7 @@ void DirectoryContents::fillDirectory(std::size_t place, FileNode* node) {
         m_children[place].directory = node;
 }
 
-void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, SizeNoteShards* notes) {
+void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, HardLinkShards* notes) {
     if (m_isWritten)
         return;
     m_isWritten = true;
@@ -92,9 +92,9 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
             placeOfTag[m_consolidatedTag] = FileTree::placeOf(*consolidated);
     } else if (m_consolidatedTag) {
         std::erase_if(m_notes.notes(),
-                      [&](const SizeNote& note) { return note.record == m_consolidatedTag; });
+                      [&](const HardLinkNote& note) { return note.record == m_consolidatedTag; });
     }
-    for (SizeNote& note : m_notes.notes())
+    for (HardLinkNote& note : m_notes.notes())
         note.record = placeOfTag[note.record];
     if (notes && !m_notes.isEmpty())
         notes->add(m_notes);
@@ -102,11 +102,11 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
     // go of them (a walker holds a listed folder until its subfolders are finished).
     std::vector<Child>().swap(m_children);
     m_names = QByteArray();
-    m_notes = SizeNoteList();
+    m_notes = DirectoryNotebook();
 }
 
 FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, bool isRestricted,
-                                    OptionalSeconds modified, const QLocale& locale, SizeNoteShards* notes,
+                                    OptionalSeconds modified, const QLocale& locale, HardLinkShards* notes,
                                     quint64 inode) && {
     writeEntries(writer, locale, notes);
     // A place whose subdirectory was dropped stays empty.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/DirectoryNotebook.h"
 #include "model/OptionalSeconds.h"
-#include "model/SizeNoteList.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,7 +13,7 @@ class QLocale;
 namespace orvane {
 
 class FileNode;
-class SizeNoteShards;
+class HardLinkShards;
 class TreeWriter;
 
 // What one directory's entries leave behind while a walk lists it, from which finish() writes the
@@ -39,11 +39,11 @@ public:
     // unless they count nothing (`locale` writes N), once the listing is over; what the listing
     // gathered goes. A file that occupies less than its length is explained at once; the notes of
     // hard-linked files go to `notes`, naming their nodes by place.
-    void writeEntries(TreeWriter& writer, const QLocale& locale, SizeNoteShards* notes = nullptr);
+    void writeEntries(TreeWriter& writer, const QLocale& locale, HardLinkShards* notes = nullptr);
     // Writes the directory's node, named `name`, of inode `inode`, through `writer`, after its entries
     // (if not yet): children largest first (equal sizes in listing order), its size their sum.
     FileNode* finish(TreeWriter& writer, QByteArrayView name, bool isRestricted, OptionalSeconds modified,
-                     const QLocale& locale, SizeNoteShards* notes = nullptr, quint64 inode = 0) &&;
+                     const QLocale& locale, HardLinkShards* notes = nullptr, quint64 inode = 0) &&;
     // Gives up the directory: the subdirectories written for it leave the tree.
     void discard() &&;
 
@@ -67,7 +67,7 @@ private:
     // Once written: the children's nodes in listing order, a dropped or unfinished place null.
     std::vector<FileNode*> m_nodes;
     bool m_isWritten = false;
-    SizeNoteList m_notes;
+    DirectoryNotebook m_notes;
     quint32 m_tags = 0;
     quint32 m_consolidatedTag = 0;
     QByteArray m_names;

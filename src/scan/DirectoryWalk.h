@@ -15,6 +15,8 @@ namespace orvane {
 // Walks one directory tree depth first, in listing order, on the root's device only, never following a
 // link, on raw names relative to one open descriptor per level of the branch: no working directory, no
 // limit on path length. Special files, vanished entries and directories closing a cycle are passed over.
+// The traversal of the reference walk (FileScanner), which the tests hold the parallel walker against,
+// and of the folder export.
 class DirectoryWalk final {
 public:
     enum class Kind {

@@ -5,13 +5,13 @@
 #include "DirectoryWalk.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
+#include "ScanReporter.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 #include "model/TreeWriter.h"
 
 #include <QLocale>
 
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -19,36 +19,26 @@ namespace orvane {
 
 namespace {
 
-constexpr qint64 ProgressInterval = 200;
-
-ScanEvent errorEvent(QByteArray path, QString message) {
-    return {ScanEvent::Error{std::move(path), std::move(message)}};
-}
-
 // One call of FileScanner::scan: the walk, the tree it writes and what the directories it is in have
 // gathered, innermost last.
 class ScanPass final {
 public:
     ScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation)
-        : m_start(std::chrono::steady_clock::now()), m_rootPath(rootPath), m_locale(locale),
-          m_continuation(continuation), m_walk(rootPath),
-          m_sizeCounting(DirectoryListing::sizeCountingOf(rootPath.constData())),
+        : m_reporter(continuation), m_rootPath(rootPath), m_locale(locale), m_continuation(continuation),
+          m_walk(rootPath), m_sizeCounting(DirectoryListing::sizeCountingOf(rootPath.constData())),
           m_tree(FileTree::create(rootPath)), m_writer(*m_tree) {}
 
     // Walks until one of the ends and returns its event; everything else is sent on the way.
     ScanEvent run();
 
 private:
-    double elapsed() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    }
     void addFile(const DirectoryWalk::Entry& entry);
     void addSymlink(const DirectoryWalk::Entry& entry);
     // Writes the node of the directory the walk is leaving; the event when it is the root.
     std::optional<ScanEvent> finishDirectory(const DirectoryWalk::Entry& entry, DirectoryContents directory,
                                              bool isRestricted);
 
-    const std::chrono::steady_clock::time_point m_start;
+    ScanReporter m_reporter;
     const QByteArray& m_rootPath;
     const QLocale& m_locale;
     ScanContinuation& m_continuation;
@@ -57,7 +47,7 @@ private:
     const DirectoryListing::SizeCounting m_sizeCounting;
     const std::shared_ptr<FileTree> m_tree;
     TreeWriter m_writer;
-    SizeNoteShards m_notes;
+    HardLinkShards m_notes;
     std::vector<DirectoryContents> m_open;
     // Regular files, links and finished directories other than the root.
     qint64 m_itemCount = 0;
@@ -66,8 +56,7 @@ private:
 ScanEvent ScanPass::run() {
     using Kind = DirectoryWalk::Kind;
     if (const int error = m_walk.openError())
-        return errorEvent(m_rootPath, QStringLiteral("Failed to open directory: ") +
-                                          DirectoryListing::systemErrorText(error));
+        return ScanReporter::openFailure(m_rootPath, error);
     while (const DirectoryWalk::Entry* entry = m_walk.next()) {
         if (m_continuation.isCancelled())
             return {ScanEvent::Cancelled{}};
@@ -78,7 +67,7 @@ ScanEvent ScanPass::run() {
             m_open.emplace_back();
             break;
         case Kind::DirectoryUnreadable:
-            m_continuation.send(errorEvent(m_walk.path(), QStringLiteral("Permission denied")));
+            m_reporter.error(m_walk.path(), ScanReporter::permissionDeniedText());
             if (std::optional<ScanEvent> end = finishDirectory(*entry, {}, true))
                 return std::move(*end);
             break;
@@ -95,7 +84,7 @@ ScanEvent ScanPass::run() {
             m_open.pop_back();
             [[fallthrough]];
         case Kind::Error:
-            m_continuation.send(errorEvent(m_walk.path(), DirectoryListing::systemErrorText(entry->error)));
+            m_reporter.error(m_walk.path(), DirectoryListing::systemErrorText(entry->error));
             break;
         case Kind::Symlink:
             addSymlink(*entry);
@@ -105,8 +94,7 @@ ScanEvent ScanPass::run() {
             break;
         }
     }
-    return errorEvent(m_rootPath, QStringLiteral("Scan ended unexpectedly after ") +
-                                      QString::number(elapsed(), 'f', 2) + u's');
+    return m_reporter.unexpectedEnd(m_rootPath);
 }
 
 void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
@@ -115,8 +103,8 @@ void ScanPass::addFile(const DirectoryWalk::Entry& entry) {
         m_open.back().addFile(
             entry.name, entry.status.size, DirectoryListing::countedSize(entry.status, m_sizeCounting),
             entry.status.modified, DirectoryListing::linkedInode(entry.status), entry.status.inode);
-    if (++m_itemCount % ProgressInterval == 0)
-        m_continuation.send({ScanEvent::Progress{m_itemCount, m_walk.path()}});
+    if (ScanReporter::isProgressMark(++m_itemCount))
+        m_reporter.progress(m_itemCount, m_walk.path());
 }
 
 void ScanPass::addSymlink(const DirectoryWalk::Entry& entry) {
@@ -130,8 +118,8 @@ std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& e
     FileNode* node = std::move(directory).finish(m_writer, entry.name, isRestricted, entry.status.modified,
                                                  m_locale, &m_notes, entry.status.inode);
     if (m_open.empty()) {
-        return ScanEvent{ScanEvent::Completed{FileNodePtr(m_tree, node), m_rootPath, elapsed(), m_itemCount,
-                                              std::move(m_notes)}};
+        return ScanEvent{ScanEvent::Completed{FileNodePtr(m_tree, node), m_rootPath, m_reporter.elapsed(),
+                                              m_itemCount, std::move(m_notes)}};
     }
     m_open.back().addDirectory(node);
     ++m_itemCount;
@@ -142,9 +130,7 @@ std::optional<ScanEvent> ScanPass::finishDirectory(const DirectoryWalk::Entry& e
 
 void FileScanner::scan(const QByteArray& path, const QLocale& locale, ScanContinuation& continuation) const {
     // The pass, with its descriptors and unfinished directories, is gone before the last event leaves.
-    ScanEvent last = ScanPass(path, locale, continuation).run();
-    continuation.send(std::move(last));
-    continuation.finish();
+    ScanReporter::conclude(path, continuation, [&] { return ScanPass(path, locale, continuation).run(); });
 }
 
 } // namespace orvane

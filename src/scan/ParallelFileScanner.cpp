@@ -5,11 +5,12 @@
 #include "ForeignMounts.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
+#include "ScanReporter.h"
 #include "WorkDeques.h"
 #include "model/FilePath.h"
 #include "model/FileTree.h"
+#include "model/HardLinkShards.h"
 #include "model/ParallelTasks.h"
-#include "model/SizeNoteShards.h"
 #include "model/TreeWriter.h"
 
 #include <QLocale>
@@ -22,11 +23,11 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -36,7 +37,6 @@ namespace orvane {
 
 namespace {
 
-constexpr qint64 ProgressInterval = 200;
 // Regular files a worker counts before adding them to the shared count.
 constexpr qint64 FileTallyBatch = 16;
 constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -84,7 +84,7 @@ struct Directory {
 // time keeps the workers from taking the counter's cache line from each other on every file.
 struct FileTally {
     qint64 files = 0;
-    // Their names, in the listing buffer: the one that completes a multiple of 200 is reported.
+    // Their names, in the listing buffer: the one that completes a progress interval is reported.
     std::array<const char*, FileTallyBatch> names{};
 };
 
@@ -94,9 +94,9 @@ public:
     // Walks with up to `threads` workers, started as the tree turns out to have work for them.
     ParallelScanPass(const QByteArray& rootPath, const QLocale& locale, ScanContinuation& continuation,
                      int threads)
-        : m_start(std::chrono::steady_clock::now()), m_rootPath(rootPath),
-          m_rootName(FilePath::lastComponent(rootPath)), m_locale(locale), m_continuation(continuation),
-          m_threads(threads), m_work(threads), m_workerNotes(std::size_t(threads)) {}
+        : m_reporter(continuation), m_rootPath(rootPath), m_rootName(FilePath::lastComponent(rootPath)),
+          m_locale(locale), m_continuation(continuation), m_threads(threads), m_work(threads),
+          m_workerNotes(std::size_t(threads)) {}
 
     ~ParallelScanPass();
     ParallelScanPass(const ParallelScanPass&) = delete;
@@ -106,27 +106,22 @@ public:
     ScanEvent run();
 
 private:
-    double elapsed() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    }
-    ScanEvent unexpectedEnd() const {
-        return {ScanEvent::Error{m_rootPath, QStringLiteral("Scan ended unexpectedly after ") +
-                                                 QString::number(elapsed(), 'f', 2) + u's'}};
-    }
-
     // The path of `directory`, rebuilt from its chain of parents, or of its entry `leaf`.
     QByteArray pathOf(const Directory& directory, QByteArrayView leaf = {}) const;
-    // An error about `directory`, with its place in the walk: workers meet errors in any order.
-    ScanEvent error(const Directory& directory, QString message) const;
+    // Reports an error about `directory`, with its place in the walk: workers meet errors in any order.
+    void error(const Directory& directory, QString message);
     // A worker's own: where it lists, what it has written and noted, and its deque's number.
     struct Worker {
         int index;
         char* buffer;
         FileTally tally;
         TreeWriter writer;
-        SizeNoteShards& notes;
+        HardLinkShards& notes;
     };
+    // Lists what the worker's deque and the others' hold until the walk is over. Running out of memory
+    // stops the walk, which then ends with that error.
     void work(int index);
+    void takeWork(int index);
     // Wakes a sleeping worker for work waiting in a deque, or starts one while there are fewer than
     // allowed.
     void offerHelp();
@@ -134,7 +129,7 @@ private:
     // Handles one listed entry of `directory`; false when the directory turns out unsearchable.
     bool visit(Directory& directory, const char* name, unsigned char type, quint64 inode, Worker& worker);
     // Adds the tally of files of `directory` to the shared count and reports progress when that
-    // passes a multiple of 200.
+    // completes a progress interval.
     void addTally(const Directory& directory, FileTally& tally);
     void addSubdirectory(Directory& directory, const char* name, const DirectoryListing::Status& status,
                          Worker& worker);
@@ -152,9 +147,8 @@ private:
     void count();
     bool isCancelled();
     void stop();
-    void send(ScanEvent&& event);
 
-    const std::chrono::steady_clock::time_point m_start;
+    ScanReporter m_reporter;
     const QByteArray& m_rootPath;
     const QByteArray m_rootName;
     const QLocale& m_locale;
@@ -168,17 +162,14 @@ private:
     const int m_threads;
     WorkDeques<Directory> m_work;
     // Each worker's notes, merged once the walk is over.
-    std::vector<SizeNoteShards> m_workerNotes;
+    std::vector<HardLinkShards> m_workerNotes;
     std::mutex m_helpersMutex;
     std::vector<std::thread> m_helpers; // guarded by m_helpersMutex
     bool m_helpersClosed = false;       // no more are started; guarded by m_helpersMutex
     std::atomic<int> m_started = 1;     // workers, the calling thread included; written under m_helpersMutex
     std::atomic<int> m_queuedFds = 0;
     std::atomic<bool> m_stopping = false;
-
-    std::mutex m_sendMutex;
-    bool m_silenced = false;             // no event goes out once the walk is stopped; guarded by m_sendMutex
-    qint64 m_lastProgress = 0;           // guarded by m_sendMutex
+    std::atomic<bool> m_outOfMemory = false;
     std::atomic<qint64> m_itemCount = 0; // regular files, links and finished directories but the root
 
     // Set by whoever finishes the root; read after the workers are joined.
@@ -201,20 +192,19 @@ ParallelScanPass::~ParallelScanPass() {
 
 ScanEvent ParallelScanPass::run() {
     if (m_rootPath.isEmpty())
-        return {ScanEvent::Error{m_rootPath,
-                                 QStringLiteral("Failed to open directory: ") + systemErrorText(ENOENT)}};
+        return ScanReporter::openFailure(m_rootPath, ENOENT);
     if (m_continuation.isCancelled())
         return {ScanEvent::Cancelled{}};
     using Kind = DirectoryListing::Kind;
     DirectoryListing::Status status;
     const std::optional<Kind> kind = DirectoryListing::readStatus(AT_FDCWD, m_rootPath.constData(), status);
     if (!kind)
-        return unexpectedEnd();
+        return m_reporter.unexpectedEnd(m_rootPath);
     // A root that is a file or a link is counted, but its node belongs to no tree.
     if (*kind == Kind::File || *kind == Kind::Symlink)
         count();
     if (*kind != Kind::Directory)
-        return unexpectedEnd();
+        return m_reporter.unexpectedEnd(m_rootPath);
     m_device = status.device;
     m_tree->setDevice(m_device);
     m_foreignMounts = ForeignMounts::below(m_rootPath);
@@ -236,14 +226,16 @@ ScanEvent ParallelScanPass::run() {
     for (std::thread& helper : helpers)
         helper.join();
     m_continuation.setCancelHandler({});
-    SizeNoteShards notes;
-    for (SizeNoteShards& workerNotes : m_workerNotes)
+    HardLinkShards notes;
+    for (HardLinkShards& workerNotes : m_workerNotes)
         notes.append(std::move(workerNotes));
 
+    if (m_outOfMemory)
+        return ScanReporter::outOfMemory(m_rootPath);
     if (m_stopping)
         return {ScanEvent::Cancelled{}};
     if (!m_rootFinished || !m_root->node)
-        return unexpectedEnd();
+        return m_reporter.unexpectedEnd(m_rootPath);
     return {ScanEvent::Completed{FileNodePtr(m_tree, m_root->node), m_rootPath, m_duration,
                                  m_itemCount.load(), std::move(notes)}};
 }
@@ -271,6 +263,16 @@ QByteArray ParallelScanPass::pathOf(const Directory& directory, QByteArrayView l
 }
 
 void ParallelScanPass::work(int index) {
+    try {
+        takeWork(index);
+    } catch (const std::bad_alloc&) {
+        // Whatever the worker was in the middle of is left half done: the walk cannot finish.
+        m_outOfMemory = true;
+        stop();
+    }
+}
+
+void ParallelScanPass::takeWork(int index) {
     // Not cleared: the kernel writes what is read, and a small folder leaves most pages untouched.
     const auto buffer = std::make_unique_for_overwrite<std::uint64_t[]>(ListingChunk / sizeof(std::uint64_t));
     Worker worker{index,
@@ -442,25 +444,17 @@ void ParallelScanPass::addTally(const Directory& directory, FileTally& tally) {
     const qint64 before = m_itemCount.fetch_add(tally.files, std::memory_order_relaxed);
     const qint64 after = before + tally.files;
     tally.files = 0;
-    // The batch passed at most one multiple, at its file number (multiple - before).
-    const qint64 multiple = after / ProgressInterval * ProgressInterval;
-    if (multiple <= before)
-        return;
-    const QByteArray path = pathOf(directory, tally.names[std::size_t(multiple - before - 1)]);
-    const std::lock_guard lock(m_sendMutex);
-    // Workers count at once: a lower count that comes late would turn the progress back.
-    if (!m_silenced && multiple > m_lastProgress) {
-        m_lastProgress = multiple;
-        m_continuation.send({ScanEvent::Progress{multiple, path}});
-    }
+    // The batch passed at most one mark, at its file number (mark - before).
+    if (const qint64 mark = ScanReporter::progressMark(before, after))
+        m_reporter.progress(mark, pathOf(directory, tally.names[std::size_t(mark - before - 1)]));
 }
 
-ScanEvent ParallelScanPass::error(const Directory& directory, QString message) const {
+void ParallelScanPass::error(const Directory& directory, QString message) {
     std::vector<quint32> position;
     for (const Directory* level = &directory; level->parent; level = level->parent)
         position.push_back(quint32(level->place));
     std::reverse(position.begin(), position.end());
-    return {ScanEvent::Error{pathOf(directory), std::move(message), std::move(position)}};
+    m_reporter.error(pathOf(directory), std::move(message), std::move(position));
 }
 
 bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) const {
@@ -473,10 +467,10 @@ bool ParallelScanPass::isOnBranch(const Directory& directory, quint64 inode) con
 
 FileNode* ParallelScanPass::openFailure(const Directory& directory, int error, TreeWriter& writer) {
     if (!isPermissionError(error)) {
-        send(this->error(directory, systemErrorText(error)));
+        this->error(directory, systemErrorText(error));
         return nullptr;
     }
-    send(this->error(directory, QStringLiteral("Permission denied")));
+    this->error(directory, ScanReporter::permissionDeniedText());
     return DirectoryContents().finish(writer, directory.name, true, directory.modified, m_locale, nullptr,
                                       directory.inode);
 }
@@ -503,7 +497,7 @@ void ParallelScanPass::finish(Directory& directory, Worker& worker) {
     }
     if (directory.error) {
         // Dropped together with everything collected for it.
-        send(error(directory, systemErrorText(directory.error)));
+        error(directory, systemErrorText(directory.error));
         std::move(directory.contents).discard();
     } else if (!directory.node) {
         directory.node = std::move(directory.contents)
@@ -518,7 +512,7 @@ void ParallelScanPass::finish(Directory& directory, Worker& worker) {
             count();
         return;
     }
-    m_duration = elapsed();
+    m_duration = m_reporter.elapsed();
     m_rootFinished = true;
     m_work.close();
 }
@@ -537,18 +531,9 @@ bool ParallelScanPass::isCancelled() {
 }
 
 void ParallelScanPass::stop() {
-    {
-        const std::lock_guard lock(m_sendMutex);
-        m_silenced = true;
-    }
+    m_reporter.silence();
     m_stopping = true;
     m_work.close();
-}
-
-void ParallelScanPass::send(ScanEvent&& event) {
-    const std::lock_guard lock(m_sendMutex);
-    if (!m_silenced)
-        m_continuation.send(std::move(event));
 }
 
 } // namespace
@@ -563,9 +548,8 @@ void ParallelFileScanner::scan(const QByteArray& path, const QLocale& locale,
                                ScanContinuation& continuation) const {
     // The pass, with its descriptors, threads and unfinished directories, is gone before the last event
     // leaves.
-    ScanEvent last = ParallelScanPass(path, locale, continuation, m_threads).run();
-    continuation.send(std::move(last));
-    continuation.finish();
+    ScanReporter::conclude(path, continuation,
+                           [&] { return ParallelScanPass(path, locale, continuation, m_threads).run(); });
 }
 
 } // namespace orvane

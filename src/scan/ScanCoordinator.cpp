@@ -3,9 +3,12 @@
 #include "ParallelFileScanner.h"
 #include "ScanContinuation.h"
 #include "ScanEvent.h"
+#include "ScanReporter.h"
+#include "WalkerRelay.h"
+#include "WalkerThread.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 
 #include <QLocale>
 #include <QMetaObject>
@@ -13,13 +16,11 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <variant>
 
@@ -62,102 +63,6 @@ template <typename... Handlers> struct Overloaded : Handlers... { using Handlers
 
 } // namespace
 
-// One scan's walker thread and its event stream, which the walker fills and the main thread drains.
-// A superseded walker winds down on its own; the coordinator joins it once its stream is finished.
-// The thread shares this with the coordinator and never needs the coordinator itself, so that a
-// walker stuck in a file system can be left behind when the coordinator goes.
-struct ScanCoordinator::Walker {
-    explicit Walker(quint64 generation, ScanCoordinator* coordinator)
-        : generation(generation), coordinator(coordinator) {}
-
-    void cancel() {
-        cancelled = true;
-        const std::lock_guard lock(cancelMutex);
-        if (onCancel)
-            onCancel();
-    }
-
-    const quint64 generation;
-    std::atomic<bool> cancelled = false;
-    std::mutex mutex;
-    // Sent and not yet taken, the tree built after the walk, and whether the stream is finished;
-    // guarded by `mutex`, `ended` told when it finishes. The tree comes after every event.
-    std::deque<ScanEvent> events;
-    FileNodePtr built;
-    bool finished = false;
-    std::condition_variable ended;
-    // Who is told that the stream turned non-empty; null once the coordinator has gone.
-    std::mutex linkMutex;
-    ScanCoordinator* coordinator;
-    // What the walk wants done when it is cancelled; guarded by `cancelMutex`.
-    std::mutex cancelMutex;
-    std::function<void()> onCancel;
-    std::thread thread;
-};
-
-// The walker's end of the stream. Sending only appends under a short lock, so the walker never
-// waits for the main thread; a queued call wakes the coordinator when the stream turns non-empty.
-class ScanCoordinator::Relay final : public ScanContinuation {
-public:
-    explicit Relay(Walker& walker) : m_walker(walker) {}
-
-    bool isCancelled() const override { return m_walker.cancelled.load(std::memory_order_relaxed); }
-    void setCancelHandler(std::function<void()> wake) override {
-        const std::lock_guard lock(m_walker.cancelMutex);
-        m_walker.onCancel = std::move(wake);
-        if (m_walker.onCancel && isCancelled())
-            m_walker.onCancel();
-    }
-    // The walker's tree stays here to be built on this thread; its event goes on without it.
-    void send(ScanEvent&& event) override {
-        if (auto* completed = std::get_if<ScanEvent::Completed>(&event.value)) {
-            m_tree = std::move(completed->root);
-            m_notes = std::move(completed->notes);
-        }
-        append([&] { m_walker.events.push_back(std::move(event)); });
-    }
-    // The stream ends once the tree is built (see close()).
-    void finish() override {}
-
-    // Builds the walked tree, unless the scan was given up meanwhile (then the tree goes here, off the
-    // main thread), hands it over after the events, and finishes the stream.
-    void close(const Finisher& finisher) {
-        if (m_tree && !isCancelled()) {
-            FileNodePtr tree = buildTree(std::move(m_tree), std::move(m_notes));
-            if (finisher)
-                finisher(*tree);
-            if (!isCancelled())
-                append([&] { m_walker.built = std::move(tree); });
-        }
-        append([&] { m_walker.finished = true; });
-        m_walker.ended.notify_all();
-    }
-
-private:
-    template <typename Change> void append(Change change) {
-        bool wasEmpty = false;
-        {
-            const std::lock_guard lock(m_walker.mutex);
-            wasEmpty = m_walker.events.empty() && !m_walker.built;
-            change();
-        }
-        // While the stream is not empty, a drain is queued or running and will see this too. The
-        // signal carries nothing: events cross only through the locked queue, a hand-over that thread
-        // checkers can follow, unlike Qt's own event queue. (A queued call of a member function would
-        // share a call object that the walker's thread may free: a signal's connection stays with the
-        // coordinator.)
-        if (!wasEmpty)
-            return;
-        const std::lock_guard lock(m_walker.linkMutex);
-        if (m_walker.coordinator)
-            Q_EMIT m_walker.coordinator->streamsPending(QPrivateSignal());
-    }
-
-    Walker& m_walker;
-    FileNodePtr m_tree;
-    SizeNoteShards m_notes;
-};
-
 ScanCoordinator::ScanCoordinator(QObject* parent) : ScanCoordinator(steadySeconds, parent) {}
 
 ScanCoordinator::ScanCoordinator(Clock clock, QObject* parent)
@@ -174,21 +79,20 @@ ScanCoordinator::ScanCoordinator(Clock clock, Walk walk, QObject* parent)
 }
 
 ScanCoordinator::~ScanCoordinator() {
-    for (const std::shared_ptr<Walker>& walker : m_walkers)
+    for (const std::shared_ptr<WalkerThread>& walker : m_walkers)
         walker->cancel();
     // Cancelled walkers end within moments; one that has not by then is stuck in the kernel (a hung
     // mount) and is left to end on its own, whenever that is: the process may be quitting.
     const auto deadline = std::chrono::steady_clock::now() + WindDownTime;
-    for (const std::shared_ptr<Walker>& walker : m_walkers) {
+    for (const std::shared_ptr<WalkerThread>& walker : m_walkers) {
         bool finished = false;
         {
             std::unique_lock lock(walker->mutex);
             finished = walker->ended.wait_until(lock, deadline, [&] { return walker->finished; });
         }
-        {
-            const std::lock_guard lock(walker->linkMutex);
-            walker->coordinator = nullptr;
-        }
+        walker->unlink();
+        if (!walker->thread.joinable())
+            continue;
         if (finished)
             walker->thread.join();
         else
@@ -212,19 +116,30 @@ void ScanCoordinator::scanThrough(const QByteArray& path, Walk walk) {
     m_errorPositions.clear();
     m_startTime = m_clock();
 
-    auto walker = std::make_shared<Walker>(++m_lastGeneration, this);
+    // The walker's thread wakes the coordinator through a signal: its connection stays with the
+    // coordinator, where a queued call of a member function would share a call object that the
+    // walker's thread may free.
+    auto walker = std::make_shared<WalkerThread>(++m_lastGeneration,
+                                                 [this] { Q_EMIT streamsPending(QPrivateSignal()); });
     m_generation = walker->generation;
+    m_walkers.push_back(walker);
+    start(walker, path, std::move(walk));
+    announce(changes);
+}
+
+void ScanCoordinator::start(const std::shared_ptr<WalkerThread>& walker, const QByteArray& path, Walk walk) {
     // Digit grouping of the user's locale, read here on the main thread for the walker.
     const QLocale locale = QLocale::system();
-    // The thread takes its own copies: it may outlive the coordinator.
-    walker->thread =
-        std::thread([state = walker, walk = std::move(walk), path, locale, finisher = m_finisher] {
-            Relay relay(*state);
-            walk(path, locale, relay);
-            relay.close(finisher);
-        });
-    m_walkers.push_back(std::move(walker));
-    announce(changes);
+    try {
+        // The thread takes its own copies: it may outlive the coordinator.
+        walker->thread =
+            std::thread([state = walker, walk = std::move(walk), path, locale, finisher = m_finisher] {
+                WalkerRelay(*state).run(walk, path, locale, finisher);
+            });
+    } catch (const std::system_error& failure) {
+        // Drained as the stream of a walk that failed at once.
+        WalkerRelay(*walker).fail(path, ScanReporter::threadFailureText(failure));
+    }
 }
 
 void ScanCoordinator::cancel() {
@@ -235,7 +150,7 @@ void ScanCoordinator::cancel() {
 void ScanCoordinator::supersede() {
     if (m_generation == 0)
         return;
-    for (const std::shared_ptr<Walker>& walker : m_walkers) {
+    for (const std::shared_ptr<WalkerThread>& walker : m_walkers) {
         if (walker->generation == m_generation)
             walker->cancel();
     }
@@ -266,7 +181,7 @@ void ScanCoordinator::clearScanResult() {
     announce(assign(m_scanResult, FileNodePtr(), ResultChange));
 }
 
-FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, SizeNoteShards notes) {
+FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, HardLinkShards notes) {
     // The walk's threads kept what they freed on their way (listings, gathered entries) for reuse;
     // given back now, it makes room for what completing the tree takes.
     if constexpr (AllocatorIsGlibc)
@@ -278,7 +193,7 @@ FileNodePtr ScanCoordinator::buildTree(FileNodePtr root, SizeNoteShards notes) {
 
 void ScanCoordinator::drainStreams() {
     std::vector<quint64> generations;
-    for (const std::shared_ptr<Walker>& walker : m_walkers)
+    for (const std::shared_ptr<WalkerThread>& walker : m_walkers)
         generations.push_back(walker->generation);
     for (const quint64 generation : generations)
         drain(generation);
@@ -286,7 +201,7 @@ void ScanCoordinator::drainStreams() {
 
 void ScanCoordinator::drain(quint64 generation) {
     // Looked up afresh for every event: a handler may start another scan in between.
-    while (Walker* source = walker(generation)) {
+    while (WalkerThread* source = walker(generation)) {
         std::optional<ScanEvent> event;
         FileNodePtr built;
         {
@@ -312,7 +227,8 @@ void ScanCoordinator::drain(quint64 generation) {
             continue;
         }
         // The stream is finished: the walker is returning, so the join is immediate.
-        source->thread.join();
+        if (source->thread.joinable())
+            source->thread.join();
         std::erase_if(m_walkers, [&](const auto& candidate) { return candidate.get() == source; });
         // A stream that ends without a result or a cancellation leaves the scan stopped.
         if (generation == m_generation) {
@@ -323,7 +239,7 @@ void ScanCoordinator::drain(quint64 generation) {
     }
 }
 
-ScanCoordinator::Walker* ScanCoordinator::walker(quint64 generation) const {
+WalkerThread* ScanCoordinator::walker(quint64 generation) const {
     const auto found = std::find_if(m_walkers.begin(), m_walkers.end(), [&](const auto& candidate) {
         return candidate->generation == generation;
     });

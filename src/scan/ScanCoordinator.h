@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/FileNodePtr.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +20,7 @@ namespace orvane {
 class FileNode;
 class ScanContinuation;
 struct ScanEvent;
+struct WalkerThread;
 
 // Runs one scan at a time: a walker on its own thread, its events applied on the main thread in order
 // (a superseded scan's dropped), the finished tree built beside the main thread and published as
@@ -78,7 +79,7 @@ public:
 
     // The finished walker's tree as the application uses it: completed, hard links settled by the
     // walker's `notes`, sorted.
-    static FileNodePtr buildTree(FileNodePtr root, SizeNoteShards notes = {});
+    static FileNodePtr buildTree(FileNodePtr root, HardLinkShards notes = {});
 
 Q_SIGNALS:
     void isScanningChanged(bool isScanning);
@@ -91,21 +92,21 @@ Q_SIGNALS:
     void streamsPending(QPrivateSignal);
 
 private:
-    struct Walker;
-    class Relay;
-
     // Drains every walker's stream.
     void drainStreams();
     // Takes one walker's events one at a time, applies those of the current scan, drops the others,
     // and joins the walker once its stream is finished.
     void drain(quint64 generation);
-    Walker* walker(quint64 generation) const;
+    WalkerThread* walker(quint64 generation) const;
     void handleEvent(ScanEvent&& event, double elapsed);
     // Publishes the current scan's built tree.
     void adopt(FileNodePtr tree);
 
     // Cancels the current scan's walker; whatever it still sends is dropped.
     void supersede();
+    // Starts the thread that walks `path` for `walker`; a thread that cannot be started leaves the
+    // walker's stream with that error, finished.
+    void start(const std::shared_ptr<WalkerThread>& walker, const QByteArray& path, Walk walk);
     // Fields an operation changed. Their signals go out once every field holds its new value, so a
     // handler of any of them sees the whole new state.
     enum Change : unsigned {
@@ -120,7 +121,7 @@ private:
     const Clock m_clock;
     const Walk m_walk;
     Finisher m_finisher;
-    std::vector<std::shared_ptr<Walker>> m_walkers;
+    std::vector<std::shared_ptr<WalkerThread>> m_walkers;
     // The scan whose events apply; 0 when none runs (the scan task is absent).
     quint64 m_generation = 0;
     quint64 m_lastGeneration = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/FileNodePtr.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +28,7 @@ struct ScanEvent {
         QByteArray rootPath;
         double duration = 0;
         qint64 itemCount = 0;
-        SizeNoteShards notes;
+        HardLinkShards notes;
     };
     // One problem met on the way; the walk goes on unless it is the last event.
     struct Error {

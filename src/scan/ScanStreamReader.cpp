@@ -3,7 +3,7 @@
 #include "ScanEvent.h"
 #include "ScanStreamFormat.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 #include "model/SizeSum.h"
 #include "model/TreeWriter.h"
 
@@ -184,7 +184,7 @@ bool ScanStreamReader::readNodes(Cursor& payload) {
             if (payload.isBroken() || !m_foldedRoom || counted > *m_foldedRoom || name.isEmpty())
                 return fail(garbledMessage());
             *m_foldedRoom -= counted;
-            m_notes.add(SizeNote{inode, FileTree::placeOf(*m_loose.back()), 0}, name, counted);
+            m_notes.add(HardLinkNote{inode, FileTree::placeOf(*m_loose.back()), 0}, name, counted);
             continue;
         }
         // Each kind takes only its own flags.
@@ -209,7 +209,7 @@ bool ScanStreamReader::readNodes(Cursor& payload) {
                 return fail(garbledMessage());
             node = m_writer->addFile(name, size, modified, length, inode);
             if (flags & IsLinked)
-                m_notes.add(SizeNote{inode, FileTree::placeOf(*node), 0});
+                m_notes.add(HardLinkNote{inode, FileTree::placeOf(*node), 0});
         } else if (kind == ConsolidatedKind) {
             const quint64 folded = payload.number();
             if (payload.isBroken() || folded == 0 || folded > std::numeric_limits<quint32>::max())
@@ -262,7 +262,7 @@ bool ScanStreamReader::readCompleted(Cursor& payload) {
     const QByteArray rootPath = m_tree->rootPath();
     m_tree.reset();
     // Handed on at the end of the stream, when nothing has come after it.
-    SizeNoteShards notes;
+    HardLinkShards notes;
     notes.add(m_notes);
     m_completed = ScanEvent{
         ScanEvent::Completed{std::move(root), rootPath, duration, qint64(itemCount), std::move(notes)}};

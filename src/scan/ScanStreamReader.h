@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScanEvent.h"
-#include "model/SizeNoteList.h"
+#include "model/DirectoryNotebook.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -66,7 +66,7 @@ private:
     std::shared_ptr<FileTree> m_tree;
     std::unique_ptr<TreeWriter> m_writer;
     std::vector<FileNode*> m_loose;
-    SizeNoteList m_notes;
+    DirectoryNotebook m_notes;
     std::optional<ScanEvent> m_completed;
     // What folded links may still take of the last "other files" node.
     std::optional<quint64> m_foldedRoom;

@@ -3,9 +3,9 @@
 #include "ScanEvent.h"
 #include "ScanStreamFormat.h"
 #include "TreeEncoder.h"
+#include "model/DirectoryNotebook.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/SizeNoteList.h"
 
 #include <QtEndian>
 
@@ -58,7 +58,7 @@ bool ScanStreamWriter::write(const ScanEvent& event) {
     return std::visit(Overloaded{progress, error, cancelled, completed}, event.value);
 }
 
-bool ScanStreamWriter::writeTree(const FileNode& root, const SizeNoteShards& notes) {
+bool ScanStreamWriter::writeTree(const FileNode& root, const HardLinkShards& notes) {
     const TreeEncoder encoder(root.tree(), notes);
     return encoder.encodeSubtree(root, ScanStreamFormat::NodesRecordBytes, [this](QByteArray& payload) {
         const bool isSent = sendRecord(std::uint8_t(ScanStreamFormat::Record::Nodes), payload);

@@ -9,7 +9,7 @@
 namespace orvane {
 
 class FileNode;
-class SizeNoteShards;
+class HardLinkShards;
 struct ScanEvent;
 
 // Writes a scan's events as the scan helper's stream (ScanStreamFormat) into a sink: a finished walk
@@ -26,7 +26,7 @@ public:
     bool write(const ScanEvent& event);
 
 private:
-    bool writeTree(const FileNode& root, const SizeNoteShards& notes);
+    bool writeTree(const FileNode& root, const HardLinkShards& notes);
     // Sends what is gathered in m_payload as one record of `kind`.
     bool sendRecord(std::uint8_t kind);
     bool sendRecord(std::uint8_t kind, QByteArrayView payload);

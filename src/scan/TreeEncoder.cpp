@@ -12,7 +12,7 @@
 
 namespace orvane {
 
-TreeEncoder::TreeEncoder(const FileTree& tree, const SizeNoteShards& notes) : m_tree(tree) {
+TreeEncoder::TreeEncoder(const FileTree& tree, const HardLinkShards& notes) : m_tree(tree) {
     tree.forEachNodelessFiles([this](const FileNode& folder, qint64 count) {
         m_nodelessFiles[FileTree::placeOf(folder)] += count;
     });
@@ -20,17 +20,17 @@ TreeEncoder::TreeEncoder(const FileTree& tree, const SizeNoteShards& notes) : m_
         return;
     quint32 lastPlace = 0;
     std::size_t count = 0;
-    notes.forEachNote([&](const SizeNote& note, const SizeNoteShards::Part&) {
+    notes.forEachNote([&](const HardLinkNote& note, const HardLinkShards::Part&) {
         lastPlace = std::max(lastPlace, note.record);
         ++count;
     });
     m_starts.assign(std::size_t(lastPlace) + 2, 0);
     notes.forEachNote(
-        [&](const SizeNote& note, const SizeNoteShards::Part&) { ++m_starts[note.record + 1]; });
+        [&](const HardLinkNote& note, const HardLinkShards::Part&) { ++m_starts[note.record + 1]; });
     std::partial_sum(m_starts.begin(), m_starts.end(), m_starts.begin());
     m_notes.resize(count);
     std::vector<quint32> next(m_starts.begin(), m_starts.end() - 1);
-    notes.forEachNote([&](const SizeNote& note, const SizeNoteShards::Part& part) {
+    notes.forEachNote([&](const HardLinkNote& note, const HardLinkShards::Part& part) {
         m_notes[next[note.record]++] = {&note, &part};
     });
 }
@@ -152,7 +152,7 @@ bool TreeEncoder::encodeNode(const FileNode& node, const std::vector<const FileN
     if (!node.isConsolidated())
         return true;
     for (auto entry = first; entry != last; ++entry) {
-        const SizeNote& note = *entry->note;
+        const HardLinkNote& note = *entry->note;
         if (note.foldedName == 0)
             continue;
         {

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 
 #include <functional>
 #include <unordered_map>
@@ -13,14 +13,14 @@ namespace orvane {
 
 class FileNode;
 class FileTree;
-struct SizeNote;
+struct HardLinkNote;
 
 // Encodes the nodes of one walked tree as the scan stream's node items (ScanStreamFormat), each with
 // the notes that completing the tree needs. Read-only once made: any number of threads may encode
 // disjoint subtrees at once.
 class TreeEncoder final {
 public:
-    TreeEncoder(const FileTree& tree, const SizeNoteShards& notes);
+    TreeEncoder(const FileTree& tree, const HardLinkShards& notes);
 
     // Takes a payload that has reached the size asked for, and empties it; false when the stream
     // cannot go on.
@@ -45,8 +45,8 @@ private:
     const FileTree& m_tree;
     // A note and the part that names its folded file.
     struct Noted {
-        const SizeNote* note;
-        const SizeNoteShards::Part* part;
+        const HardLinkNote* note;
+        const HardLinkShards::Part* part;
     };
     // The notes by the node they belong to: those of place p are m_notes[m_starts[p]] up to
     // m_notes[m_starts[p + 1]] (a counting sort: looked up for every file, found without a search).

@@ -3,6 +3,7 @@
 #include "exchange/ExportReader.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
+#include "model/NodeIdText.h"
 #include "scan/MountRoot.h"
 #include "scan/ScanCoordinator.h"
 #include "treemap/ColorAssigner.h"
@@ -11,25 +12,6 @@
 #include <utility>
 
 namespace orvane {
-
-namespace {
-
-// Only the standard 36-character form: 8-4-4-4-12 hexadecimal digits, either case, no braces.
-// (QUuid::fromString also takes braces and other forms that a drop must not.)
-bool isStandardUuidText(QStringView text) {
-    if (text.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const bool isHyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool isHex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (isHyphenPlace ? c != u'-' : !isHex)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 AppState::AppState(TrashService& trash, QObject* parent)
     : QObject(parent), m_coordinator(new ScanCoordinator(this)), m_trashMover(new TrashMover(trash, this)) {
@@ -257,9 +239,8 @@ void AppState::addToCollector(const FileNodePtr& node) {
 }
 
 void AppState::collectNodeByID(const QString& text) {
-    if (!isStandardUuidText(text))
-        return;
-    addToCollector(nodeById(QUuid::fromString(text)));
+    if (const std::optional<QUuid> id = NodeIdText::read(text))
+        addToCollector(nodeById(*id));
 }
 
 void AppState::removeFromCollector(const QUuid& id) {

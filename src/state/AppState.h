@@ -80,6 +80,7 @@ public:
     // The deletion collector. Nodes of a tree read from an export are not taken.
     const QList<CollectorItem>& collectorItems() const;
     void addToCollector(const FileNodePtr& node);
+    // Collects the node whose identifier `text` holds as a drag carries it (NodeIdText).
     void collectNodeByID(const QString& text);
     void removeFromCollector(const QUuid& id);
     void clearCollector();

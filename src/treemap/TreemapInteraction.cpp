@@ -1,6 +1,7 @@
 #include "TreemapInteraction.h"
 
 #include "TreemapStyle.h"
+#include "model/NodeIdText.h"
 
 #include <QTextBoundaryFinder>
 
@@ -120,9 +121,7 @@ QRectF tooltipBox(const QPointF& center, const QSizeF& size, double viewWidth) {
 }
 
 QString dragText(const std::optional<TreemapRect>& hovered) {
-    if (!hovered)
-        return {};
-    return hovered->nodeID.toString(QUuid::WithoutBraces).toUpper();
+    return hovered ? NodeIdText::write(hovered->nodeID) : QString();
 }
 
 } // namespace orvane::TreemapInteraction

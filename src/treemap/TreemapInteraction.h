@@ -49,7 +49,7 @@ QPointF tooltipCenter(const QPointF& pointer, double viewWidth);
 // view) and never above the view's top.
 QRectF tooltipBox(const QPointF& center, const QSizeF& size, double viewWidth);
 
-// A drag's text: the hovered tile's node identifier, upper-case, 36 characters, or empty.
+// A drag's text: the hovered tile's node identifier as NodeIdText writes it, or empty.
 QString dragText(const std::optional<TreemapRect>& hovered);
 
 } // namespace TreemapInteraction

@@ -1,5 +1,5 @@
 #include "model/FileTree.h"
-#include "model/SizeNoteShards.h"
+#include "model/HardLinkShards.h"
 #include "model/TreeWriter.h"
 #include "scan/DirectoryContents.h"
 
@@ -127,7 +127,7 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     // "other files" node; a file of one link that occupies less than its length is explained at once,
     // and a folded one of those needs nothing.
     const std::shared_ptr<FileTree> tree = FileTree::create("/t");
-    SizeNoteShards notes;
+    HardLinkShards notes;
     FileNode* root = nullptr;
     {
         TreeWriter writer(*tree);
@@ -153,10 +153,10 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
     }
 
     QByteArrayList seen;
-    SizeNoteShards shards = notes;
-    for (std::size_t shard = 0; shard < SizeNoteShards::Count; ++shard) {
-        for (const SizeNoteShards::Part& taken : shards.takeShard(shard)) {
-            for (const SizeNote& note : taken.notes())
+    HardLinkShards shards = notes;
+    for (std::size_t shard = 0; shard < HardLinkShards::Count; ++shard) {
+        for (const HardLinkShards::Part& taken : shards.takeShard(shard)) {
+            for (const HardLinkNote& note : taken.notes())
                 seen << tree->nodeAt(note.record)->name() + ": inode " + QByteArray::number(note.inode) +
                             ' ' + taken.foldedName(note).toByteArray() + ' ' +
                             QByteArray::number(taken.foldedCounted(note));
@@ -176,7 +176,7 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
 
     // Folded files that count nothing leave no node, and no note that would point at none.
     Target target;
-    SizeNoteShards none;
+    HardLinkShards none;
     DirectoryContents empty;
     for (int i = 0; i < 50; ++i)
         empty.addFile("e" + QByteArray::number(i), 0, 0, 1);

@@ -30,6 +30,9 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
 
 using namespace orvane;
 using orvane::test::ScratchDir;
@@ -98,6 +101,33 @@ public:
 
 private:
     std::function<void()> m_change;
+};
+
+// Keeps a scan's events and runs out of memory once, where the walk asks whether it is cancelled:
+// the first question past the first `spared` ones throws std::bad_alloc, as an allocation that failed
+// there would. With `sparedThread` given, only another thread's questions count.
+class ExhaustingContinuation final : public ScanContinuation {
+public:
+    ExhaustingContinuation(qint64 spared, std::optional<std::thread::id> sparedThread)
+        : m_spared(spared), m_sparedThread(sparedThread) {}
+
+    bool isCancelled() const override {
+        const bool isSpared = m_sparedThread == std::this_thread::get_id() || m_questions++ < m_spared;
+        if (!isSpared && !m_hasThrown.exchange(true))
+            throw std::bad_alloc();
+        return kept.isCancelled();
+    }
+    void send(ScanEvent&& event) override { kept.send(std::move(event)); }
+    void finish() override { kept.finish(); }
+    bool hasThrown() const { return m_hasThrown; }
+
+    SharedContinuation kept;
+
+private:
+    const qint64 m_spared;
+    const std::optional<std::thread::id> m_sparedThread;
+    mutable std::atomic<qint64> m_questions = 0;
+    mutable std::atomic<bool> m_hasThrown = false;
 };
 
 // The record and everything below it, one line per record in tree order, every field included.
@@ -280,6 +310,8 @@ private Q_SLOTS:
     void progress();
     void cancellation_data();
     void cancellation();
+    void outOfMemoryEndsTheWalk_data();
+    void outOfMemoryEndsTheWalk();
     void hardLinksCountedOnce_data();
     void hardLinksCountedOnce();
     void hardLinkedCopiesCountAtTheFirst();
@@ -568,6 +600,48 @@ void tst_ParallelFileScanner::cancellation() {
     QCOMPARE(parallel.finishes, 1);
     QCOMPARE(parallel.sentAfterFinish, 0);
     QCOMPARE(parallel.overlappingCalls, 0);
+}
+
+void tst_ParallelFileScanner::outOfMemoryEndsTheWalk_data() {
+    QTest::addColumn<int>("threads"); // 0 for the sequential walker
+    QTest::addColumn<qint64>("spared");
+    QTest::addColumn<bool>("onHelper"); // only a worker started by the walk runs out
+    QTest::newRow("sequential, before the walk") << 0 << qint64(0) << false;
+    QTest::newRow("sequential, in the walk") << 0 << qint64(700) << false;
+    QTest::newRow("parallel, before the walk") << 4 << qint64(0) << false;
+    QTest::newRow("parallel, in the walk") << 4 << qint64(700) << false;
+    QTest::newRow("parallel, on a helper") << 4 << qint64(0) << true;
+}
+
+void tst_ParallelFileScanner::outOfMemoryEndsTheWalk() {
+    QFETCH(int, threads);
+    QFETCH(qint64, spared);
+    QFETCH(bool, onHelper);
+    ScratchDir dir;
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int file = 0; file < 60; ++file)
+            QVERIFY(dir.makeFile("d" + QByteArray::number(folder) + "/f" + QByteArray::number(file), 1));
+    }
+
+    ExhaustingContinuation continuation(spared,
+                                        onHelper ? std::optional(std::this_thread::get_id()) : std::nullopt);
+    if (threads == 0)
+        FileScanner().scan(dir.path(), QLocale::system(), continuation);
+    else
+        ParallelFileScanner(threads).scan(dir.path(), QLocale::system(), continuation);
+    QVERIFY(continuation.hasThrown());
+    // Progress up to then, the error as the last event, no tree, and the stream finished once.
+    const std::vector<ScanEvent>& events = continuation.kept.events;
+    QVERIFY(!events.empty());
+    for (std::size_t i = 0; i + 1 < events.size(); ++i)
+        QVERIFY(std::holds_alternative<ScanEvent::Progress>(events[i].value));
+    const auto* error = std::get_if<ScanEvent::Error>(&events.back().value);
+    QVERIFY(error);
+    QCOMPARE(error->path, dir.path());
+    QCOMPARE(error->message, QStringLiteral("The scan ran out of memory"));
+    QCOMPARE(continuation.kept.finishes, 1);
+    QCOMPARE(continuation.kept.sentAfterFinish, 0);
+    QCOMPARE(continuation.kept.overlappingCalls, 0);
 }
 
 void tst_ParallelFileScanner::hardLinksCountedOnce_data() {

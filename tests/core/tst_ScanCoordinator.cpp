@@ -1,9 +1,11 @@
 #include "model/FileNode.h"
 #include "model/FileTree.h"
+#include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"
 #include "scan/ScanCoordinator.h"
 #include "scan/ScanEvent.h"
 
+#include "ExportSupport.h"
 #include "HeldDisposer.h"
 #include "RawEntries.h"
 #include "ScratchDir.h"
@@ -14,12 +16,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 
 using namespace orvane;
@@ -94,6 +101,9 @@ private Q_SLOTS:
     void rates_data();
     void rates();
     void missingRootStops();
+    void walkerOutOfMemoryOrThreadsFailsTheScan_data();
+    void walkerOutOfMemoryOrThreadsFailsTheScan();
+    void scanWithoutThreads();
     void supersededScanIsDropped_data();
     void supersededScanIsDropped();
     void cancelKeepsState();
@@ -227,6 +237,98 @@ void tst_ScanCoordinator::missingRootStops() {
     QSignalSpy result(&coordinator, &ScanCoordinator::scanResultChanged);
     QVERIFY(result.wait(ScanTimeoutMs));
     QVERIFY(coordinator.scanResult());
+}
+
+void tst_ScanCoordinator::walkerOutOfMemoryOrThreadsFailsTheScan_data() {
+    QTest::addColumn<bool>("inFinisher"); // else in the walk
+    QTest::addColumn<bool>("outOfThreads");
+    QTest::addColumn<QString>("message");
+    const QString outOfMemory = QStringLiteral("The scan ran out of memory");
+    const QString outOfThreads =
+        QStringLiteral("The scan could not start a thread: ") + std::strerror(EAGAIN);
+    QTest::newRow("walk out of memory") << false << false << outOfMemory;
+    QTest::newRow("walk out of threads") << false << true << outOfThreads;
+    QTest::newRow("tree out of memory") << true << false << outOfMemory;
+    QTest::newRow("tree out of threads") << true << true << outOfThreads;
+}
+
+// What a walk or the tree's completion throws on the walker's thread when memory or threads run out
+// ends the scan with that error, and the process lives on.
+void tst_ScanCoordinator::walkerOutOfMemoryOrThreadsFailsTheScan() {
+    QFETCH(bool, inFinisher);
+    QFETCH(bool, outOfThreads);
+    QFETCH(QString, message);
+    const auto runOut = [outOfThreads] {
+        if (outOfThreads)
+            throw std::system_error(EAGAIN, std::generic_category());
+        throw std::bad_alloc();
+    };
+    ScratchDir dir;
+    QVERIFY(makeFiles(dir, "scanned", 3));
+    const QByteArray path = dir.filePath("scanned");
+    ScanCoordinator coordinator(
+        [] { return 0.0; },
+        [&](const QByteArray& root, const QLocale& locale, ScanContinuation& continuation) {
+            if (!inFinisher)
+                runOut();
+            ParallelFileScanner().scan(root, locale, continuation);
+        });
+    if (inFinisher)
+        coordinator.setTreeFinisher([&](FileNode&) { runOut(); });
+    QSignalSpy scanning(&coordinator, &ScanCoordinator::isScanningChanged);
+
+    coordinator.scan(path);
+    QVERIFY(scanning.wait(ScanTimeoutMs));
+    QCOMPARE(scanning, (QList<QVariantList>{{true}, {false}}));
+    QVERIFY(!coordinator.scanResult());
+    QVERIFY(!coordinator.scanDuration());
+    QCOMPARE(coordinator.errors().size(), 1);
+    QCOMPARE(coordinator.errors()[0].path, path);
+    QCOMPARE(coordinator.errors()[0].message, message);
+}
+
+// Where no thread can be started, a scan fails with that error instead of ending the process, and the
+// parallel walk and the tree's completion do their work on the calling thread alone.
+void tst_ScanCoordinator::scanWithoutThreads() {
+#ifdef __SANITIZE_THREAD__
+    QSKIP("ThreadSanitizer cannot start the walker's thread in the forked unprivileged child");
+#endif
+    ScratchDir dir;
+    for (const char* folder : {"a", "b", "c"})
+        QVERIFY(makeFiles(dir, folder, 60));
+    // Hard links across folders: settling them is work for several threads.
+    QCOMPARE(link(dir.filePath("a/f0").constData(), dir.filePath("b/linked").constData()), 0);
+    QCOMPARE(link(dir.filePath("c/f1").constData(), dir.filePath("a/linked").constData()), 0);
+    const auto walk = [&] {
+        test::TreeOutcome outcome;
+        ParallelFileScanner(4).scan(dir.path(), QLocale::system(), outcome);
+        return test::describeTree(outcome.tree);
+    };
+    const QByteArray expected = walk();
+
+    const std::optional<QByteArray> seen = test::Unprivileged::run([&] {
+        // The user's tasks, this one included, are at the limit: no other can be started.
+        const rlimit none{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            return QByteArray("no limit");
+        try {
+            std::thread([] {}).join();
+            return QByteArray("a thread started");
+        } catch (const std::system_error&) {
+        }
+        ScanCoordinator coordinator;
+        QSignalSpy scanning(&coordinator, &ScanCoordinator::isScanningChanged);
+        coordinator.scan(dir.path());
+        if (!scanning.wait(ScanTimeoutMs) || coordinator.isScanning() || coordinator.scanResult())
+            return QByteArray("the scan did not fail");
+        QByteArrayList lines;
+        for (const ScanCoordinator::ScanError& error : coordinator.errors())
+            lines << error.path + ": " + error.message.toUtf8();
+        return lines.join('\n') + '\n' + walk();
+    });
+    QVERIFY(seen);
+    QCOMPARE(*seen,
+             dir.path() + ": The scan could not start a thread: " + std::strerror(EAGAIN) + '\n' + expected);
 }
 
 void tst_ScanCoordinator::supersededScanIsDropped_data() {

@@ -319,7 +319,7 @@ private Q_SLOTS:
         top.push_back(folderRecord("a", {tagged(fileRecord("link", 100), 3)}));
         top.push_back(fileRecord("plain", 50));
         TransferNode root = folderRecord("t", std::move(top));
-        const SizeNoteList notes{{7, 2}, {7, 3}};
+        const DirectoryNotebook notes{{7, 2}, {7, 3}};
         const FileNodePtr tree = FileTree::build(root, "/t", notes);
         tree->sortBySize();
         QCOMPARE(tree->size(), quint64(4096 + HugeSize + 100 + 50));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DirectoryNotebook.h"
 #include "FoldedNames.h"
-#include "SizeNoteList.h"
 
 #include <array>
 #include <cstddef>
@@ -12,10 +12,10 @@
 
 namespace orvane {
 
-// The size notes of one walk, split by inode into shards: every link of one file's data falls in the
+// The hard-link notes of one walk, split by inode into shards: every link of one file's data falls in the
 // same shard, so that completing the tree settles the shards apart, each on a thread of its own. Each
 // walker thread gathers its own; merging them hands their parts over without copying a note.
-class SizeNoteShards final {
+class HardLinkShards final {
 public:
     static constexpr int ShardBits = 6;
     static constexpr std::size_t Count = std::size_t(1) << ShardBits;
@@ -30,39 +30,40 @@ public:
     class Part {
     public:
         explicit Part(Gatherer& gatherer)
-            : m_notes(std::make_unique<std::pmr::deque<SizeNote>>(&gatherer.region)), m_gatherer(&gatherer) {}
+            : m_notes(std::make_unique<std::pmr::deque<HardLinkNote>>(&gatherer.region)),
+              m_gatherer(&gatherer) {}
 
-        std::pmr::deque<SizeNote>& notes() const { return *m_notes; }
-        QByteArrayView foldedName(const SizeNote& note) const {
+        std::pmr::deque<HardLinkNote>& notes() const { return *m_notes; }
+        QByteArrayView foldedName(const HardLinkNote& note) const {
             return m_gatherer->foldedNames.name(note.foldedName);
         }
-        quint64 foldedCounted(const SizeNote& note) const {
+        quint64 foldedCounted(const HardLinkNote& note) const {
             return m_gatherer->foldedNames.counted(note.foldedName);
         }
         bool isGatheredBy(const Gatherer& gatherer) const { return m_gatherer == &gatherer; }
 
     private:
         // Behind a pointer: a part moves without copying its notes out of the region.
-        std::unique_ptr<std::pmr::deque<SizeNote>> m_notes;
+        std::unique_ptr<std::pmr::deque<HardLinkNote>> m_notes;
         const Gatherer* m_gatherer;
     };
 
-    SizeNoteShards() = default;
-    SizeNoteShards(const SizeNoteShards& other);
-    SizeNoteShards& operator=(const SizeNoteShards&) = delete;
-    SizeNoteShards(SizeNoteShards&&) noexcept = default;
-    SizeNoteShards& operator=(SizeNoteShards&&) noexcept = default;
+    HardLinkShards() = default;
+    HardLinkShards(const HardLinkShards& other);
+    HardLinkShards& operator=(const HardLinkShards&) = delete;
+    HardLinkShards(HardLinkShards&&) noexcept = default;
+    HardLinkShards& operator=(HardLinkShards&&) noexcept = default;
 
     // Adds a list's notes, each to the shard of its inode.
-    void add(const SizeNoteList& notes);
+    void add(const DirectoryNotebook& notes);
     // Takes over the notes of `other`.
-    void append(SizeNoteShards&& other);
+    void append(HardLinkShards&& other);
     bool isEmpty() const;
     // Calls `visit(note, part)` for every note, shard by shard, with the part that names its folded file.
     template <typename Visit> void forEachNote(Visit visit) const {
         for (const std::vector<Part>& parts : m_parts) {
             for (const Part& part : parts) {
-                for (const SizeNote& note : part.notes())
+                for (const HardLinkNote& note : part.notes())
                     visit(note, part);
             }
         }
@@ -73,7 +74,7 @@ public:
 
 private:
     static std::size_t shardOf(quint64 inode);
-    void add(const SizeNote& note, QByteArrayView foldedName, quint64 foldedCounted);
+    void add(const HardLinkNote& note, QByteArrayView foldedName, quint64 foldedCounted);
 
     // Its own the last, those taken over before it; declared before the parts, which go first.
     std::vector<std::unique_ptr<Gatherer>> m_gatherers;

@@ -4,10 +4,10 @@
 
 namespace orvane {
 
-// A regular file whose data is reached through more than one hard link. The walker notes each such
-// file; completing the tree settles which link of the same data carries its size. (A file that
+// One link to a regular file whose data more than one hard link reaches. The walker notes each such
+// link; completing the tree settles which link of the same data carries its size. (A file that
 // occupies less than its length is explained by the walker at once.)
-struct SizeNote {
+struct HardLinkNote {
     quint64 inode = 0;
     // The file's node, or its folder's "other files" node when it was folded: its place in the tree
     // (a tag counting from 1 within its directory while that is listed).
@@ -18,6 +18,6 @@ struct SizeNote {
 };
 
 // A tree of hard-linked backups has a note for every file.
-static_assert(sizeof(SizeNote) <= 16, "SizeNote has grown");
+static_assert(sizeof(HardLinkNote) <= 16, "HardLinkNote has grown");
 
 } // namespace orvane

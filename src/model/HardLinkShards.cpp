@@ -1,25 +1,25 @@
-#include "SizeNoteShards.h"
+#include "HardLinkShards.h"
 
 #include <iterator>
 #include <utility>
 
 namespace orvane {
 
-SizeNoteShards::SizeNoteShards(const SizeNoteShards& other) {
+HardLinkShards::HardLinkShards(const HardLinkShards& other) {
     for (const std::vector<Part>& parts : other.m_parts) {
         for (const Part& part : parts) {
-            for (const SizeNote& note : part.notes())
+            for (const HardLinkNote& note : part.notes())
                 add(note, part.foldedName(note), part.foldedCounted(note));
         }
     }
 }
 
-void SizeNoteShards::add(const SizeNoteList& notes) {
-    for (const SizeNote& note : notes.notes())
+void HardLinkShards::add(const DirectoryNotebook& notes) {
+    for (const HardLinkNote& note : notes.notes())
         add(note, notes.foldedName(note), notes.foldedCounted(note));
 }
 
-void SizeNoteShards::add(const SizeNote& note, QByteArrayView foldedName, quint64 foldedCounted) {
+void HardLinkShards::add(const HardLinkNote& note, QByteArrayView foldedName, quint64 foldedCounted) {
     if (m_gatherers.empty())
         m_gatherers.push_back(std::make_unique<Gatherer>());
     Gatherer& own = *m_gatherers.back();
@@ -27,12 +27,12 @@ void SizeNoteShards::add(const SizeNote& note, QByteArrayView foldedName, quint6
     // The own part is the last: parts taken over from others come before it.
     if (parts.empty() || !parts.back().isGatheredBy(own))
         parts.emplace_back(own);
-    SizeNote kept = note;
+    HardLinkNote kept = note;
     kept.foldedName = foldedName.isEmpty() ? 0 : own.foldedNames.add(foldedName, foldedCounted);
     parts.back().notes().push_back(kept);
 }
 
-void SizeNoteShards::append(SizeNoteShards&& other) {
+void HardLinkShards::append(HardLinkShards&& other) {
     m_gatherers.insert(m_gatherers.empty() ? m_gatherers.end() : std::prev(m_gatherers.end()),
                        std::make_move_iterator(other.m_gatherers.begin()),
                        std::make_move_iterator(other.m_gatherers.end()));
@@ -46,7 +46,7 @@ void SizeNoteShards::append(SizeNoteShards&& other) {
     }
 }
 
-bool SizeNoteShards::isEmpty() const {
+bool HardLinkShards::isEmpty() const {
     for (const std::vector<Part>& parts : m_parts) {
         for (const Part& part : parts) {
             if (!part.notes().empty())
@@ -56,11 +56,11 @@ bool SizeNoteShards::isEmpty() const {
     return true;
 }
 
-std::vector<SizeNoteShards::Part> SizeNoteShards::takeShard(std::size_t shard) {
+std::vector<HardLinkShards::Part> HardLinkShards::takeShard(std::size_t shard) {
     return std::exchange(m_parts[shard], {});
 }
 
-std::size_t SizeNoteShards::shardOf(quint64 inode) {
+std::size_t HardLinkShards::shardOf(quint64 inode) {
     // Neighbouring inodes (a folder's files) spread over all shards.
     return std::size_t((inode * 0x9e3779b97f4a7c15ull) >> (64 - ShardBits));
 }
