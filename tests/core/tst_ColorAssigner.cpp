@@ -239,9 +239,15 @@ private Q_SLOTS:
         const FileNodePtr folder = buildTree(folderRecord("folder", files(60)));
         ColorAssigner::assignHueRange(*folder, 0, 360, 0);
         QSet<double> saturations;
+        // Within the ranges as far as the node's 16-bit steps can hold their ends.
+        const auto within = [](double value, double low, double high) {
+            return value >= low - Tolerance && value <= high + Tolerance;
+        };
         for (const FileNode* file : folder->children()) {
-            QVERIFY(file->assignedSaturation() >= 0.30 && file->assignedSaturation() <= 0.40);
-            QVERIFY(file->assignedBrightness() >= 0.54 && file->assignedBrightness() <= 0.62);
+            QVERIFY2(within(file->assignedSaturation(), 0.30, 0.40),
+                     qPrintable(QString::number(file->assignedSaturation(), 'g', 17)));
+            QVERIFY2(within(file->assignedBrightness(), 0.54, 0.62),
+                     qPrintable(QString::number(file->assignedBrightness(), 'g', 17)));
             saturations.insert(file->assignedSaturation());
         }
         QVERIFY(saturations.size() > 1);
