@@ -3,7 +3,7 @@
 // Usage: model-bench [nodes]
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/TransferNode.h"
+#include "TransferNode.h"
 #include "state/NodeLookup.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // Usage: panel-bench (runs offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "BenchApplication.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
+#include "TransferNode.h"
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 

@@ -5,7 +5,6 @@
 #include "ParallelTasks.h"
 #include "SizeNoteList.h"
 #include "SizeSum.h"
-#include "TransferNode.h"
 #include "TreeDisposer.h"
 #include "TreeWriter.h"
 
@@ -202,66 +201,6 @@ quint32 FileTree::placeOf(const FileNode& node) {
     const auto* chunk = reinterpret_cast<const ChunkHeader*>(node.chunkBase());
     const auto slot = quint32(&node - reinterpret_cast<const FileNode*>(chunk));
     return chunk->index << FileNode::Children::PlaceBits | slot;
-}
-
-FileNodePtr FileTree::write(const TransferNode& root, QByteArray rootPath, std::vector<quint32>* placeOfTag) {
-    std::shared_ptr<FileTree> tree = create(std::move(rootPath));
-    TreeWriter writer(*tree);
-    const auto write = [&](const TransferNode& record, std::span<FileNode* const> children) {
-        FileNode* node = record.isDirectory
-                             ? writer.addDirectory(record.name, record.size, record.lastModified,
-                                                   record.isRestricted, children)
-                         : record.isConsolidated
-                             ? writer.addConsolidated(record.name, record.size, record.foldedFiles)
-                             : writer.addFile(record.name, record.size, record.lastModified, record.length);
-        if (record.tag != 0 && placeOfTag) {
-            placeOfTag->resize(std::max<std::size_t>(placeOfTag->size(), record.tag + 1), NoNode);
-            (*placeOfTag)[record.tag] = placeOf(*node);
-        }
-        return node;
-    };
-    // Children first: each level keeps the nodes written for its children so far.
-    struct Level {
-        const TransferNode* record;
-        std::vector<FileNode*> children;
-    };
-    std::vector<Level> levels{{&root, {}}};
-    FileNode* rootNode = nullptr;
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        const std::size_t next = level.children.size();
-        if (next < level.record->children.size()) {
-            const TransferNode& child = level.record->children[next];
-            if (child.children.empty())
-                level.children.push_back(write(child, {}));
-            else
-                levels.push_back({&child, {}});
-            continue;
-        }
-        FileNode* node = write(*level.record, level.children);
-        levels.pop_back();
-        if (levels.empty())
-            rootNode = node;
-        else
-            levels.back().children.push_back(node);
-    }
-    return FileNodePtr(tree, rootNode);
-}
-
-FileNodePtr FileTree::build(const TransferNode& root, QByteArray rootPath, SizeNoteList notes) {
-    std::vector<quint32> placeOfTag;
-    const FileNodePtr written = write(root, std::move(rootPath), &placeOfTag);
-    SizeNoteList placed;
-    for (const SizeNote& note : std::as_const(notes).notes()) {
-        if (note.record < placeOfTag.size() && placeOfTag[note.record] != NoNode) {
-            SizeNote atPlace = note;
-            atPlace.record = placeOfTag[note.record];
-            placed.add(atPlace, notes.foldedName(note), notes.foldedCounted(note));
-        }
-    }
-    SizeNoteShards shards;
-    shards.add(placed);
-    return written->tree().complete(written.get(), std::move(shards));
 }
 
 FileNodePtr FileTree::complete(FileNode* root, SizeNoteShards notes) {

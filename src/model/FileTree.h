@@ -18,7 +18,6 @@
 namespace orvane {
 
 class FileTreeNotifier;
-struct TransferNode;
 
 // Owns every node of one scanned tree: nodes and their names in aligned chunks that the walker's
 // threads fill through TreeWriters, child lists beside them. The tree lives as long as any FileNodePtr
@@ -27,12 +26,6 @@ class FileTree final : public std::enable_shared_from_this<FileTree> {
 public:
     // An empty tree for a walk of `rootPath`, to be written by TreeWriters and then completed.
     static std::shared_ptr<FileTree> create(QByteArray rootPath);
-    // Writes a record tree, children in their given order, as a walk would: it still has to be
-    // completed. `placeOfTag`, when given, receives the place of each tagged record's node, by tag.
-    static FileNodePtr write(const TransferNode& root, QByteArray rootPath,
-                             std::vector<quint32>* placeOfTag = nullptr);
-    // Writes a record tree and completes it. The notes' records are tags of records (TransferNode::tag).
-    static FileNodePtr build(const TransferNode& root, QByteArray rootPath, SizeNoteList notes = {});
 
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;

@@ -1,7 +1,7 @@
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/FileTreeNotifier.h"
-#include "model/TransferNode.h"
+#include "TransferNode.h"
 
 #include "HeldDisposer.h"
 #include "TestTree.h"

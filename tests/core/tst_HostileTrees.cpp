@@ -6,7 +6,7 @@
 #include "TestTree.h"
 #include "Unprivileged.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
+#include "TransferNode.h"
 #include "scan/FileScanner.h"
 #include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"

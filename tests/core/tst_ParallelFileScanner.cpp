@@ -1,6 +1,6 @@
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/TransferNode.h"
+#include "TransferNode.h"
 #include "scan/DirectoryContents.h"
 #include "scan/FileScanner.h"
 #include "scan/ParallelFileScanner.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
+#include "TransferNode.h"
 #include "treemap/view/TreemapCanvasView.h"
 #include "treemap/view/TreemapPainter.h"
 

@@ -2,7 +2,7 @@
 #include "TreemapCanvasFixture.h"
 #include "app/MainContentView.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
+#include "TransferNode.h"
 #include "state/AppState.h"
 #include "style/Icons.h"
 #include "treemap/view/TreemapCanvasView.h"

@@ -1,6 +1,6 @@
 #include "X11Session.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
+#include "TransferNode.h"
 #include "treemap/TreemapLayout.h"
 #include "treemap/view/TreemapCanvasView.h"
 
