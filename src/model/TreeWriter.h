@@ -38,14 +38,14 @@ private:
     // the inode goes before the name (FileNode::keepsInodeBeforeName).
     FileNode* place(QByteArrayView name, quint64 size, OptionalSeconds modified,
                     std::optional<quint64> inodeBeforeName = std::nullopt);
-    // Room for `count` child places; returns the list's place (FileTree::childPlaces).
+    // Room for `count` child places; returns the list's place (ChunkArena::childPlaces).
     quint32 placeChildList(std::size_t count);
     // Whether `bytes` more fit between the next node slot and the chunk's names, with one node slot.
     bool fits(std::size_t bytes) const;
     void takeChunk();
 
     FileTree& m_tree;
-    FileTree::ChunkHeader* m_chunk = nullptr;
+    ChunkArena::ChunkHeader* m_chunk = nullptr;
     // Names and child lists fill the chunk from its end, down to here.
     std::size_t m_spareEnd = 0;
 };
