@@ -4,10 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QColor>
 #include <QUuid>
 
-#include <cmath>
 #include <compare>
 #include <cstddef>
 #include <iterator>
@@ -50,12 +48,8 @@ public:
     // The inode the walk saw (its device is the tree's); 0 when unknown, as for a consolidated node.
     quint64 inode() const;
 
-    // Made from the three components below once the colour is assigned, when it is asked for.
-    std::optional<QColor> assignedColor() const {
-        return m_hasAssignedColor
-                   ? std::optional<QColor>(colorOf(assignedHue(), assignedSaturation(), assignedBrightness()))
-                   : std::nullopt;
-    }
+    // Whether the three components below are assigned (TreemapStyle::assignedColor makes the colour).
+    bool hasAssignedColor() const { return m_hasAssignedColor; }
     // Held in 16 bits each, about as finely as a QColor holds them: the hue (in (-1, 1) turns) in
     // steps of 1/32768 of a turn, saturation and brightness in steps of 1/65535.
     double assignedHue() const { return m_assignedHue * (1 / HueSteps); }
@@ -65,13 +59,6 @@ public:
     void setAssignedHue(double hue);
     void setAssignedSaturation(double saturation);
     void setAssignedBrightness(double brightness);
-    // The opaque colour of a hue in turns, saturation and brightness. A hue outside [0, 1) (a file hue
-    // just below 0 is one) is wrapped into it for the colour only. Inline: a program that never asks
-    // for a colour (the scan helper) then needs no Qt Gui.
-    static QColor colorOf(double hue, double saturation, double brightness) {
-        // In [0, 1]: a hue a hair below 0 comes out as 1.0, which QColor takes as 0.
-        return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
-    }
 
     // The files in the subtree: a consolidated node counts the files it stands for, any other
     // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts

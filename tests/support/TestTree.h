@@ -1,9 +1,10 @@
 #pragma once
 
-#include "model/FileNode.h"
 #include "TransferNode.h"
+#include "model/FileNode.h"
 
 #include <QByteArray>
+#include <QColor>
 
 #include <vector>
 
