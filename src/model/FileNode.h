@@ -117,6 +117,11 @@ private:
         Q_ASSERT(m_isDirectory);
         return m_words.childList;
     }
+    // Whether a folder's child places are followed by as many ranks (m_hasWalkRanks).
+    bool hasWalkRanks() const {
+        Q_ASSERT(m_isDirectory);
+        return m_hasWalkRanks;
+    }
     quint32 foldedFiles() const {
         Q_ASSERT(m_isConsolidated);
         return m_words.foldedFiles;
@@ -157,6 +162,9 @@ private:
     bool m_hasLengthBeyondSize : 1 = false;
     // Written by a walk for a folder that was dropped afterwards: in a chunk, but in no tree.
     bool m_isDetached : 1 = false;
+    // A folder whose child list is followed by each child's rank in walk order: one with hard-linked
+    // files at or below it, whose equal sizes may need that order again once the links are settled.
+    bool m_hasWalkRanks : 1 = false;
 };
 
 // A million-node tree holds a million of these: a node that grows costs every big scan. Where the

@@ -97,6 +97,13 @@ void FileTree::countNodes() {
     m_fileCount = files;
 }
 
+std::span<const quint32> FileTree::walkRanks(const FileNode& folder) const {
+    if (!folder.isDirectory() || !folder.hasWalkRanks())
+        return {};
+    const FileNode::ChildList list = folder.childList();
+    return {m_chunks.childPlaces(list.place) + list.count, list.count};
+}
+
 std::optional<FileTree::SizeReason> FileTree::sizeReason(const FileNode& node) const {
     // A hard link whose size is counted elsewhere says so, whether or not its data is sparse.
     if (std::optional<QByteArray> countedAt = m_settlement.countedAt(node))

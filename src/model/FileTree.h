@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace orvane {
@@ -58,6 +59,10 @@ public:
     static quint32 placeOf(const FileNode& node) { return ChunkArena::placeOf(node); }
     // The node at `place` (which must be one).
     FileNode* nodeAt(quint32 place) const { return m_chunks.nodeAt(place); }
+
+    // The ranks of a folder's children in the order the walk met them (by child, as children() lists
+    // them), kept for a folder with hard-linked files at or below it; empty for others.
+    std::span<const quint32> walkRanks(const FileNode& folder) const;
 
     // Why a file's size is not its length, for the few files where that is so.
     struct SizeReason {

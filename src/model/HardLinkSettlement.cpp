@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 namespace orvane {
@@ -175,16 +176,32 @@ void HardLinkSettlement::resumFolder(FileNode* folder) {
     for (const quint32* place = places; place != end; ++place)
         size = SizeSum::add(size, m_tree.nodeAt(*place)->m_size);
     folder->m_size = size;
-    sortSettled(places, list.count);
+    quint32* walkRanks = folder->hasWalkRanks() ? end : nullptr; // they follow the places
+    sortSettled(places, walkRanks, list.count);
 }
 
-void HardLinkSettlement::sortSettled(quint32* places, std::size_t count) const {
-    // The list is largest first by the sizes before settling, which puts a link that lost its size
-    // ahead of files of its new size listed before it. A folder's files and its other-files node were
-    // written in listing order, so among equal sizes their places restore it; folders keep their slots.
+void HardLinkSettlement::sortSettled(quint32* places, quint32* walkRanks, std::size_t count) const {
+    if (walkRanks) {
+        std::vector<std::pair<quint32, quint32>> ranked; // a child's rank and its place
+        ranked.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            ranked.emplace_back(walkRanks[i], places[i]);
+        std::sort(ranked.begin(), ranked.end(), [this](const auto& a, const auto& b) {
+            const quint64 sizeA = m_tree.nodeAt(a.second)->m_size;
+            const quint64 sizeB = m_tree.nodeAt(b.second)->m_size;
+            return sizeA != sizeB ? sizeA > sizeB : a.first < b.first;
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            std::tie(walkRanks[i], places[i]) = ranked[i];
+        return;
+    }
     const auto largerFirst = [this](quint32 a, quint32 b) {
         return m_tree.nodeAt(a)->m_size > m_tree.nodeAt(b)->m_size;
     };
+    // Without ranks (a tree read back from the helper's stream): the list is largest first by the sizes
+    // before settling, which puts a link that lost its size ahead of files of its new size listed before
+    // it. A folder's files and its other-files node were written in listing order, so among equal sizes
+    // their places restore it; folders keep their slots.
     std::stable_sort(places, places + count, largerFirst);
     std::vector<quint32> files;
     for (std::size_t run = 0; run < count;) {

@@ -54,8 +54,10 @@ private:
     // the deepest up.
     void resum(const FolderMarks& changed);
     void resumFolder(FileNode* folder);
-    // Sorts a settled folder's child list largest first again, equal sizes in walk order.
-    void sortSettled(quint32* places, std::size_t count) const;
+    // Sorts a settled folder's child list largest first again, equal sizes in walk order: by the
+    // children's `walkRanks` (moved with their places) where the walk left them, else as far as the
+    // places tell it.
+    void sortSettled(quint32* places, quint32* walkRanks, std::size_t count) const;
 
     FileTree& m_tree;
     std::vector<SettledShard> m_settled; // by shard; empty without hard links

@@ -36,13 +36,21 @@ FileNode* TreeWriter::addConsolidated(QByteArrayView name, quint64 size, quint32
 }
 
 FileNode* TreeWriter::addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified,
-                                   bool isRestricted, std::span<FileNode* const> children, quint64 inode) {
-    const quint32 list = placeChildList(children.size());
+                                   bool isRestricted, std::span<FileNode* const> children, quint64 inode,
+                                   std::span<const quint32> walkRanks, bool hasLinks) {
+    const bool keepsRanks =
+        walkRanks.size() == children.size() &&
+        (hasLinks || std::any_of(children.begin(), children.end(),
+                                 [](const FileNode* child) { return child->m_hasWalkRanks; }));
+    const quint32 list = placeChildList(keepsRanks ? 2 * children.size() : children.size());
     quint32* places = children.empty() ? nullptr : m_tree.m_chunks.childPlaces(list);
     for (FileNode* child : children)
         *places++ = FileTree::placeOf(*child);
+    if (keepsRanks)
+        std::copy(walkRanks.begin(), walkRanks.end(), places);
     FileNode* node = place(name, size, modified, inode);
     node->m_isDirectory = true;
+    node->m_hasWalkRanks = keepsRanks && !children.empty();
     node->m_isRestricted = isRestricted;
     node->m_words.childList = {list, quint32(children.size())};
     const quint32 place = FileTree::placeOf(*node);
