@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
-#include <tuple>
 #include <utility>
 
 namespace orvane {
@@ -149,10 +148,11 @@ void HardLinkSettlement::resum(const FolderMarks& changed) {
     ParallelTasks::run(deepest.size(), [&](std::size_t i) {
         // A folder is summed once its marked subfolders are (the second time it is met).
         std::vector<std::pair<FileNode*, bool>> pending{{deepest[i], false}};
+        std::vector<RankedChild> buffer;
         while (!pending.empty()) {
             auto& [folder, isExpanded] = pending.back();
             if (isExpanded) {
-                resumFolder(folder);
+                resumFolder(folder, buffer);
                 pending.pop_back();
                 continue;
             }
@@ -162,13 +162,14 @@ void HardLinkSettlement::resum(const FolderMarks& changed) {
         }
     });
     // Then the levels above it, from the deepest up.
+    std::vector<RankedChild> buffer;
     for (auto level = std::next(levels.rbegin()); level != levels.rend(); ++level) {
         for (FileNode* folder : *level)
-            resumFolder(folder);
+            resumFolder(folder, buffer);
     }
 }
 
-void HardLinkSettlement::resumFolder(FileNode* folder) {
+void HardLinkSettlement::resumFolder(FileNode* folder, std::vector<RankedChild>& buffer) {
     const FileNode::ChildList list = folder->childList();
     quint32* places = m_tree.m_chunks.childPlaces(list.place);
     quint32* end = places + list.count;
@@ -177,28 +178,28 @@ void HardLinkSettlement::resumFolder(FileNode* folder) {
         size = SizeSum::add(size, m_tree.nodeAt(*place)->m_size);
     folder->m_size = size;
     quint32* walkRanks = folder->hasWalkRanks() ? end : nullptr; // they follow the places
-    sortSettled(places, walkRanks, list.count);
+    sortSettled(places, walkRanks, list.count, buffer);
 }
 
-void HardLinkSettlement::sortSettled(quint32* places, quint32* walkRanks, std::size_t count) const {
+void HardLinkSettlement::sortSettled(quint32* places, quint32* walkRanks, std::size_t count,
+                                     std::vector<RankedChild>& buffer) const {
     if (walkRanks) {
-        std::vector<std::pair<quint32, quint32>> ranked; // a child's rank and its place
-        ranked.reserve(count);
+        buffer.clear();
         for (std::size_t i = 0; i < count; ++i)
-            ranked.emplace_back(walkRanks[i], places[i]);
-        std::sort(ranked.begin(), ranked.end(), [this](const auto& a, const auto& b) {
-            const quint64 sizeA = m_tree.nodeAt(a.second)->m_size;
-            const quint64 sizeB = m_tree.nodeAt(b.second)->m_size;
-            return sizeA != sizeB ? sizeA > sizeB : a.first < b.first;
+            buffer.push_back({m_tree.nodeAt(places[i])->m_size, walkRanks[i], places[i]});
+        std::sort(buffer.begin(), buffer.end(), [](const RankedChild& a, const RankedChild& b) {
+            return a.size != b.size ? a.size > b.size : a.rank < b.rank;
         });
-        for (std::size_t i = 0; i < count; ++i)
-            std::tie(walkRanks[i], places[i]) = ranked[i];
+        for (std::size_t i = 0; i < count; ++i) {
+            walkRanks[i] = buffer[i].rank;
+            places[i] = buffer[i].place;
+        }
         return;
     }
     const auto largerFirst = [this](quint32 a, quint32 b) {
         return m_tree.nodeAt(a)->m_size > m_tree.nodeAt(b)->m_size;
     };
-    // Without ranks (a tree read back from the helper's stream): the list is largest first by the sizes
+    // Without ranks (a tree read from an export file): the list is largest first by the sizes
     // before settling, which puts a link that lost its size ahead of files of its new size listed before
     // it. A folder's files and its other-files node were written in listing order, so among equal sizes
     // their places restore it; folders keep their slots.

@@ -53,11 +53,19 @@ private:
     // Sizes the marked folders as the sums of their children again and sorts their child lists, from
     // the deepest up.
     void resum(const FolderMarks& changed);
-    void resumFolder(FileNode* folder);
+    // A child of a settled folder as its list is sorted again: its size, its rank in walk order, its
+    // place. Sorted as values, away from the nodes; each thread keeps its own buffer of them.
+    struct RankedChild {
+        quint64 size;
+        quint32 rank;
+        quint32 place;
+    };
+    void resumFolder(FileNode* folder, std::vector<RankedChild>& buffer);
     // Sorts a settled folder's child list largest first again, equal sizes in walk order: by the
     // children's `walkRanks` (moved with their places) where the walk left them, else as far as the
     // places tell it.
-    void sortSettled(quint32* places, quint32* walkRanks, std::size_t count) const;
+    void sortSettled(quint32* places, quint32* walkRanks, std::size_t count,
+                     std::vector<RankedChild>& buffer) const;
 
     FileTree& m_tree;
     std::vector<SettledShard> m_settled; // by shard; empty without hard links
