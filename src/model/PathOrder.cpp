@@ -42,15 +42,4 @@ void PathOrder::Tail::reset(const std::vector<const FileNode*>& chain, std::size
     m_offset = 0;
 }
 
-int PathOrder::Tail::next() {
-    while (m_part < m_parts.size()) {
-        if (m_offset < m_parts[m_part].size())
-            return uchar(m_parts[m_part][m_offset++]);
-        m_offset = 0;
-        if (++m_part < m_parts.size())
-            return '/';
-    }
-    return -1;
-}
-
 } // namespace orvane

@@ -25,8 +25,18 @@ private:
         // The parts of the path of the last node of `chain` (its ancestors from the root) below its
         // first `shared` ones, with `leaf` below them when not empty.
         void reset(const std::vector<const FileNode*>& chain, std::size_t shared, QByteArrayView leaf);
-        // The next byte, or -1 at the end; the parts are joined by '/'.
-        int next();
+        // The next byte, or -1 at the end; the parts are joined by '/'. Inline: it runs for every byte
+        // of every pair of paths compared.
+        int next() {
+            while (m_part < m_parts.size()) {
+                if (m_offset < m_parts[m_part].size())
+                    return uchar(m_parts[m_part][m_offset++]);
+                m_offset = 0;
+                if (++m_part < m_parts.size())
+                    return '/';
+            }
+            return -1;
+        }
 
     private:
         std::vector<QByteArrayView> m_parts;
