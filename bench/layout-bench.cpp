@@ -6,9 +6,9 @@
 // targets name; processor-time medians are printed too, since a busy machine inflates wall-clock time.
 // Usage: layout-bench [nodes]
 #include "FakeTrash.h"
+#include "TransferNode.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "TransferNode.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "treemap/ColorAssigner.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/FileNode.h"
 #include "TransferNode.h"
+#include "model/FileNode.h"
 #include "treemap/view/TreemapCanvasView.h"
 #include "treemap/view/TreemapPainter.h"
 
