@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
+#include "TransferNode.h"
 #include "model/FileTree.h"
-#include "model/TransferNode.h"
 #include "model/TreeWriter.h"
 #include "scan/DirectoryContents.h"
 

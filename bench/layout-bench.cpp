@@ -6,9 +6,9 @@
 // targets name; processor-time medians are printed too, since a busy machine inflates wall-clock time.
 // Usage: layout-bench [nodes]
 #include "FakeTrash.h"
+#include "TransferNode.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/TransferNode.h"
 #include "scan/ScanCoordinator.h"
 #include "state/AppState.h"
 #include "treemap/ColorAssigner.h"
@@ -156,7 +156,7 @@ int main(int argc, char* argv[]) {
             return generator.balanced(12, 8, 60);
         }
     });
-    FileNodePtr root = FileTree::build(std::move(rootRecord), "/bench");
+    FileNodePtr root = rootRecord.build("/bench");
     root->sortBySize();
     const qsizetype nodeCount = root->tree().nodeCount();
 

@@ -1,9 +1,9 @@
 // Measures what a converted tree costs: node size, bytes per node with names, the walker's record,
 // the time of the conversion steps and of finding every node by its identifier, on a synthetic tree.
 // Usage: model-bench [nodes]
+#include "TransferNode.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/TransferNode.h"
 #include "state/NodeLookup.h"
 
 #include <QCoreApplication>

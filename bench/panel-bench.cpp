@@ -5,8 +5,8 @@
 // (which counts that folder once) and the median of later hovers, then the figures as JSON.
 // Usage: panel-bench (runs offscreen unless QT_QPA_PLATFORM says otherwise)
 #include "BenchApplication.h"
+#include "TransferNode.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
 #include "panels/DetailPanelView.h"
 #include "panels/SidebarView.h"
 

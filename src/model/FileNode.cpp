@@ -51,10 +51,13 @@ QString FileNode::displayPath() const {
 }
 
 FileNode::Children FileNode::children() const {
-    if (!m_isDirectory || m_childCount == 0)
+    if (!m_isDirectory)
         return {};
-    const FileTree& tree = this->tree();
-    return {tree.childPlaces(m_children), m_childCount, tree.m_chunkTable};
+    const ChildList list = childList();
+    if (list.count == 0)
+        return {};
+    const ChunkArena& chunks = tree().m_chunks;
+    return {chunks.childPlaces(list.place), list.count, chunks.chunkTable()};
 }
 
 FileNode* FileNode::parent() const {
@@ -87,7 +90,7 @@ quint64 FileNode::inode() const {
     if (m_isConsolidated)
         return 0;
     if (!keepsInodeBeforeName())
-        return childWords();
+        return m_words.inode;
     quint64 inode = 0;
     std::memcpy(&inode, chunkBase() + m_nameOffset - sizeof inode, sizeof inode);
     return inode;
@@ -148,7 +151,7 @@ qint64 FileNode::filesStoodFor() const {
     if (m_isDirectory)
         return tree().nodelessFiles(*this);
     // A consolidated node made without a count stands for one file at least.
-    return m_isConsolidated ? std::max<qint64>(m_childCount, 1) : 1;
+    return m_isConsolidated ? std::max<qint64>(foldedFiles(), 1) : 1;
 }
 
 qint64 FileNode::directoryCount() const {
@@ -167,10 +170,11 @@ void FileNode::sortBySize() {
         return tree.nodeAt(a)->m_size > tree.nodeAt(b)->m_size;
     };
     forEachInSubtree(this, [&](FileNode* node) {
-        if (!node->m_isDirectory || node->m_childCount == 0)
+        if (!node->m_isDirectory)
             return;
-        quint32* first = tree.childPlaces(node->m_children);
-        quint32* last = first + node->m_childCount;
+        const ChildList list = node->childList();
+        quint32* first = tree.m_chunks.childPlaces(list.place);
+        quint32* last = first + list.count;
         // The walker already delivers this order; only sort (and notify) when it is not so.
         if (!std::is_sorted(first, last, largerFirst)) {
             std::stable_sort(first, last, largerFirst);

@@ -4,10 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QColor>
 #include <QUuid>
 
-#include <cmath>
 #include <compare>
 #include <cstddef>
 #include <iterator>
@@ -50,12 +48,8 @@ public:
     // The inode the walk saw (its device is the tree's); 0 when unknown, as for a consolidated node.
     quint64 inode() const;
 
-    // Made from the three components below once the colour is assigned, when it is asked for.
-    std::optional<QColor> assignedColor() const {
-        return m_hasAssignedColor
-                   ? std::optional<QColor>(colorOf(assignedHue(), assignedSaturation(), assignedBrightness()))
-                   : std::nullopt;
-    }
+    // Whether the three components below are assigned (TreemapStyle::assignedColor makes the colour).
+    bool hasAssignedColor() const { return m_hasAssignedColor; }
     // Held in 16 bits each, about as finely as a QColor holds them: the hue (in (-1, 1) turns) in
     // steps of 1/32768 of a turn, saturation and brightness in steps of 1/65535.
     double assignedHue() const { return m_assignedHue * (1 / HueSteps); }
@@ -65,13 +59,6 @@ public:
     void setAssignedHue(double hue);
     void setAssignedSaturation(double saturation);
     void setAssignedBrightness(double brightness);
-    // The opaque colour of a hue in turns, saturation and brightness. A hue outside [0, 1) (a file hue
-    // just below 0 is one) is wrapped into it for the colour only. Inline: a program that never asks
-    // for a colour (the scan helper) then needs no Qt Gui.
-    static QColor colorOf(double hue, double saturation, double brightness) {
-        // In [0, 1]: a hue a hair below 0 comes out as 1.0, which QColor takes as 0.
-        return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
-    }
 
     // The files in the subtree: a consolidated node counts the files it stands for, any other
     // non-directory node 1. Walks the subtree on every call, except at the tree's root, whose counts
@@ -94,9 +81,13 @@ public:
     // Nodes live in chunks of this many bytes, each aligned to its size and starting with a header
     // whose first member is the tree: a node finds its tree and its name from its own address.
     static constexpr std::size_t ChunkBytes = 256 * 1024;
+    // Longer names are cut; no file system here allows names longer than 255 bytes.
+    static constexpr qsizetype MaxNameLength = (1 << 14) - 1;
 
 private:
+    friend class ChunkArena;
     friend class FileTree;
+    friend class HardLinkSettlement;
     friend class TreeWriter;
     FileNode() = default;
     void notifyChanged();
@@ -105,31 +96,61 @@ private:
         return reinterpret_cast<const char*>(reinterpret_cast<quintptr>(this) & ~quintptr(ChunkBytes - 1));
     }
 
+    // A name's place in its chunk and its length share one word.
+    static constexpr int NameOffsetBits = 18;
+    static constexpr int NameLengthBits = 14;
+    static_assert(NameOffsetBits + NameLengthBits == 32);
+    static_assert(ChunkBytes <= std::size_t(1) << NameOffsetBits, "a name's offset must reach a whole chunk");
+    static_assert(MaxNameLength < qsizetype(1) << NameLengthBits);
+
     static constexpr double HueSteps = 32768;
     static constexpr double ShadeSteps = 65535;
     static qint16 hueStep(double hue);
     static quint16 shadeStep(double shade);
 
+    // Where a folder's child places lie (ChunkArena::childPlaces), and how many.
+    struct ChildList {
+        quint32 place;
+        quint32 count;
+    };
+    ChildList childList() const {
+        Q_ASSERT(m_isDirectory);
+        return m_words.childList;
+    }
+    // Whether a folder's child places are followed by as many ranks (m_hasWalkRanks).
+    bool hasWalkRanks() const {
+        Q_ASSERT(m_isDirectory);
+        return m_hasWalkRanks;
+    }
+    quint32 foldedFiles() const {
+        Q_ASSERT(m_isConsolidated);
+        return m_words.foldedFiles;
+    }
+    // For a file that occupies less than its length, the length; else 0.
+    quint64 lengthBeyondSize() const {
+        Q_ASSERT(isPlainFile());
+        return m_hasLengthBeyondSize ? m_words.length : 0;
+    }
+    bool isPlainFile() const { return !m_isDirectory && !m_isConsolidated; }
+    // A node whose words hold something other than its inode keeps the inode in the eight bytes before
+    // its name.
+    bool keepsInodeBeforeName() const { return m_isDirectory || m_hasLengthBeyondSize; }
+
     // Largest first, so that nothing is lost to padding; the flags share one byte.
     quint64 m_size = 0;
     double m_lastModified = 0; // meaningful only with m_hasLastModified
-    // The two words a file has no use for hold its inode, or, for a file that occupies less than its
-    // length, the length; a node whose words are taken keeps its inode in the eight bytes before its name.
-    quint64 childWords() const { return quint64(m_childCount) << 32 | m_children; }
-    void setChildWords(quint64 value) {
-        m_children = quint32(value);
-        m_childCount = quint32(value >> 32);
-    }
-    bool keepsInodeBeforeName() const { return m_isDirectory || m_hasLengthBeyondSize; }
-    quint64 lengthBeyondSize() const { return m_hasLengthBeyondSize ? childWords() : 0; }
-
+    // Two words whose meaning follows from the node's kind: written once with it, read through the
+    // accessors above, which check the kind.
+    union Words {
+        ChildList childList; // a folder
+        quint32 foldedFiles; // a consolidated node: the files it stands for (0 when not counted)
+        quint64 inode;       // any other file
+        quint64 length;      // a file with m_hasLengthBeyondSize
+    } m_words{};
     quint32 m_parent = 0xffffffff; // the parent's place in the tree (FileTree::nodeAt), none for the root
-    // A folder: where the places of its children lie (FileTree::childPlaces) and how many.
-    quint32 m_children = 0;
-    quint32 m_childCount = 0; // a consolidated node: the files it stands for
     // The name lies in the node's own chunk, from this offset on.
-    quint32 m_nameOffset : 18 = 0;
-    quint32 m_nameLength : 14 = 0;
+    quint32 m_nameOffset : NameOffsetBits = 0;
+    quint32 m_nameLength : NameLengthBits = 0;
     qint16 m_assignedHue = 0;
     quint16 m_assignedSaturation = 0;
     quint16 m_assignedBrightness = quint16(0.55 * ShadeSteps + 0.5);
@@ -141,13 +162,19 @@ private:
     bool m_hasLengthBeyondSize : 1 = false;
     // Written by a walk for a folder that was dropped afterwards: in a chunk, but in no tree.
     bool m_isDetached : 1 = false;
+    // A folder whose child list is followed by each child's rank in walk order: one with hard-linked
+    // files at or below it, whose equal sizes may need that order again once the links are settled.
+    bool m_hasWalkRanks : 1 = false;
 };
 
 // A million-node tree holds a million of these: a node that grows costs every big scan. Where the
-// bytes go: 8 size, 8 time, 4 each child list, parent, child count and name place and length, 3 x 2
-// colour components, 1 flags. The tree and the name's address follow from the chunk; a file's inode
-// lies in its child words, a folder's beside its name.
+// bytes go: 8 size, 8 time, 8 the two words (child list, folded files, inode or length), 4 each parent
+// and name place and length, 3 x 2 colour components, 1 flags. The tree and the name's address follow
+// from the chunk; a file's inode lies in its words, a folder's beside its name.
 static_assert(sizeof(FileNode) <= 40, "FileNode has grown");
+// The longest name and the inode before it fit in a fresh chunk, beside the chunk's header and the node.
+static_assert(2 * sizeof(FileNode) + sizeof(quint64) + FileNode::MaxNameLength <= FileNode::ChunkBytes,
+              "a longest name must fit in a chunk");
 
 // The children of a node: their places, read as nodes through the tree's chunk table.
 class FileNode::Children final {

@@ -1,24 +1,24 @@
 #pragma once
 
-#include "DirectoryNotebook.h"
+#include "ChunkArena.h"
 #include "ExportOrigin.h"
 #include "FileNode.h"
+#include "HardLinkSettlement.h"
 #include "HardLinkShards.h"
 
 #include <QByteArray>
 #include <QUuid>
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace orvane {
 
 class FileTreeNotifier;
-struct TransferNode;
 
 // Owns every node of one scanned tree: nodes and their names in aligned chunks that the walker's
 // threads fill through TreeWriters, child lists beside them. The tree lives as long as any FileNodePtr
@@ -27,12 +27,6 @@ class FileTree final : public std::enable_shared_from_this<FileTree> {
 public:
     // An empty tree for a walk of `rootPath`, to be written by TreeWriters and then completed.
     static std::shared_ptr<FileTree> create(QByteArray rootPath);
-    // Writes a record tree, children in their given order, as a walk would: it still has to be
-    // completed. `placeOfTag`, when given, receives the place of each tagged record's node, by tag.
-    static FileNodePtr write(const TransferNode& root, QByteArray rootPath,
-                             std::vector<quint32>* placeOfTag = nullptr);
-    // Writes a record tree and completes it. The notes' records are tags of records (TransferNode::tag).
-    static FileNodePtr build(const TransferNode& root, QByteArray rootPath, DirectoryNotebook notes = {});
 
     FileTree(const FileTree&) = delete;
     FileTree& operator=(const FileTree&) = delete;
@@ -62,9 +56,13 @@ public:
     }
 
     // A node's place: a number unique within its tree, from the node's chunk and its slot there.
-    static quint32 placeOf(const FileNode& node);
+    static quint32 placeOf(const FileNode& node) { return ChunkArena::placeOf(node); }
     // The node at `place` (which must be one).
-    FileNode* nodeAt(quint32 place) const { return FileNode::Children::nodeAt(m_chunkTable, place); }
+    FileNode* nodeAt(quint32 place) const { return m_chunks.nodeAt(place); }
+
+    // The ranks of a folder's children in the order the walk met them (by child, as children() lists
+    // them), kept for a folder with hard-linked files at or below it; empty for others.
+    std::span<const quint32> walkRanks(const FileNode& folder) const;
 
     // Why a file's size is not its length, for the few files where that is so.
     struct SizeReason {
@@ -100,87 +98,30 @@ public:
 
 private:
     friend class FileNode;
+    friend class HardLinkSettlement;
     friend class TreeWriter;
-    // The first slot of every chunk; the tree comes first (see FileNode::tree).
-    struct ChunkHeader {
-        FileTree* tree = nullptr;
-        quint32 index = 0;
-        quint32 usedSlots = 1; // the header's own slot and the nodes written after it
-    };
-    static_assert(sizeof(ChunkHeader) <= sizeof(FileNode));
-    // A child list's place: its chunk's index, and where it starts there in units of a place.
-    static constexpr int ListOffsetBits = 16;
-    static_assert(FileNode::ChunkBytes / sizeof(quint32) <= (1u << ListOffsetBits));
-    // Places have room for this many chunks: 16 GiB of them.
-    static constexpr std::size_t MaxChunks = std::size_t(1) << (32 - ListOffsetBits);
-    static_assert(32 - FileNode::Children::PlaceBits >= 32 - ListOffsetBits);
 
     explicit FileTree(QByteArray rootPath);
     // What a tree's last handle does: frees a big tree away from the thread that dropped the handle.
     static void dispose(FileTree* tree);
-    // A fresh chunk; any thread.
-    ChunkHeader* claimChunk();
-    // A child list too long for a chunk's spare room, in a chunk-aligned block of its own that starts
-    // with a header like a chunk's; any thread. Returns the list's place.
-    quint32 claimLongChildList(std::size_t count);
-    // The place of the child list at `list` in the chunk `chunk`, and back.
-    static quint32 listPlace(const ChunkHeader* chunk, const quint32* list);
-    quint32* childPlaces(quint32 listPlace) const;
     // Visits every node of the tree that is in it (detached ones are not), chunk by chunk.
-    template <typename Visit> void forEachNode(Visit visit) const { forEachNodeOf(0, m_chunkCount, visit); }
+    template <typename Visit> void forEachNode(Visit visit) const {
+        forEachNodeOf(0, m_chunks.chunkCount(), visit);
+    }
     // Visits the nodes of chunks [first, last) as forEachNode does.
     template <typename Visit> void forEachNodeOf(std::size_t first, std::size_t last, Visit visit) const {
-        for (std::size_t i = first; i < last; ++i) {
-            FileNode* nodes = m_chunkTable[i];
-            const quint32 used = reinterpret_cast<const ChunkHeader*>(nodes)->usedSlots;
-            for (quint32 slot = 1; slot < used; ++slot) {
-                if (!nodes[slot].m_isDetached)
-                    visit(&nodes[slot]);
-            }
-        }
+        m_chunks.forEachSlot(first, last, [&](FileNode* node) {
+            if (!node->m_isDetached)
+                visit(node);
+        });
     }
     void notifyChanged(const FileNode* node);
     // Counts the nodes, the folders and the files they stand for, chunks in parallel.
     void countNodes();
-    class FolderMarks;
-    // Keeps the size of each group of hard links at one link and notes why sizes differ from lengths,
-    // shard by shard in parallel, then sums the folders above changed sizes again.
-    void settle(HardLinkShards&& notes);
-    // Settles the groups of one shard, gathered in `parts`: their links' sizes leave those links, and
-    // the folders above them are marked in `changed`.
-    struct SettledShard;
-    void settleShard(std::vector<HardLinkShards::Part>&& parts, SettledShard& settled, FolderMarks& changed);
-    // Sizes the marked folders as the sums of their children again and sorts their child lists, from
-    // the deepest up.
-    void resum(const FolderMarks& changed);
-    void resumFolder(FileNode* folder);
-    // Sorts a settled folder's child list largest first again, equal sizes in walk order.
-    void sortSettled(quint32* places, std::size_t count) const;
 
-    // A hard link whose size is counted at another, by its place.
-    struct Explained {
-        quint32 node = 0;
-        quint32 countedAt = 0; // the node carrying its size
-        // When that node stands for the folded files: the carrying file's entry in its shard's names.
-        quint32 foldedName = 0;
-    };
     static constexpr quint32 NoNode = 0xffffffff;
 
-    // Mapped regions, carved into chunks; guarded by m_chunkMutex while writers run.
-    struct Region {
-        char* base = nullptr;
-        std::size_t bytes = 0;
-        std::size_t used = 0;
-    };
-    ChunkHeader* addChunk(char* base);
-    std::mutex m_chunkMutex;
-    std::vector<Region> m_regions;
-    // Every chunk by index, reserved for MaxChunks at once so that it never moves: writers read it
-    // while others add to it. Entries are written under m_chunkMutex.
-    FileNode** m_chunkTable = nullptr;
-    std::size_t m_chunkCount = 0;
-    std::size_t m_mappedBytes = 0;
-
+    ChunkArena m_chunks{this};
     FileNode* m_root = nullptr;
     qsizetype m_nodeCount = 0;
     qsizetype m_directoryCount = 0;
@@ -193,13 +134,8 @@ private:
         qint64 count = 0;
     };
     std::vector<NodelessFiles> m_nodelessFiles;
-    // What one shard's settlement explains: ordered by node, in blocks, not one array (it is never
-    // copied whole to grow), with the names of the folded files among the links carrying sizes.
-    struct SettledShard {
-        std::deque<Explained> explained;
-        FoldedNames foldedNames;
-    };
-    std::vector<SettledShard> m_settled; // by shard; empty without hard links
+    std::mutex m_nodelessFilesMutex; // guards m_nodelessFiles while writers run
+    HardLinkSettlement m_settlement{*this};
     QByteArray m_rootPath;
     quint64 m_device = 0;
     QUuid m_id = QUuid::createUuid();

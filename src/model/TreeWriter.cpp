@@ -10,8 +10,6 @@ namespace orvane {
 
 namespace {
 
-// Longer names are cut; no file system here allows names longer than 255 bytes.
-constexpr qsizetype MaxNameLength = (1 << 14) - 1;
 // Child lists longer than this take a block of their own instead of a chunk's spare room.
 constexpr std::size_t LongChildList = FileNode::ChunkBytes / 8 / sizeof(quint32);
 
@@ -21,33 +19,40 @@ FileNode* TreeWriter::addFile(QByteArrayView name, quint64 size, OptionalSeconds
                               quint64 inode) {
     if (length <= size) {
         FileNode* node = place(name, size, modified);
-        node->setChildWords(inode);
+        node->m_words.inode = inode;
         return node;
     }
     FileNode* node = place(name, size, modified, inode);
     node->m_hasLengthBeyondSize = true;
-    node->setChildWords(length);
+    node->m_words.length = length;
     return node;
 }
 
 FileNode* TreeWriter::addConsolidated(QByteArrayView name, quint64 size, quint32 foldedFiles) {
     FileNode* node = place(name, size, std::nullopt);
     node->m_isConsolidated = true;
-    node->m_childCount = foldedFiles;
+    node->m_words.foldedFiles = foldedFiles;
     return node;
 }
 
 FileNode* TreeWriter::addDirectory(QByteArrayView name, quint64 size, OptionalSeconds modified,
-                                   bool isRestricted, std::span<FileNode* const> children, quint64 inode) {
-    const quint32 list = placeChildList(children.size());
-    quint32* places = children.empty() ? nullptr : m_tree.childPlaces(list);
+                                   bool isRestricted, std::span<FileNode* const> children, quint64 inode,
+                                   std::span<const quint32> walkRanks, bool hasLinks) {
+    const bool keepsRanks =
+        walkRanks.size() == children.size() &&
+        (hasLinks || std::any_of(children.begin(), children.end(),
+                                 [](const FileNode* child) { return child->m_hasWalkRanks; }));
+    const quint32 list = placeChildList(keepsRanks ? 2 * children.size() : children.size());
+    quint32* places = children.empty() ? nullptr : m_tree.m_chunks.childPlaces(list);
     for (FileNode* child : children)
         *places++ = FileTree::placeOf(*child);
+    if (keepsRanks)
+        std::copy(walkRanks.begin(), walkRanks.end(), places);
     FileNode* node = place(name, size, modified, inode);
     node->m_isDirectory = true;
+    node->m_hasWalkRanks = keepsRanks && !children.empty();
     node->m_isRestricted = isRestricted;
-    node->m_children = list;
-    node->m_childCount = quint32(children.size());
+    node->m_words.childList = {list, quint32(children.size())};
     const quint32 place = FileTree::placeOf(*node);
     for (FileNode* child : children)
         child->m_parent = place;
@@ -59,7 +64,7 @@ FileNode* TreeWriter::addDirectory(QByteArrayView name, quint64 size, OptionalSe
 
 void TreeWriter::addNodelessFiles(const FileNode& folder, qint64 count) {
     // Few folders have any: one lock for each is nothing beside the listing that found them.
-    const std::lock_guard lock(m_tree.m_chunkMutex);
+    const std::lock_guard lock(m_tree.m_nodelessFilesMutex);
     m_tree.m_nodelessFiles.push_back({FileTree::placeOf(folder), count});
 }
 
@@ -76,7 +81,7 @@ void TreeWriter::discard(FileNode* subtree) {
 
 FileNode* TreeWriter::place(QByteArrayView name, quint64 size, OptionalSeconds modified,
                             std::optional<quint64> inodeBeforeName) {
-    const qsizetype length = std::min(name.size(), MaxNameLength);
+    const qsizetype length = std::min(name.size(), FileNode::MaxNameLength);
     const std::size_t inodeBytes = inodeBeforeName ? sizeof(quint64) : 0;
     if (!m_chunk || !fits(std::size_t(length) + inodeBytes))
         takeChunk();
@@ -103,13 +108,13 @@ quint32 TreeWriter::placeChildList(std::size_t count) {
     if (count == 0)
         return 0;
     if (count > LongChildList)
-        return m_tree.claimLongChildList(count);
+        return m_tree.m_chunks.claimLongChildList(count);
     const std::size_t bytes = count * sizeof(quint32);
     // Room for the list and the slack that aligns it.
     if (!m_chunk || !fits(bytes + alignof(quint32)))
         takeChunk();
     m_spareEnd = (m_spareEnd - bytes) & ~(alignof(quint32) - 1);
-    return FileTree::listPlace(
+    return ChunkArena::listPlace(
         m_chunk, reinterpret_cast<const quint32*>(reinterpret_cast<char*>(m_chunk) + m_spareEnd));
 }
 
@@ -119,7 +124,7 @@ bool TreeWriter::fits(std::size_t bytes) const {
 }
 
 void TreeWriter::takeChunk() {
-    m_chunk = m_tree.claimChunk();
+    m_chunk = m_tree.m_chunks.claimChunk();
     m_spareEnd = FileNode::ChunkBytes;
 }
 

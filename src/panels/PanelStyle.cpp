@@ -2,6 +2,7 @@
 
 #include "model/FileNode.h"
 #include "style/Theme.h"
+#include "treemap/TreemapStyle.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -9,8 +10,8 @@
 namespace orvane::PanelStyle {
 
 QColor nodeColor(const FileNode& node) {
-    if (node.assignedColor())
-        return *node.assignedColor();
+    if (const std::optional<QColor> assigned = TreemapStyle::assignedColor(node))
+        return *assigned;
     return node.isDirectory() ? Theme::blue() : Theme::grey();
 }
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
 
 namespace orvane {
 
@@ -96,6 +97,7 @@ void DirectoryContents::writeEntries(TreeWriter& writer, const QLocale& locale, 
     }
     for (HardLinkNote& note : m_notes.notes())
         note.record = placeOfTag[note.record];
+    m_hasLinks = !m_notes.isEmpty();
     if (notes && !m_notes.isEmpty())
         notes->add(m_notes);
     // What was gathered is written: its memory goes now, not when whoever holds these contents lets
@@ -114,9 +116,16 @@ FileNode* DirectoryContents::finish(TreeWriter& writer, QByteArrayView name, boo
     quint64 size = 0;
     for (const FileNode* node : m_nodes)
         size = SizeSum::add(size, node->size());
-    std::stable_sort(m_nodes.begin(), m_nodes.end(),
-                     [](const FileNode* a, const FileNode* b) { return a->size() > b->size(); });
-    FileNode* node = writer.addDirectory(name, size, modified, isRestricted, m_nodes, inode);
+    // Largest first, equal sizes in listing order; each child's rank in that order goes with it.
+    std::vector<quint32> ranks(m_nodes.size());
+    std::iota(ranks.begin(), ranks.end(), 0);
+    std::stable_sort(ranks.begin(), ranks.end(),
+                     [&](quint32 a, quint32 b) { return m_nodes[a]->size() > m_nodes[b]->size(); });
+    std::vector<FileNode*> children(m_nodes.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+        children[i] = m_nodes[ranks[i]];
+    FileNode* node =
+        writer.addDirectory(name, size, modified, isRestricted, children, inode, ranks, m_hasLinks);
     // Extra files that count nothing have no node, but they are files all the same.
     if (m_otherFilesSize == 0 && m_otherFilesCount > 0)
         writer.addNodelessFiles(*node, m_otherFilesCount);

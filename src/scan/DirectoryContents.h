@@ -67,6 +67,7 @@ private:
     // Once written: the children's nodes in listing order, a dropped or unfinished place null.
     std::vector<FileNode*> m_nodes;
     bool m_isWritten = false;
+    bool m_hasLinks = false; // hard-linked files among its entries, once written
     DirectoryNotebook m_notes;
     quint32 m_tags = 0;
     quint32 m_consolidatedTag = 0;

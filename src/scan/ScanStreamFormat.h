@@ -14,7 +14,7 @@ namespace orvane {
 namespace ScanStreamFormat {
 
 inline constexpr QByteArrayView Magic("ORVANE-SCAN-STREAM");
-inline constexpr std::uint8_t Version = 3;
+inline constexpr std::uint8_t Version = 4;
 
 enum class Record : std::uint8_t {
     Progress = 1,  // count, then the path (the rest)
@@ -29,14 +29,16 @@ enum NodeFlag : std::uint8_t {
     KindMask = 0x03, // one of the kinds below
     HasTime = 0x04,
     IsRestricted = 0x08,
-    HasLength = 0x10, // a file that occupies less than its length
-    IsLinked = 0x20,  // a file whose data other hard links may reach too
+    HasLength = 0x10,    // a file that occupies less than its length
+    IsLinked = 0x20,     // a file whose data other hard links may reach too
+    HasWalkRanks = 0x40, // a folder with hard-linked files at or below it (FileTree::walkRanks)
 };
 // A file or link: name, size, [time], inode, [length]. "Other files": size, folded count (the
 // reader names it in its own locale).
 // A folder: name, size, [time], inode, child count, then for each of its children, largest first,
-// its place among them in the stream, and the count of its files that no node stands for; its
-// children are the last nodes not yet in a folder.
+// its place among them in the stream, and the count of its files that no node stands for, then with
+// HasWalkRanks each child's rank in walk order, in the same order; its children are the last nodes not
+// yet in a folder.
 // An inode is the one the walk saw on the tree's device, 0 when it saw none.
 // A folded link: inode, what was counted for it, name; a hard link folded into the "other files"
 // node just before it, which has no node of its own (it takes no flags).

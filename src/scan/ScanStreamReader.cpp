@@ -189,7 +189,7 @@ bool ScanStreamReader::readNodes(Cursor& payload) {
         }
         // Each kind takes only its own flags.
         const std::uint8_t allowed = kind == FileKind        ? HasTime | HasLength | IsLinked
-                                     : kind == DirectoryKind ? HasTime | IsRestricted
+                                     : kind == DirectoryKind ? HasTime | IsRestricted | HasWalkRanks
                                                              : 0;
         if (kind == FoldedLinkKind || (flags & ~KindMask & ~allowed) != 0)
             return fail(garbledMessage());
@@ -236,7 +236,16 @@ bool ScanStreamReader::readNodes(Cursor& payload) {
             const quint64 nodeless = payload.number();
             if (payload.isBroken() || sum != size || nodeless > quint64(std::numeric_limits<qint64>::max()))
                 return fail(garbledMessage());
-            node = m_writer->addDirectory(name, size, modified, flags & IsRestricted, children, inode);
+            std::vector<quint32> walkRanks((flags & HasWalkRanks) ? std::size_t(count) : 0);
+            for (quint32& rank : walkRanks) {
+                const quint64 read = payload.number();
+                if (payload.isBroken() || read >= count)
+                    return fail(garbledMessage());
+                rank = quint32(read);
+            }
+            // The folder keeps the ranks as the walk's did: it had links at or below it.
+            node = m_writer->addDirectory(name, size, modified, flags & IsRestricted, children, inode,
+                                          walkRanks, flags & HasWalkRanks);
             if (nodeless != 0)
                 m_writer->addNodelessFiles(*node, qint64(nodeless));
             m_loose.erase(written, m_loose.end());

@@ -111,6 +111,9 @@ bool TreeEncoder::encodeNode(const FileNode& node, const std::vector<const FileN
         flags |= HasTime;
     if (node.isRestricted())
         flags |= IsRestricted;
+    const std::span<const quint32> walkRanks = m_tree.walkRanks(node);
+    if (!walkRanks.empty())
+        flags |= HasWalkRanks;
     const bool isFile = (flags & KindMask) == FileKind;
     // Before completion a file's only reason is its length.
     const std::optional<FileTree::SizeReason> reason = isFile ? m_tree.sizeReason(node) : std::nullopt;
@@ -142,12 +145,14 @@ bool TreeEncoder::encodeNode(const FileNode& node, const std::vector<const FileN
     }
     if (node.isDirectory()) {
         const FileNode::Children children = node.children();
-        ItemWriter item(payload, 0, int(children.size()) + 1);
+        ItemWriter item(payload, 0, int(children.size() + walkRanks.size()) + 1);
         for (const FileNode* child : children)
             item.putNumber(quint64(std::lower_bound(written.begin(), written.end(), child, isWrittenBefore) -
                                    written.begin()));
         const auto nodeless = m_nodelessFiles.find(place);
         item.putNumber(nodeless == m_nodelessFiles.end() ? 0 : quint64(nodeless->second));
+        for (const quint32 rank : walkRanks)
+            item.putNumber(rank);
     }
     if (!node.isConsolidated())
         return true;

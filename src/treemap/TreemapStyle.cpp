@@ -1,5 +1,7 @@
 #include "TreemapStyle.h"
 
+#include "model/FileNode.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -105,6 +107,12 @@ QColor hsb(double hue, double saturation, double brightness, double opacity) {
         wrapped = 0.0;
     return QColor::fromHsvF(float(wrapped), float(std::clamp(saturation, 0.0, 1.0)),
                             float(std::clamp(brightness, 0.0, 1.0)), float(std::clamp(opacity, 0.0, 1.0)));
+}
+
+std::optional<QColor> assignedColor(const FileNode& node) {
+    if (!node.hasAssignedColor())
+        return std::nullopt;
+    return hsb(node.assignedHue(), node.assignedSaturation(), node.assignedBrightness());
 }
 
 QColor fillColor(double hue, double saturation, double brightness, bool isFolder) {

@@ -9,6 +9,8 @@
 
 namespace orvane {
 
+class FileNode;
+
 // The decisions of the treemap drawing, as small pure functions: which tile is drawn at all, which
 // gets a header strip, a gloss or a label, with which opacity, border and label size. Lengths are
 // device-independent pixels; hues are in turns.
@@ -82,8 +84,11 @@ std::optional<QRectF> namePill(const QRectF& inner, double textWidth, double tex
 double sizeTextRoom(double innerMaxX, double pillMaxX);
 bool hasSizeText(double room);
 
-// HSB colour at `opacity`; a hue outside [0, 1) is wrapped into it (the stored hue is untouched).
+// HSB colour at `opacity`; a hue outside [0, 1) is wrapped into it (the stored hue is untouched). The one
+// place where hue, saturation and brightness become a colour.
 QColor hsb(double hue, double saturation, double brightness, double opacity = 1.0);
+// The opaque colour of a node's assigned components, once they are assigned.
+std::optional<QColor> assignedColor(const FileNode& node);
 // The tile's fill colour at full opacity: files are kept a little saturated and never bright.
 QColor fillColor(double hue, double saturation, double brightness, bool isFolder);
 

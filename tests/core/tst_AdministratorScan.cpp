@@ -26,7 +26,7 @@ QByteArray streamOf(const TransferNode& root) {
     QByteArray stream;
     ScanStreamWriter writer([&](QByteArrayView bytes) { return stream.append(bytes), true; });
     writer.writeHeader();
-    writer.write(ScanEvent{ScanEvent::Completed{FileTree::write(root, "/t"), "/t", 0.5, 1, {}}});
+    writer.write(ScanEvent{ScanEvent::Completed{root.write("/t"), "/t", 0.5, 1, {}}});
     return stream;
 }
 

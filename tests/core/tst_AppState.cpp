@@ -172,7 +172,7 @@ private Q_SLOTS:
 
         // Coloured before it was shown, and the walk's duration taken over.
         QCOMPARE(root->assignedHue(), 0.5);
-        QVERIFY(session.node("a/sub/deep")->assignedColor());
+        QVERIFY(session.node("a/sub/deep")->hasAssignedColor());
         QVERIFY(state.lastScanDuration());
         QCOMPARE(state.lastScanDuration(), state.coordinator().scanDuration());
         QVERIFY(durationSpy.count() >= 1);

@@ -2,6 +2,7 @@
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "treemap/ColorAssigner.h"
+#include "treemap/TreemapStyle.h"
 
 #include <QTest>
 
@@ -60,7 +61,7 @@ std::vector<TransferNode> files(int count) {
 }
 
 void verifyUntouched(const FileNode& node) {
-    QVERIFY(!node.assignedColor());
+    QVERIFY(!node.hasAssignedColor());
     QCOMPARE(node.assignedHue(), 0.0);
     QCOMPARE(node.assignedSaturation(), 0.0);
     QVERIFY(qAbs(node.assignedBrightness() - 0.55) < Tolerance);
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(root->assignedHue(), 0.5);
         QVERIFY(qAbs(root->assignedSaturation() - 0.5) < Tolerance);
         QVERIFY(qAbs(root->assignedBrightness() - 0.9) < Tolerance);
-        QCOMPARE(root->assignedColor(), std::optional(QColor::fromHsvF(0.5f, 0.5f, 0.9f)));
+        QCOMPARE(TreemapStyle::assignedColor(*root), std::optional(QColor::fromHsvF(0.5f, 0.5f, 0.9f)));
     }
 
     void subfoldersShareTheBandBySize() {
@@ -229,8 +230,8 @@ private Q_SLOTS:
         for (const FileNode* file : folder->children()) {
             QVERIFY(qAbs(file->assignedSaturation() - saturation) < Tolerance);
             QVERIFY(qAbs(file->assignedBrightness() - brightness) < Tolerance);
-            QCOMPARE(file->assignedColor(),
-                     std::optional(FileNode::colorOf(file->assignedHue(), file->assignedSaturation(),
+            QCOMPARE(TreemapStyle::assignedColor(*file),
+                     std::optional(TreemapStyle::hsb(file->assignedHue(), file->assignedSaturation(),
                                                      file->assignedBrightness())));
         }
     }
@@ -269,7 +270,7 @@ private Q_SLOTS:
         const FileNodePtr lone = buildTree(fileRecord("lone", 5));
         ColorAssigner::assignHueRange(*lone, 100, 50, 3, random.source());
         QCOMPARE(lone->assignedHue(), 0.0);
-        QVERIFY(lone->assignedColor());
+        QVERIFY(lone->hasAssignedColor());
     }
 
     void emptySubfoldersKeepTheirColours() {
@@ -279,13 +280,13 @@ private Q_SLOTS:
         FixedRandom random;
         ColorAssigner::assignHueRange(*root, 0, 360, 0, random.source());
         QCOMPARE(root->assignedHue(), 0.5);
-        QVERIFY(root->assignedColor());
+        QVERIFY(root->hasAssignedColor());
         verifyUntouched(*child(root, "empty"));
         verifyUntouched(*child(root, "void"));
         verifyUntouched(*child(root, "empty")->children()[0]);
         // Only the root's own file drew its shades.
         QCOMPARE(random.calls.size(), 2);
-        QVERIFY(child(root, "a")->assignedColor());
+        QVERIFY(child(root, "a")->hasAssignedColor());
     }
 
     void everyNodeOfATreeIsReached() {
@@ -299,7 +300,7 @@ private Q_SLOTS:
         while (!pending.empty()) {
             const FileNode* node = pending.back();
             pending.pop_back();
-            coloured += node->assignedColor() ? 1 : 0;
+            coloured += node->hasAssignedColor() ? 1 : 0;
             pending.insert(pending.end(), node->children().begin(), node->children().end());
         }
         QCOMPARE(coloured, root->tree().nodeCount());
@@ -317,7 +318,7 @@ private Q_SLOTS:
         const FileNode* node = root.get();
         while (!node->children().empty())
             node = node->children()[0];
-        QVERIFY(node->assignedColor());
+        QVERIFY(node->hasAssignedColor());
         QVERIFY(qAbs(node->parent()->assignedSaturation() - 0.85) < Tolerance);
     }
 
@@ -333,7 +334,7 @@ private Q_SLOTS:
     void colourWrapsHuesForDrawingOnly() {
         QFETCH(double, hue);
         QFETCH(float, drawnHue);
-        const QColor color = FileNode::colorOf(hue, 0.5, 0.9);
+        const QColor color = TreemapStyle::hsb(hue, 0.5, 0.9);
         QCOMPARE(color, QColor::fromHsvF(drawnHue, 0.5f, 0.9f));
         QCOMPARE(color.alphaF(), 1.0f);
     }

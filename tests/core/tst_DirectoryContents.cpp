@@ -49,6 +49,7 @@ private Q_SLOTS:
     void reservedPlaces();
     void discardedSubdirectoriesLeaveTheTree();
     void notesOfFilesToSettle();
+    void walkRanksAtAndAboveLinks();
     void sumsSaturate_data();
     void sumsSaturate();
 };
@@ -188,6 +189,49 @@ void tst_DirectoryContents::notesOfFilesToSettle() {
 
 QTEST_GUILESS_MAIN(tst_DirectoryContents)
 #include "tst_DirectoryContents.moc"
+
+// A folder with a hard-linked file keeps each child's rank in listing order, and so does every folder
+// above it; a folder with no links at or below it keeps none (they would cost every big scan).
+void tst_DirectoryContents::walkRanksAtAndAboveLinks() {
+    Target target;
+    const QLocale locale(QLocale::English);
+    const auto finish = [&](DirectoryContents& contents, const QByteArray& name) {
+        return std::move(contents).finish(target.writer, name, false, 1, locale);
+    };
+    DirectoryContents linkedContents;
+    linkedContents.addFile("a", 1, 1, 1);
+    linkedContents.addFile("b", 5, 5, 1, 7);
+    linkedContents.addFile("c", 1, 1, 1);
+    FileNode* linked = finish(linkedContents, "linked");
+    DirectoryContents plainContents;
+    plainContents.addFile("p", 3, 3, 1);
+    plainContents.addFile("q", 4, 4, 1);
+    FileNode* plain = finish(plainContents, "plain");
+    DirectoryContents topContents;
+    topContents.addDirectory(plain);
+    topContents.addFile("z", 7, 7, 1);
+    topContents.addDirectory(linked);
+    FileNode* top = finish(topContents, "top");
+    DirectoryContents otherContents;
+    otherContents.addFile("o", 2, 2, 1);
+    otherContents.addDirectory(top);
+    FileNode* other = finish(otherContents, "other");
+    const FileTree& tree = *target.tree;
+
+    // Listed a, b, c; largest first b, a, c.
+    QCOMPARE(describeChildren(*linked), (QByteArrayList{"b 5", "a 1", "c 1"}));
+    QCOMPARE(std::vector(tree.walkRanks(*linked).begin(), tree.walkRanks(*linked).end()),
+             (std::vector<quint32>{1, 0, 2}));
+    QVERIFY(tree.walkRanks(*plain).empty());
+    // Listed plain/, z, linked/, 7 bytes each: in listing order. Above it, top/ (21) before o (2).
+    QCOMPARE(describeChildren(*top), (QByteArrayList{"plain/ 7", "z 7", "linked/ 7"}));
+    QCOMPARE(std::vector(tree.walkRanks(*top).begin(), tree.walkRanks(*top).end()),
+             (std::vector<quint32>{0, 1, 2}));
+    QCOMPARE(std::vector(tree.walkRanks(*other).begin(), tree.walkRanks(*other).end()),
+             (std::vector<quint32>{1, 0}));
+    // Files have no ranks.
+    QVERIFY(tree.walkRanks(*linked->children()[0]).empty());
+}
 
 void tst_DirectoryContents::sumsSaturate_data() {
     QTest::addColumn<QList<quint64>>("listed");

@@ -1,7 +1,7 @@
+#include "TransferNode.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 #include "model/FileTreeNotifier.h"
-#include "model/TransferNode.h"
 
 #include "HeldDisposer.h"
 #include "TestTree.h"
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QSignalSpy spy(root->tree().notifier(), &FileTreeNotifier::nodeChanged);
         QVERIFY(qAbs(root->assignedBrightness() - 0.55) < 1.0 / 65535); // held in 16-bit steps
         QCOMPARE(root->assignedSaturation(), 0.0);
-        QVERIFY(!root->assignedColor());
+        QVERIFY(!root->hasAssignedColor());
         root->setAssignedBrightness(0.55);
         root->setAssignedHue(0);
         QCOMPARE(spy.count(), 0);

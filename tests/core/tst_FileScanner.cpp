@@ -1,6 +1,6 @@
+#include "TransferNode.h"
 #include "model/FileNode.h"
 #include "model/FilePath.h"
-#include "model/TransferNode.h"
 #include "scan/FileScanner.h"
 #include "scan/ScanContinuation.h"
 #include "scan/ScanCoordinator.h"

@@ -4,9 +4,9 @@
 #include "ScopedMount.h"
 #include "ScratchDir.h"
 #include "TestTree.h"
+#include "TransferNode.h"
 #include "Unprivileged.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
 #include "scan/FileScanner.h"
 #include "scan/ParallelFileScanner.h"
 #include "scan/ScanContinuation.h"
@@ -258,7 +258,7 @@ private Q_SLOTS:
         const QByteArray leafPath = root + QByteArray("/d").repeated(Depth) + "/leaf";
         QVERIFY(leafPath.size() > 4 * PATH_MAX);
         QCOMPARE(leaf->path(), leafPath);
-        QVERIFY(leaf->assignedColor());
+        QVERIFY(leaf->hasAssignedColor());
         QCOMPARE(session.state.nodeById(leaf->id()).get(), leaf);
 
         // The deepest folder straight from the top, and back.

@@ -1,6 +1,6 @@
+#include "TransferNode.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
-#include "model/TransferNode.h"
 #include "scan/DirectoryContents.h"
 #include "scan/FileScanner.h"
 #include "scan/ParallelFileScanner.h"
@@ -766,13 +766,14 @@ void tst_ParallelFileScanner::settledSizesAddUp_data() {
 // names in "big"), their data carried at "a/d" and "a/e". Once the tree is complete the root counts
 // each file's data once, every folder is the sum of its children, and children are largest first,
 // equal sizes in listing order with the other-files node last: in "x" and "big" the links, listed
-// among empty files, and the other-files node all end at 0 bytes.
+// among empty files, and the other-files node all end at 0 bytes, and so do in "x" a folder holding
+// a link ("x/sub") and an empty one ("x/empty"), listed among them.
 void tst_ParallelFileScanner::settledSizesAddUp() {
     QFETCH(int, threads);
     constexpr qint64 Block = 4096;
     ScratchDir dir;
-    QVERIFY(dir.makeDir("root/a") && dir.makeDir("root/x") && dir.makeDir("root/big") &&
-            dir.makeDir("root/deep/inner"));
+    QVERIFY(dir.makeDir("root/a") && dir.makeDir("root/x/sub") && dir.makeDir("root/x/empty") &&
+            dir.makeDir("root/big") && dir.makeDir("root/deep/inner"));
     const QByteArray root = dir.filePath("root");
     const auto linkTo = [&](const char* data, const QByteArray& at) {
         return link((root + data).constData(), (root + at).constData()) == 0;
@@ -786,7 +787,7 @@ void tst_ParallelFileScanner::settledSizesAddUp() {
         QVERIFY(linkTo("/a/d", "/x/l" + QByteArray::number(i)));
     for (int i = 0; i < 450; ++i)
         QVERIFY(linkTo("/a/e", "/big/" + QByteArray(196, 'n') + QByteArray::number(1000 + i)));
-    QVERIFY(linkTo("/a/d", "/deep/inner/l") && linkTo("/a/e", "/top"));
+    QVERIFY(linkTo("/a/d", "/deep/inner/l") && linkTo("/a/e", "/top") && linkTo("/a/d", "/x/sub/l"));
 
     const SharedContinuation result = scanWith(root, threads);
     QVERIFY(result.completed());

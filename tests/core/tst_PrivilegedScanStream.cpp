@@ -51,7 +51,7 @@ QByteArray streamOf(const TransferNode& root) {
     ScanStreamWriter writer([&](QByteArrayView bytes) { return stream.append(bytes), true; });
     writer.writeHeader();
     writer.write(ScanEvent{ScanEvent::Error{"/t/locked", "Permission denied"}});
-    writer.write(ScanEvent{ScanEvent::Completed{FileTree::write(root, "/t"), "/t", 0.25, 2, {}}});
+    writer.write(ScanEvent{ScanEvent::Completed{root.write("/t"), "/t", 0.25, 2, {}}});
     return stream;
 }
 

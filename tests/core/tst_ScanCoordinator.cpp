@@ -455,8 +455,7 @@ void tst_ScanCoordinator::errorsOfAParallelWalkInWalkOrder() {
         error("/a", {1});
         error("/b/deep/deeper", {3, 0, 2});
         error("/b/other", {3, 1});
-        continuation.send(
-            {ScanEvent::Completed{FileTree::write(test::folderRecord("t", {}), path), path, 1, 1, {}}});
+        continuation.send({ScanEvent::Completed{test::folderRecord("t", {}).write(path), path, 1, 1, {}}});
         continuation.finish();
     };
     ScanCoordinator coordinator([] { return 0.0; }, walk);
@@ -586,8 +585,7 @@ void tst_ScanCoordinator::supersededTreeIsFreedAside() {
     ScanCoordinator coordinator(
         [] { return 0.0; },
         [&](const QByteArray& path, const QLocale&, ScanContinuation& continuation) {
-            FileNodePtr root =
-                FileTree::write(test::wideFolderRecord({}, walks++ == 0 ? 500 : 1, 1000), path);
+            FileNodePtr root = test::wideFolderRecord({}, walks++ == 0 ? 500 : 1, 1000).write(path);
             continuation.send({ScanEvent::Completed{std::move(root), path, 1, 0, {}}});
             continuation.finish();
         });

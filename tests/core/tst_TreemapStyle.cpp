@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 
 using namespace orvane;
@@ -218,6 +219,25 @@ private Q_SLOTS:
         QVERIFY(qAbs(color.hsvSaturationF() - 0.5) < 1e-3);
         QVERIFY(qAbs(color.valueF() - 0.6) < 1e-3);
         QVERIFY(qAbs(color.alphaF() - 0.4) < 1e-3);
+    }
+
+    // Nodes' colours were once made by a formula of their own: hsb() gives the same colours, bit for
+    // bit, for every hue a node can hold (in steps of 1/32768 of a turn) and a spread of shades.
+    void hsbKeepsTheNodesFormerColours() {
+        const auto formerNodeColour = [](double hue, double saturation, double brightness) {
+            return QColor::fromHsvF(float(hue - std::floor(hue)), float(saturation), float(brightness));
+        };
+        for (int hueStep = -32768; hueStep < 32768; ++hueStep) {
+            const double hue = hueStep * (1 / 32768.0);
+            for (int shadeStep = 0; shadeStep <= 65535; shadeStep += 4369) {
+                const double shade = shadeStep * (1 / 65535.0);
+                const double otherShade = (65535 - shadeStep) * (1 / 65535.0);
+                const QColor colour = TreemapStyle::hsb(hue, shade, otherShade);
+                if (colour != formerNodeColour(hue, shade, otherShade) || colour.alphaF() != 1.0f)
+                    QFAIL(
+                        qPrintable(QStringLiteral("hue step %1, shade step %2").arg(hueStep).arg(shadeStep)));
+            }
+        }
     }
 
     void fileColourIsSaturatedAndDark_data() {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "TransferNode.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
 
 #include <QByteArray>
+#include <QColor>
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "TransferNode.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
 #include "treemapview/TreemapCanvasView.h"
 #include "treemapview/TreemapPainter.h"
 

@@ -1,6 +1,6 @@
+#include "TransferNode.h"
 #include "app/BreadcrumbBar.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
 #include "style/Icons.h"
 #include "style/Theme.h"
 

@@ -320,7 +320,7 @@ private Q_SLOTS:
         top.push_back(fileRecord("plain", 50));
         TransferNode root = folderRecord("t", std::move(top));
         const DirectoryNotebook notes{{7, 2}, {7, 3}};
-        const FileNodePtr tree = FileTree::build(root, "/t", notes);
+        const FileNodePtr tree = root.build("/t", notes);
         tree->sortBySize();
         QCOMPARE(tree->size(), quint64(4096 + HugeSize + 100 + 50));
 

@@ -28,7 +28,7 @@ constexpr int TimeoutMs = 30'000;
 
 // The helper's stream of a finished scan of `root` at `rootPath`.
 QByteArray streamOf(const TransferNode& root, const QByteArray& rootPath = "/t") {
-    const FileNodePtr written = FileTree::write(root, rootPath);
+    const FileNodePtr written = root.write(rootPath);
     QByteArray stream;
     ScanStreamWriter writer([&](QByteArrayView bytes) { return stream.append(bytes), true; });
     writer.writeHeader();

@@ -1,7 +1,7 @@
 #include "HeldPool.h"
+#include "TransferNode.h"
 #include "TreemapCanvasFixture.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
 #include "style/Icons.h"
 #include "treemap/TreemapStyle.h"
 #include "treemapview/NavigateUpView.h"

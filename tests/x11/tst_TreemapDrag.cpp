@@ -1,6 +1,6 @@
+#include "TransferNode.h"
 #include "X11Session.h"
 #include "model/FileNode.h"
-#include "model/TransferNode.h"
 #include "treemap/TreemapLayout.h"
 #include "treemapview/TreemapCanvasView.h"
 

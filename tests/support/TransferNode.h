@@ -1,7 +1,8 @@
 #pragma once
 
-#include "FileNodePtr.h"
-#include "OptionalSeconds.h"
+#include "model/DirectoryNotebook.h"
+#include "model/FileNodePtr.h"
+#include "model/OptionalSeconds.h"
 
 #include <QByteArray>
 
@@ -9,8 +10,8 @@
 
 namespace orvane {
 
-// A value record of one tree node, from which tests and benchmarks build trees (FileTree::build): its
-// name (raw bytes), its children and what a node keeps; paths follow from the root's.
+// A value record of one tree node, from which tests and benchmarks build trees: its name (raw bytes),
+// its children and what a node keeps; paths follow from the root's.
 struct TransferNode {
     QByteArray name;
     std::vector<TransferNode> children;
@@ -35,8 +36,17 @@ struct TransferNode {
     // Dismantles the subtree iteratively: a chain thousands of levels deep must not exhaust the stack.
     ~TransferNode();
 
-    // Builds a new FileNode tree from this one, its root at `rootPath`, children in their order here.
+    // Writes this record tree, its root at `rootPath`, children in their order here, as a walk would:
+    // the tree still has to be completed.
+    FileNodePtr write(QByteArray rootPath) const;
+    // Writes this record tree and completes it. The notes' records are tags of records (`tag`).
+    FileNodePtr build(QByteArray rootPath, DirectoryNotebook notes = {}) const;
+    // Builds a new tree from this one, its root at `rootPath`, children in their order here.
     FileNodePtr toFileNode(QByteArray rootPath = {}) &&;
+
+private:
+    // As write(), and with the place of each tagged record's node in `placeOfTag`, by tag.
+    FileNodePtr write(QByteArray rootPath, std::vector<quint32>& placeOfTag) const;
 };
 
 // Fields largest first, so that the flags and the tag share one word.
