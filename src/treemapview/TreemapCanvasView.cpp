@@ -7,7 +7,6 @@
 #include "model/FileNode.h"
 #include "treemap/TreemapInteraction.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -17,14 +16,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <utility>
 
 namespace orvane {
 
 namespace {
-
-constexpr int NavigateUpMargin = 10;
 
 std::optional<TreemapInteraction::Direction> arrowDirection(int key) {
     switch (key) {
@@ -93,9 +89,7 @@ void TreemapCanvasView::setRoot(const FileNodePtr& root) {
 }
 
 void TreemapCanvasView::placeNavigateUp() {
-    m_navigateUp->setMaximumWidth(std::max(0, width() - 2 * NavigateUpMargin));
-    m_navigateUp->adjustSize();
-    m_navigateUp->move(NavigateUpMargin, NavigateUpMargin);
+    m_navigateUp->placeInCorner();
     keepLabelsClear();
 }
 
@@ -131,7 +125,7 @@ void TreemapCanvasView::apply(const TreemapHover::Change& change) {
     if (change.tooltip)
         placeTooltip();
     if (change.announce)
-        announceCurrentTile();
+        TreemapAccessible::announceFocusedTile(this);
     if (change.watchCompanion)
         connect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion,
                 Qt::UniqueConnection);
@@ -139,17 +133,6 @@ void TreemapCanvasView::apply(const TreemapHover::Change& change) {
 
 bool TreemapCanvasView::isInCompanion(const QWidget* widget) const {
     return m_companion && widget && (widget == m_companion || m_companion->isAncestorOf(widget));
-}
-
-void TreemapCanvasView::announceCurrentTile() {
-    if (!hasFocus() || !hoveredBlock())
-        return;
-    const qsizetype index = m_tiles.shownIndex(hoveredBlock()->id);
-    if (index < 0)
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(int(index));
-    QAccessible::updateAccessibility(&event);
 }
 
 void TreemapCanvasView::setNodeResolver(NodeResolver resolver) {
@@ -290,12 +273,12 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
         Q_EMIT onNavigateUp();
         return;
     case Qt::Key_Menu:
-        requestContextMenuAtCurrentTile();
+        m_keyboardMenu.request();
         return;
     case Qt::Key_F10:
         if (event->modifiers() != Qt::ShiftModifier)
             break;
-        requestContextMenuAtCurrentTile();
+        m_keyboardMenu.request();
         return;
     case Qt::Key_Delete:
         if (const FileNodePtr node = hoveredNode())
@@ -347,25 +330,14 @@ void TreemapCanvasView::openContextMenu(const QPoint& globalPosition) {
     placeTooltip();
 }
 
-void TreemapCanvasView::requestContextMenuAtCurrentTile() {
-    // The Menu key can come twice, as the key and as the context menu event some platforms make of
-    // it: together they open one menu, once both have arrived.
-    if (m_contextMenuRequested)
-        return;
-    m_contextMenuRequested = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_contextMenuRequested = false;
-            if (const std::optional<TreemapRect>& tile = hoveredBlock())
-                openContextMenu(mapToGlobal(tile->rect.center().toPoint()));
-        },
-        Qt::QueuedConnection);
+void TreemapCanvasView::openContextMenuAtCurrentTile() {
+    if (const std::optional<TreemapRect>& tile = hoveredBlock())
+        openContextMenu(mapToGlobal(tile->rect.center().toPoint()));
 }
 
 void TreemapCanvasView::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Keyboard)
-        requestContextMenuAtCurrentTile();
+        m_keyboardMenu.request();
     else
         openContextMenu(event->globalPos());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoalescedCall.h"
 #include "TreemapLayers.h"
 #include "TreemapTooltip.h"
 #include "model/FileNodePtr.h"
@@ -118,11 +119,9 @@ private:
     // Whether `widget` (a new focus widget) is in the companion.
     bool isInCompanion(const QWidget* widget) const;
     void followFocusInCompanion(QWidget* old, QWidget* now);
-    void announceCurrentTile();
     void click(const std::optional<TreemapRect>& hit, Qt::KeyboardModifiers modifiers);
     void openContextMenu(const QPoint& globalPosition);
-    // The context menu of the hovered tile, at the tile, once the events at hand are handled.
-    void requestContextMenuAtCurrentTile();
+    void openContextMenuAtCurrentTile();
     void startDrag();
 
     NavigateUpView* m_navigateUp;
@@ -139,7 +138,9 @@ private:
     QPointer<QWidget> m_companion;
 
     std::optional<QPointF> m_pressLocation; // set from a left press until its release or a drag
-    bool m_contextMenuRequested = false;
+    // The Menu key can come twice, as the key and as the context menu event some platforms make of it:
+    // together they open one menu at the hovered tile, once both have arrived.
+    CoalescedCall m_keyboardMenu{this, [this] { openContextMenuAtCurrentTile(); }};
     bool m_isMenuOpen = false; // the tooltip hides meanwhile
 };
 
