@@ -127,12 +127,7 @@ void TreemapCanvasView::apply(const TreemapHover::Change& change) {
     if (change.announce)
         TreemapAccessible::announceFocusedTile(this);
     if (change.watchCompanion)
-        connect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion,
-                Qt::UniqueConnection);
-}
-
-bool TreemapCanvasView::isInCompanion(const QWidget* widget) const {
-    return m_companion && widget && (widget == m_companion || m_companion->isAncestorOf(widget));
+        m_companion.watch();
 }
 
 void TreemapCanvasView::setNodeResolver(NodeResolver resolver) {
@@ -298,16 +293,7 @@ void TreemapCanvasView::focusInEvent(QFocusEvent* event) {
 
 void TreemapCanvasView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    apply(m_hover.focusLost(event->reason(), isInCompanion(QApplication::focusWidget())));
-}
-
-void TreemapCanvasView::followFocusInCompanion(QWidget*, QWidget* now) {
-    // No focus widget: the window lost the focus for a while; a popup: a menu opened from there.
-    if (!now || isInCompanion(now) || now->window()->windowType() == Qt::Popup)
-        return;
-    disconnect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion);
-    if (now != this)
-        apply(m_hover.companionLeft());
+    apply(m_hover.focusLost(event->reason(), m_companion.holds(QApplication::focusWidget())));
 }
 
 std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
