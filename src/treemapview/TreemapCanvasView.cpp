@@ -22,21 +22,6 @@ namespace orvane {
 
 namespace {
 
-std::optional<TreemapInteraction::Direction> arrowDirection(int key) {
-    switch (key) {
-    case Qt::Key_Left:
-        return TreemapInteraction::Direction::Left;
-    case Qt::Key_Right:
-        return TreemapInteraction::Direction::Right;
-    case Qt::Key_Up:
-        return TreemapInteraction::Direction::Up;
-    case Qt::Key_Down:
-        return TreemapInteraction::Direction::Down;
-    default:
-        return std::nullopt;
-    }
-}
-
 // The child of `to` that a navigation up from `from` leaves, when `to` holds `from`.
 std::optional<QUuid> childLeft(const FileNodePtr& from, const FileNodePtr& to) {
     if (!from || !to || &from->tree() != &to->tree())
@@ -250,7 +235,7 @@ void TreemapCanvasView::leaveEvent(QEvent* event) {
 void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
     constexpr Qt::KeyboardModifiers shortcutModifiers =
         Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    const std::optional<TreemapInteraction::Direction> direction = arrowDirection(event->key());
+    const std::optional<TreemapInteraction::Direction> direction = TreemapHover::arrowDirection(event->key());
     if (direction && !(event->modifiers() & shortcutModifiers)) {
         apply(m_hover.arrowPressed(*direction));
         return;
