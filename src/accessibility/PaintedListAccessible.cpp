@@ -2,6 +2,8 @@
 
 #include "PaintedItemAccessible.h"
 
+#include <QWidget>
+
 namespace orvane {
 
 PaintedListAccessible::PaintedListAccessible(QWidget* widget)
@@ -9,6 +11,14 @@ PaintedListAccessible::PaintedListAccessible(QWidget* widget)
 
 PaintedListAccessible::~PaintedListAccessible() {
     dropItems();
+}
+
+void PaintedListAccessible::announceFocus(QWidget* widget, int item) {
+    if (item < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(widget, QAccessible::Focus);
+    focus.setChild(item);
+    QAccessible::updateAccessibility(&focus);
 }
 
 int PaintedListAccessible::childCount() const {

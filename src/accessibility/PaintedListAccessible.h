@@ -19,6 +19,9 @@ public:
     // Has QAccessible build an `Accessible` for every `View`; the first call does it. Called before
     // anything a screen reader hears of, since the first interface made for a widget stays its own.
     template <class View, class Accessible> static void install();
+    // Tells assistive technology that the item `item` of the list of `widget` took the focus; nothing
+    // for -1.
+    static void announceFocus(QWidget* widget, int item);
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;

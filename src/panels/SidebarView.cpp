@@ -7,7 +7,6 @@
 #include "model/FileTree.h"
 #include "model/FileTreeNotifier.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -240,11 +239,8 @@ void SidebarView::setFocusedRow(qsizetype row) {
         return;
     // Scrolled just enough to show the whole row.
     verticalScrollBar()->setValue(m_layout.scrollShowing(row, scroll(), viewport()->height()));
-    if (hasFocus() && QAccessible::isActive()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(int(row));
-        QAccessible::updateAccessibility(&focus);
-    }
+    if (hasFocus())
+        PaintedListAccessible::announceFocus(this, int(row));
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {

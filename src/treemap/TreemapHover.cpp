@@ -62,6 +62,21 @@ TreemapHover::Change TreemapHover::pointerLeft() {
     return clear();
 }
 
+std::optional<TreemapInteraction::Direction> TreemapHover::arrowDirection(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return TreemapInteraction::Direction::Left;
+    case Qt::Key_Right:
+        return TreemapInteraction::Direction::Right;
+    case Qt::Key_Up:
+        return TreemapInteraction::Direction::Up;
+    case Qt::Key_Down:
+        return TreemapInteraction::Direction::Down;
+    default:
+        return std::nullopt;
+    }
+}
+
 TreemapHover::Change TreemapHover::arrowPressed(TreemapInteraction::Direction direction) {
     const qsizetype current = m_hovered ? m_tiles.shownIndex(m_hovered->id) : -1;
     const std::optional<TreemapRect> next =

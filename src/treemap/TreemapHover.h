@@ -49,6 +49,8 @@ public:
     Change pointerPressed();
     Change pointerLeft();
 
+    // The way an arrow key moves the keyboard's tile, if `key` is one.
+    static std::optional<TreemapInteraction::Direction> arrowDirection(int key);
     Change arrowPressed(TreemapInteraction::Direction direction);
     // Return or Enter, before the hovered tile is clicked.
     Change activated();

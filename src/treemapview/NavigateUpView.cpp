@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane {
@@ -18,6 +19,7 @@ constexpr int IconSize = 12;
 constexpr double Spacing = 5;
 constexpr double PaddingX = 12;
 constexpr double PaddingY = 6;
+constexpr int Margin = 10;
 
 QFont labelFont() {
     return Theme::font(12, QFont::Bold, -0.2);
@@ -32,6 +34,12 @@ NavigateUpView::NavigateUpView(QWidget* parent) : PlainButton(parent) {
 }
 
 NavigateUpView::~NavigateUpView() = default;
+
+void NavigateUpView::placeInCorner() {
+    setMaximumWidth(std::max(0, parentWidget()->width() - 2 * Margin));
+    adjustSize();
+    move(Margin, Margin);
+}
 
 QSize NavigateUpView::sizeHint() const {
     const QFontMetricsF metrics(labelFont());

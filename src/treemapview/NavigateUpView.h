@@ -15,6 +15,9 @@ public:
     ~NavigateUpView() override;
 
     QSize sizeHint() const override;
+    // Sized to its text and moved to the top left corner of its parent, a margin in, no wider than the
+    // parent less the margins; again whenever the text or the parent's width changes.
+    void placeInCorner();
 
 protected:
     void paintLabel(QPainter& painter) override;

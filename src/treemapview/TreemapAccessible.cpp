@@ -2,33 +2,25 @@
 
 #include "NavigateUpView.h"
 #include "TreemapCanvasView.h"
-#include "TreemapTileAccessible.h"
+#include "model/ByteFormatter.h"
+#include "model/DisplayName.h"
 #include "model/FileNode.h"
 
 namespace orvane {
 
-namespace {
-
-QAccessibleInterface* makeInterface(const QString&, QObject* object) {
-    if (auto* canvas = qobject_cast<TreemapCanvasView*>(object))
-        return new TreemapAccessible(canvas);
-    return nullptr;
-}
-
-} // namespace
-
-TreemapAccessible::TreemapAccessible(TreemapCanvasView* canvas)
-    : QAccessibleWidget(canvas, QAccessible::List) {}
-
-TreemapAccessible::~TreemapAccessible() {
-    dropTiles();
-}
+TreemapAccessible::TreemapAccessible(TreemapCanvasView* canvas) : PaintedListAccessible(canvas) {}
 
 void TreemapAccessible::install() {
-    [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(makeInterface);
-        return true;
-    }();
+    PaintedListAccessible::install<TreemapCanvasView, TreemapAccessible>();
+}
+
+void TreemapAccessible::announceFocusedTile(TreemapCanvasView* canvas) {
+    announceFocus(canvas, focusedTile(*canvas));
+}
+
+int TreemapAccessible::focusedTile(const TreemapCanvasView& canvas) {
+    const std::optional<TreemapRect>& current = canvas.hoveredBlock();
+    return canvas.hasFocus() && current ? int(canvas.tiles().shownIndex(current->id)) : -1;
 }
 
 TreemapCanvasView* TreemapAccessible::canvas() const {
@@ -47,67 +39,76 @@ QString TreemapAccessible::text(QAccessible::Text t) const {
 }
 
 int TreemapAccessible::childCount() const {
-    return int(canvas()->tiles().shownCount()) + (shownNavigateUp() ? 1 : 0);
+    return itemCount() + (shownNavigateUp() ? 1 : 0);
 }
 
 QAccessibleInterface* TreemapAccessible::child(int index) const {
-    const qsizetype tiles = canvas()->tiles().shownCount();
-    if (index >= 0 && index < tiles)
-        return tile(index);
-    if (QWidget* navigateUp = shownNavigateUp(); navigateUp && index == tiles)
+    if (QWidget* navigateUp = shownNavigateUp(); navigateUp && index == itemCount())
         return QAccessible::queryAccessibleInterface(navigateUp);
-    return nullptr;
+    return PaintedListAccessible::child(index);
 }
 
 int TreemapAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    if (!child)
-        return -1;
-    if (const auto* item = dynamic_cast<const TreemapTileAccessible*>(child))
-        return int(canvas()->tiles().shownIndex(item->tileID()));
-    if (QWidget* navigateUp = shownNavigateUp(); navigateUp && child->object() == navigateUp)
-        return int(canvas()->tiles().shownCount());
-    return -1;
+    if (QWidget* navigateUp = shownNavigateUp(); navigateUp && child && child->object() == navigateUp)
+        return itemCount();
+    return PaintedListAccessible::indexOfChild(child);
 }
 
 QAccessibleInterface* TreemapAccessible::childAt(int x, int y) const {
     if (QWidget* navigateUp = shownNavigateUp();
         navigateUp && QRect(navigateUp->mapToGlobal(QPoint(0, 0)), navigateUp->size()).contains(x, y))
         return QAccessible::queryAccessibleInterface(navigateUp);
-    const std::optional<TreemapRect> hit = canvas()->tiles().hitTest(canvas()->mapFromGlobal(QPointF(x, y)));
-    const qsizetype index = hit ? canvas()->tiles().shownIndex(hit->id) : -1;
-    return index >= 0 ? tile(index) : nullptr;
+    return PaintedListAccessible::childAt(x, y);
 }
 
 QAccessibleInterface* TreemapAccessible::focusChild() const {
-    const std::optional<TreemapRect>& current = canvas()->hoveredBlock();
-    if (canvas()->hasFocus() && current) {
-        if (const qsizetype index = canvas()->tiles().shownIndex(current->id); index >= 0)
-            return tile(index);
-    }
+    if (QAccessibleInterface* tile = PaintedListAccessible::focusChild())
+        return tile;
     return QAccessibleWidget::focusChild();
 }
 
-QAccessibleInterface* TreemapAccessible::tile(qsizetype index) const {
-    dropStaleTiles();
-    const QUuid id = canvas()->tiles().shown(index).id;
-    if (const auto known = m_tiles.constFind(id); known != m_tiles.cend())
-        return QAccessible::accessibleInterface(*known);
-    auto* item = new TreemapTileAccessible(canvas(), id);
-    m_tiles.insert(id, QAccessible::registerAccessibleInterface(item));
-    return item;
+int TreemapAccessible::itemCount() const {
+    return int(canvas()->tiles().shownCount());
 }
 
-void TreemapAccessible::dropStaleTiles() const {
-    if (m_generation == canvas()->tiles().generation())
-        return;
-    dropTiles();
-    m_generation = canvas()->tiles().generation();
+quint64 TreemapAccessible::itemsGeneration() const {
+    return canvas()->tiles().generation();
 }
 
-void TreemapAccessible::dropTiles() const {
-    for (const QAccessible::Id id : std::as_const(m_tiles))
-        QAccessible::deleteAccessibleInterface(id);
-    m_tiles.clear();
+QString TreemapAccessible::itemText(int item, QAccessible::Text type) const {
+    if (type != QAccessible::Name && type != QAccessible::Description)
+        return {};
+    const TreemapRect& tile = canvas()->tiles().shown(item);
+    // The node as it is now when it is known, else what the tile recorded, as the tooltip does.
+    const auto& resolver = canvas()->nodeResolver();
+    const FileNodePtr node = resolver ? resolver(tile.nodeID) : FileNodePtr();
+    if (type == QAccessible::Name)
+        return node ? node->displayName() : DisplayName::of(tile.name);
+    const bool isFolder = node ? node->isDirectory() : !tile.isFile;
+    return QStringLiteral("%1, %2").arg(ByteFormatter::format(node ? node->size() : tile.size),
+                                        isFolder ? QStringLiteral("folder") : QStringLiteral("file"));
+}
+
+QRect TreemapAccessible::itemRect(int item) const {
+    const QRectF& rect = canvas()->tiles().shown(item).rect;
+    return QRectF(canvas()->mapToGlobal(rect.topLeft()), rect.size()).toAlignedRect();
+}
+
+QAccessible::State TreemapAccessible::itemState(int item) const {
+    QAccessible::State state;
+    state.focusable = true;
+    state.selected = canvas()->selectedNodeID() == canvas()->tiles().shown(item).nodeID;
+    return state;
+}
+
+int TreemapAccessible::focusedItem() const {
+    return focusedTile(*canvas());
+}
+
+int TreemapAccessible::itemAt(const QPoint& screenPos) const {
+    const std::optional<TreemapRect> hit =
+        canvas()->tiles().hitTest(canvas()->mapFromGlobal(QPointF(screenPos)));
+    return hit ? int(canvas()->tiles().shownIndex(hit->id)) : -1;
 }
 
 QWidget* TreemapAccessible::shownNavigateUp() const {

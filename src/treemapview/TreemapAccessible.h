@@ -1,23 +1,22 @@
 #pragma once
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QHash>
-#include <QUuid>
+#include "accessibility/PaintedListAccessible.h"
 
 namespace orvane {
 
 class TreemapCanvasView;
 
 // What assistive technology sees of the treemap canvas: a list named "Treemap" of the tiles shown, in
-// drawing order, then the navigate-up control while it is shown; the keyboard's tile is focused.
-class TreemapAccessible final : public QAccessibleWidget {
+// drawing order, each named after its node and described by its size and kind ("2.5 GB, folder"),
+// then the navigate-up control while it is shown; the keyboard's tile is focused.
+class TreemapAccessible final : public PaintedListAccessible {
 public:
     explicit TreemapAccessible(TreemapCanvasView* canvas);
-    ~TreemapAccessible() override;
 
     // Has QAccessible build this interface for every treemap canvas; the first call does it.
     static void install();
+    // Tells assistive technology of the keyboard's tile while the canvas has the focus.
+    static void announceFocusedTile(TreemapCanvasView* canvas);
 
     QString text(QAccessible::Text t) const override;
     int childCount() const override;
@@ -26,18 +25,23 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
 
+    int itemCount() const override;
+    quint64 itemsGeneration() const override;
+    QAccessible::Role itemRole(int) const override { return QAccessible::ListItem; }
+    QString itemText(int item, QAccessible::Text type) const override;
+    QRect itemRect(int item) const override;
+    QAccessible::State itemState(int item) const override;
+    int focusedItem() const override;
+
+protected:
+    int itemAt(const QPoint& screenPos) const override;
+
 private:
     TreemapCanvasView* canvas() const;
-    // The item of the shown tile at `index`.
-    QAccessibleInterface* tile(qsizetype index) const;
-    // Forgets the tile items when the canvas's tiles changed since they were made.
-    void dropStaleTiles() const;
-    void dropTiles() const;
+    // The position among the shown tiles of the keyboard's tile while the canvas has the focus, else -1.
+    static int focusedTile(const TreemapCanvasView& canvas);
     // The navigate-up control while it is shown, else null.
     QWidget* shownNavigateUp() const;
-
-    mutable QHash<QUuid, QAccessible::Id> m_tiles;
-    mutable quint64 m_generation = 0;
 };
 
 } // namespace orvane

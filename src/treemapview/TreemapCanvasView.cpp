@@ -7,7 +7,6 @@
 #include "model/FileNode.h"
 #include "treemap/TreemapInteraction.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -17,29 +16,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <utility>
 
 namespace orvane {
 
 namespace {
-
-constexpr int NavigateUpMargin = 10;
-
-std::optional<TreemapInteraction::Direction> arrowDirection(int key) {
-    switch (key) {
-    case Qt::Key_Left:
-        return TreemapInteraction::Direction::Left;
-    case Qt::Key_Right:
-        return TreemapInteraction::Direction::Right;
-    case Qt::Key_Up:
-        return TreemapInteraction::Direction::Up;
-    case Qt::Key_Down:
-        return TreemapInteraction::Direction::Down;
-    default:
-        return std::nullopt;
-    }
-}
 
 // The child of `to` that a navigation up from `from` leaves, when `to` holds `from`.
 std::optional<QUuid> childLeft(const FileNodePtr& from, const FileNodePtr& to) {
@@ -93,9 +74,7 @@ void TreemapCanvasView::setRoot(const FileNodePtr& root) {
 }
 
 void TreemapCanvasView::placeNavigateUp() {
-    m_navigateUp->setMaximumWidth(std::max(0, width() - 2 * NavigateUpMargin));
-    m_navigateUp->adjustSize();
-    m_navigateUp->move(NavigateUpMargin, NavigateUpMargin);
+    m_navigateUp->placeInCorner();
     keepLabelsClear();
 }
 
@@ -131,25 +110,9 @@ void TreemapCanvasView::apply(const TreemapHover::Change& change) {
     if (change.tooltip)
         placeTooltip();
     if (change.announce)
-        announceCurrentTile();
+        TreemapAccessible::announceFocusedTile(this);
     if (change.watchCompanion)
-        connect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion,
-                Qt::UniqueConnection);
-}
-
-bool TreemapCanvasView::isInCompanion(const QWidget* widget) const {
-    return m_companion && widget && (widget == m_companion || m_companion->isAncestorOf(widget));
-}
-
-void TreemapCanvasView::announceCurrentTile() {
-    if (!hasFocus() || !hoveredBlock())
-        return;
-    const qsizetype index = m_tiles.shownIndex(hoveredBlock()->id);
-    if (index < 0)
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(int(index));
-    QAccessible::updateAccessibility(&event);
+        m_companion.watch();
 }
 
 void TreemapCanvasView::setNodeResolver(NodeResolver resolver) {
@@ -272,7 +235,7 @@ void TreemapCanvasView::leaveEvent(QEvent* event) {
 void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
     constexpr Qt::KeyboardModifiers shortcutModifiers =
         Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    const std::optional<TreemapInteraction::Direction> direction = arrowDirection(event->key());
+    const std::optional<TreemapInteraction::Direction> direction = TreemapHover::arrowDirection(event->key());
     if (direction && !(event->modifiers() & shortcutModifiers)) {
         apply(m_hover.arrowPressed(*direction));
         return;
@@ -290,12 +253,12 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
         Q_EMIT onNavigateUp();
         return;
     case Qt::Key_Menu:
-        requestContextMenuAtCurrentTile();
+        m_keyboardMenu.request();
         return;
     case Qt::Key_F10:
         if (event->modifiers() != Qt::ShiftModifier)
             break;
-        requestContextMenuAtCurrentTile();
+        m_keyboardMenu.request();
         return;
     case Qt::Key_Delete:
         if (const FileNodePtr node = hoveredNode())
@@ -315,16 +278,7 @@ void TreemapCanvasView::focusInEvent(QFocusEvent* event) {
 
 void TreemapCanvasView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    apply(m_hover.focusLost(event->reason(), isInCompanion(QApplication::focusWidget())));
-}
-
-void TreemapCanvasView::followFocusInCompanion(QWidget*, QWidget* now) {
-    // No focus widget: the window lost the focus for a while; a popup: a menu opened from there.
-    if (!now || isInCompanion(now) || now->window()->windowType() == Qt::Popup)
-        return;
-    disconnect(qApp, &QApplication::focusChanged, this, &TreemapCanvasView::followFocusInCompanion);
-    if (now != this)
-        apply(m_hover.companionLeft());
+    apply(m_hover.focusLost(event->reason(), m_companion.holds(QApplication::focusWidget())));
 }
 
 std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
@@ -347,25 +301,14 @@ void TreemapCanvasView::openContextMenu(const QPoint& globalPosition) {
     placeTooltip();
 }
 
-void TreemapCanvasView::requestContextMenuAtCurrentTile() {
-    // The Menu key can come twice, as the key and as the context menu event some platforms make of
-    // it: together they open one menu, once both have arrived.
-    if (m_contextMenuRequested)
-        return;
-    m_contextMenuRequested = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_contextMenuRequested = false;
-            if (const std::optional<TreemapRect>& tile = hoveredBlock())
-                openContextMenu(mapToGlobal(tile->rect.center().toPoint()));
-        },
-        Qt::QueuedConnection);
+void TreemapCanvasView::openContextMenuAtCurrentTile() {
+    if (const std::optional<TreemapRect>& tile = hoveredBlock())
+        openContextMenu(mapToGlobal(tile->rect.center().toPoint()));
 }
 
 void TreemapCanvasView::contextMenuEvent(QContextMenuEvent* event) {
     if (event->reason() == QContextMenuEvent::Keyboard)
-        requestContextMenuAtCurrentTile();
+        m_keyboardMenu.request();
     else
         openContextMenu(event->globalPos());
 }

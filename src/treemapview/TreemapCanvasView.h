@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoalescedCall.h"
+#include "FocusCompanion.h"
 #include "TreemapLayers.h"
 #include "TreemapTooltip.h"
 #include "model/FileNodePtr.h"
@@ -9,7 +11,6 @@
 
 #include <QList>
 #include <QPointF>
-#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -42,7 +43,7 @@ public:
     void setRoot(const FileNodePtr& root);
     // The view that describes the keyboard's tile (the detail panel): while Tab takes the focus from
     // the canvas into it, the tile stays current, so that it goes on describing it.
-    void setKeyboardTileCompanion(QWidget* companion) { m_companion = companion; }
+    void setKeyboardTileCompanion(QWidget* companion) { m_companion.setWidget(companion); }
     const QList<TreemapRect>& blocks() const { return m_tiles.blocks(); }
     // The tiles, laid out for an area `layoutSize` big (an empty size: for whatever size the canvas
     // has). While the canvas has another size, on its way to that one, it shows the picture it had
@@ -115,14 +116,9 @@ private:
     void keepLabelsClear();
     void placeTooltip();
     void rehover();
-    // Whether `widget` (a new focus widget) is in the companion.
-    bool isInCompanion(const QWidget* widget) const;
-    void followFocusInCompanion(QWidget* old, QWidget* now);
-    void announceCurrentTile();
     void click(const std::optional<TreemapRect>& hit, Qt::KeyboardModifiers modifiers);
     void openContextMenu(const QPoint& globalPosition);
-    // The context menu of the hovered tile, at the tile, once the events at hand are handled.
-    void requestContextMenuAtCurrentTile();
+    void openContextMenuAtCurrentTile();
     void startDrag();
 
     NavigateUpView* m_navigateUp;
@@ -136,10 +132,12 @@ private:
     NodeResolver m_resolver;
     bool m_canNavigateUp = false;
     std::optional<QUuid> m_selectedNodeID;
-    QPointer<QWidget> m_companion;
+    FocusCompanion m_companion{this, [this] { apply(m_hover.companionLeft()); }};
 
     std::optional<QPointF> m_pressLocation; // set from a left press until its release or a drag
-    bool m_contextMenuRequested = false;
+    // The Menu key can come twice, as the key and as the context menu event some platforms make of it:
+    // together they open one menu at the hovered tile, once both have arrived.
+    CoalescedCall m_keyboardMenu{this, [this] { openContextMenuAtCurrentTile(); }};
     bool m_isMenuOpen = false; // the tooltip hides meanwhile
 };
 

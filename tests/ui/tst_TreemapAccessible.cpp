@@ -81,6 +81,9 @@ private Q_SLOTS:
         QAccessibleInterface* control = canvas()->child(5);
         QCOMPARE(control->object(), m_view->navigateUpControl());
         QCOMPARE(canvas()->indexOfChild(control), 5);
+        // Over the tiles, the control is what lies at its place.
+        const QPoint onControl = control->rect().center();
+        QCOMPARE(canvas()->childAt(onControl.x(), onControl.y()), control);
     }
 
     void tileNamesSizesAndKinds_data() {
@@ -109,6 +112,22 @@ private Q_SLOTS:
         QCOMPARE(tile->rect(), rect.translated(m_view->mapToGlobal(QPoint(0, 0))));
         QCOMPARE(canvas()->childAt(tile->rect().center().x(), tile->rect().center().y()) == tile,
                  name != "docs"); // the centre of "docs" is on its nested file
+    }
+
+    // The selected node's tile is selected, found by its node rather than by the tile; each tile can
+    // take the focus.
+    void selectedNodesTileIsSelected() {
+        QList<TreemapRect> blocks = m_fixture.blocks;
+        for (TreemapRect& tile : blocks)
+            tile.id = QUuid::createUuid();
+        m_view->setBlocks(blocks);
+        m_view->setSelectedNodeID(m_fixture.block("movie.mkv").nodeID);
+        QCOMPARE(canvas()->childCount(), blocks.size());
+        for (int i = 0; i < canvas()->childCount(); ++i) {
+            const QAccessible::State state = canvas()->child(i)->state();
+            QVERIFY(state.focusable);
+            QCOMPARE(bool(state.selected), blocks[i].name == "movie.mkv");
+        }
     }
 
     void currentTileIsTheFocusedChild() {
