@@ -1,5 +1,6 @@
 #include "exchange/ExportInput.h"
 #include "exchange/ExportReader.h"
+#include "exchange/FolderExporter.h"
 #include "model/FileNode.h"
 #include "model/FileTree.h"
 
@@ -135,6 +136,33 @@ private Q_SLOTS:
         QCOMPARE(outcome.last, QByteArray("completed"));
         QCOMPARE(describeTree(outcome.tree), tree);
         QCOMPARE(outcome.finishes, 1);
+    }
+
+    // An export of a folder settles its hard links as a scan of the folder does, equal sizes in the
+    // file's order, which is its walk's: "k" and "m" end at 0 bytes, their links counted at "a/orig",
+    // and come among the empty files and the empty folder where the walk met them, and so do the links
+    // among the empty entries of "k". (Two such folders: the walk meets both first among the entries
+    // that end empty less often than it meets one.)
+    void settlesTiesAsTheScanDoes() {
+        test::ScratchDir dir;
+        const QByteArray root = dir.filePath("t");
+        QVERIFY(dir.makeDir("t/a/none") && dir.makeDir("t/k/none") && dir.makeDir("t/m") &&
+                dir.makeDir("t/none"));
+        QVERIFY(test::Fixtures::writeFile(root + "/a/orig", QByteArray(1000, 'x')));
+        for (const char* twin : {"/k/twin", "/m/twin"})
+            QVERIFY(link((root + "/a/orig").constData(), (root + twin).constData()) == 0);
+        for (const char* empty : {"/e1", "/e2", "/e3", "/a/e1", "/a/e2", "/k/e1", "/k/e2", "/m/e1"})
+            QVERIFY(dir.makeFile(QByteArray("t") + empty));
+        const QByteArray exportFile = writeExport({}, "folder.json");
+        QVERIFY(FolderExporter::writeFile(root, exportFile).isComplete);
+        TreeOutcome scan;
+        test::scanFolder(root, scan);
+        TreeOutcome read;
+        test::readExport(exportFile, read);
+        QVERIFY(scan.tree && read.tree);
+        const QByteArray scanned = describeTree(scan.tree, test::ChildOrder::AsInTree);
+        QVERIFY2(scanned.contains("  k/ size=0\n") && scanned.contains("  m/ size=0\n"), scanned.constData());
+        QCOMPARE(describeTree(read.tree, test::ChildOrder::AsInTree), scanned);
     }
 
     // A tree read from an export says where from, and what the header says of its making.

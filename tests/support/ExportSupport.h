@@ -69,11 +69,14 @@ inline void readExport(const QByteArray& path, TreeOutcome& outcome) {
     ExportReader().read(path, QLocale::system(), outcome);
 }
 
+// How describeTree lists a folder's children: by name, or as the tree orders them.
+enum class ChildOrder { ByName, AsInTree };
+
 // A tree as text, one line per node with what a scan decides about it: its size, kind and flags, why
 // a file counts less than its length, the files a consolidated node stands for. Children in name
-// order (equal sizes may come in another order from another walk); times are left out, since an
-// export keeps whole seconds.
-inline void describeTree(const FileNode& node, int depth, QByteArray& out) {
+// order unless asked otherwise (equal sizes may come in another order from another walk); times are
+// left out, since an export keeps whole seconds.
+inline void describeTree(const FileNode& node, int depth, QByteArray& out, ChildOrder order) {
     out += QByteArray(depth * 2, ' ') + node.name() + (node.isDirectory() ? "/" : "") +
            " size=" + QByteArray::number(node.size());
     if (node.isRestricted())
@@ -88,17 +91,18 @@ inline void describeTree(const FileNode& node, int depth, QByteArray& out) {
     }
     out += '\n';
     std::vector<const FileNode*> children(node.children().begin(), node.children().end());
-    std::sort(children.begin(), children.end(),
-              [](const FileNode* a, const FileNode* b) { return a->nameView() < b->nameView(); });
+    if (order == ChildOrder::ByName)
+        std::sort(children.begin(), children.end(),
+                  [](const FileNode* a, const FileNode* b) { return a->nameView() < b->nameView(); });
     for (const FileNode* child : children)
-        describeTree(*child, depth + 1, out);
+        describeTree(*child, depth + 1, out, order);
 }
 
-inline QByteArray describeTree(const FileNodePtr& root) {
+inline QByteArray describeTree(const FileNodePtr& root, ChildOrder order = ChildOrder::ByName) {
     if (!root)
         return "no tree";
     QByteArray out = "root " + root->tree().rootPath() + '\n';
-    describeTree(*root, 0, out);
+    describeTree(*root, 0, out, order);
     return out;
 }
 
