@@ -200,7 +200,7 @@ void HardLinkSettlement::sortSettled(quint32* places, quint32* walkRanks, std::s
     const auto largerFirst = [this](quint32 a, quint32 b) {
         return m_tree.nodeAt(a)->m_size > m_tree.nodeAt(b)->m_size;
     };
-    // Without ranks (a tree read from an export file): the list is largest first by the sizes
+    // Without ranks (a folder written without them): the list is largest first by the sizes
     // before settling, which puts a link that lost its size ahead of files of its new size listed before
     // it. A folder's files and its other-files node were written in listing order, so among equal sizes
     // their places restore it; folders keep their slots.
