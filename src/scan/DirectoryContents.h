@@ -55,7 +55,7 @@ private:
         quint64 size = 0;   // what it occupies
         quint64 length = 0; // st_size
         quint64 inode = 0;
-        OptionalSeconds modified;
+        OptionalSeconds modified{};
         qsizetype nameOffset = 0;
         qsizetype nameLength = 0;
         quint32 tag = 0; // the file's notes refer to it by this, counting from 1 within the directory
