@@ -2,6 +2,7 @@
 
 #include "CoalescedCall.h"
 #include "FocusCompanion.h"
+#include "TreemapDragStarter.h"
 #include "TreemapLayers.h"
 #include "TreemapTooltip.h"
 #include "model/FileNodePtr.h"
@@ -10,7 +11,6 @@
 #include "treemap/TreemapTiles.h"
 
 #include <QList>
-#include <QPointF>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -119,7 +119,6 @@ private:
     void click(const std::optional<TreemapRect>& hit, Qt::KeyboardModifiers modifiers);
     void openContextMenu(const QPoint& globalPosition);
     void openContextMenuAtCurrentTile();
-    void startDrag();
 
     NavigateUpView* m_navigateUp;
     TreemapTooltip* m_tooltip;
@@ -134,7 +133,7 @@ private:
     std::optional<QUuid> m_selectedNodeID;
     FocusCompanion m_companion{this, [this] { apply(m_hover.companionLeft()); }};
 
-    std::optional<QPointF> m_pressLocation; // set from a left press until its release or a drag
+    TreemapDragStarter m_drag;
     // The Menu key can come twice, as the key and as the context menu event some platforms make of it:
     // together they open one menu at the hovered tile, once both have arrived.
     CoalescedCall m_keyboardMenu{this, [this] { openContextMenuAtCurrentTile(); }};
