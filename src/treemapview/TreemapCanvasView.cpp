@@ -29,7 +29,9 @@ TreemapCanvasView::TreemapCanvasView(QWidget* parent)
                       update();
               },
               Qt::QueuedConnection);
-      }) {
+      }),
+      m_menu(this, {[this] { return makeContextMenu(); }, [this] { return hoveredCenterOnScreen(); },
+                    [this] { placeTooltip(); }}) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     TreemapAccessible::install();
@@ -141,13 +143,9 @@ QRectF TreemapCanvasView::tooltipRect() const {
 }
 
 void TreemapCanvasView::placeTooltip() {
-    const std::optional<QPointF> anchor = m_hover.tooltipAnchor();
     // An open menu speaks for the tile itself; the tooltip would show under it.
-    if (!hoveredBlock() || !anchor || m_isMenuOpen) {
-        m_tooltip->showContent(std::nullopt);
-        return;
-    }
-    m_tooltip->showContent(TreemapTooltip::content(*hoveredBlock(), hoveredNode().get(), *anchor, width()));
+    m_tooltip->showFor(hoveredBlock(), hoveredNode().get(),
+                       m_menu.isOpen() ? std::nullopt : m_hover.tooltipAnchor());
 }
 
 TreemapLayers::Highlight TreemapCanvasView::currentHighlight() const {
@@ -230,12 +228,12 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
         Q_EMIT onNavigateUp();
         return;
     case Qt::Key_Menu:
-        m_keyboardMenu.request();
+        m_menu.keyPressed();
         return;
     case Qt::Key_F10:
         if (event->modifiers() != Qt::ShiftModifier)
             break;
-        m_keyboardMenu.request();
+        m_menu.keyPressed();
         return;
     case Qt::Key_Delete:
         if (const FileNodePtr node = hoveredNode())
@@ -267,27 +265,14 @@ std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
     return menu;
 }
 
-void TreemapCanvasView::openContextMenu(const QPoint& globalPosition) {
-    const std::unique_ptr<QMenu> menu = makeContextMenu();
-    if (menu->isEmpty())
-        return;
-    m_isMenuOpen = true;
-    placeTooltip();
-    menu->exec(globalPosition);
-    m_isMenuOpen = false;
-    placeTooltip();
-}
-
-void TreemapCanvasView::openContextMenuAtCurrentTile() {
-    if (const std::optional<TreemapRect>& tile = hoveredBlock())
-        openContextMenu(mapToGlobal(tile->rect.center().toPoint()));
+std::optional<QPoint> TreemapCanvasView::hoveredCenterOnScreen() const {
+    if (!hoveredBlock())
+        return std::nullopt;
+    return mapToGlobal(hoveredBlock()->rect.center().toPoint());
 }
 
 void TreemapCanvasView::contextMenuEvent(QContextMenuEvent* event) {
-    if (event->reason() == QContextMenuEvent::Keyboard)
-        m_keyboardMenu.request();
-    else
-        openContextMenu(event->globalPos());
+    m_menu.contextMenuEvent(*event);
 }
 
 std::unique_ptr<QMimeData> TreemapCanvasView::makeDragData() const {
