@@ -1,6 +1,7 @@
 #include "treemapview/TreemapDragStarter.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -11,27 +12,28 @@ namespace {
 // One step of a gesture: a press, a move or a release, of the left or the right button; a move goes
 // near the press (short of the drag distance) or far from it, with the left button held or not.
 QMouseEvent step(const QString& name) {
+    struct Step {
+        QEvent::Type type;
+        QPointF at;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;
+    };
     const QPointF press(50, 50);
     const QPointF near = press + QPointF(QApplication::startDragDistance() - 1, 0);
     const QPointF far = press + QPointF(0, QApplication::startDragDistance());
-    const auto event = [](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
-        return QMouseEvent(type, at, at, button, held, Qt::NoModifier);
+    const QHash<QString, Step> steps{
+        {"left press", {QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton}},
+        {"right press", {QEvent::MouseButtonPress, press, Qt::RightButton, Qt::RightButton}},
+        {"near move", {QEvent::MouseMove, near, Qt::NoButton, Qt::LeftButton}},
+        {"far move", {QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton}},
+        {"far move, no button", {QEvent::MouseMove, far, Qt::NoButton, Qt::NoButton}},
+        {"left release", {QEvent::MouseButtonRelease, press, Qt::LeftButton, Qt::NoButton}},
+        {"right release", {QEvent::MouseButtonRelease, press, Qt::RightButton, Qt::NoButton}},
     };
-    if (name == "left press")
-        return event(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
-    if (name == "right press")
-        return event(QEvent::MouseButtonPress, press, Qt::RightButton, Qt::RightButton);
-    if (name == "near move")
-        return event(QEvent::MouseMove, near, Qt::NoButton, Qt::LeftButton);
-    if (name == "far move")
-        return event(QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
-    if (name == "far move, no button")
-        return event(QEvent::MouseMove, far, Qt::NoButton, Qt::NoButton);
-    if (name == "left release")
-        return event(QEvent::MouseButtonRelease, press, Qt::LeftButton, Qt::NoButton);
-    if (name == "right release")
-        return event(QEvent::MouseButtonRelease, press, Qt::RightButton, Qt::NoButton);
-    qFatal("unknown step %s", qPrintable(name));
+    if (!steps.contains(name))
+        qFatal("unknown step %s", qPrintable(name));
+    const Step& chosen = steps[name];
+    return QMouseEvent(chosen.type, chosen.at, chosen.at, chosen.button, chosen.held, Qt::NoModifier);
 }
 
 } // namespace
