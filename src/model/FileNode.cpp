@@ -64,6 +64,14 @@ FileNode* FileNode::parent() const {
     return m_parent == FileTree::NoNode ? nullptr : tree().nodeAt(m_parent);
 }
 
+const FileNode* FileNode::childToward(const FileNode& node) const {
+    for (const FileNode* step = &node; step->parent(); step = step->parent()) {
+        if (step->parent() == this)
+            return step;
+    }
+    return nullptr;
+}
+
 QByteArray FileNode::path() const {
     std::vector<const FileNode*> chain;
     for (const FileNode* node = this; node->parent(); node = node->parent())

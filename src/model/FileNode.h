@@ -42,6 +42,8 @@ public:
     // Largest first once the tree is complete.
     Children children() const;
     FileNode* parent() const;
+    // The child of this node that is `node` or holds it, when `node` lies below this node; else null.
+    const FileNode* childToward(const FileNode& node) const;
     bool isConsolidated() const { return m_isConsolidated; }
     bool isRestricted() const { return m_isRestricted; }
     std::optional<double> lastModified() const;

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -19,21 +18,6 @@
 #include <utility>
 
 namespace orvane {
-
-namespace {
-
-// The child of `to` that a navigation up from `from` leaves, when `to` holds `from`.
-std::optional<QUuid> childLeft(const FileNodePtr& from, const FileNodePtr& to) {
-    if (!from || !to || &from->tree() != &to->tree())
-        return std::nullopt;
-    for (const FileNode* node = from.get(); node && node->parent(); node = node->parent()) {
-        if (node->parent() == to.get())
-            return node->id();
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 TreemapCanvasView::TreemapCanvasView(QWidget* parent)
     : QWidget(parent), m_navigateUp(new NavigateUpView(this)), m_tooltip(new TreemapTooltip(this)),
@@ -45,7 +29,9 @@ TreemapCanvasView::TreemapCanvasView(QWidget* parent)
                       update();
               },
               Qt::QueuedConnection);
-      }) {
+      }),
+      m_menu(this, {[this] { return makeContextMenu(); }, [this] { return hoveredCenterOnScreen(); },
+                    [this] { placeTooltip(); }}) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     TreemapAccessible::install();
@@ -62,7 +48,9 @@ TreemapCanvasView::~TreemapCanvasView() = default;
 
 void TreemapCanvasView::setRoot(const FileNodePtr& root) {
     if (root != m_root) {
-        m_hover.folderChanged(childLeft(m_root, root));
+        // Going up, the folder just left is the child of the new one that holds the old one.
+        const FileNode* left = m_root && root ? root->childToward(*m_root) : nullptr;
+        m_hover.folderChanged(left ? std::optional(left->id()) : std::nullopt);
         m_tiles.folderChanged();
         // Compared while the old root still holds its tree, whose memory a new tree may reuse.
         if (root && (!m_root || &root->tree() != &m_root->tree()))
@@ -155,13 +143,9 @@ QRectF TreemapCanvasView::tooltipRect() const {
 }
 
 void TreemapCanvasView::placeTooltip() {
-    const std::optional<QPointF> anchor = m_hover.tooltipAnchor();
     // An open menu speaks for the tile itself; the tooltip would show under it.
-    if (!hoveredBlock() || !anchor || m_isMenuOpen) {
-        m_tooltip->showContent(std::nullopt);
-        return;
-    }
-    m_tooltip->showContent(TreemapTooltip::content(*hoveredBlock(), hoveredNode().get(), *anchor, width()));
+    m_tooltip->showFor(hoveredBlock(), hoveredNode().get(),
+                       m_menu.isOpen() ? std::nullopt : m_hover.tooltipAnchor());
 }
 
 TreemapLayers::Highlight TreemapCanvasView::currentHighlight() const {
@@ -199,32 +183,23 @@ void TreemapCanvasView::click(const std::optional<TreemapRect>& hit, Qt::Keyboar
 }
 
 void TreemapCanvasView::mouseMoveEvent(QMouseEvent* event) {
-    // The drag carries the tile hovered when it starts, the one pressed on, not the one the pointer
-    // has reached by the time it passes the drag distance.
-    if (m_pressLocation && (event->buttons() & Qt::LeftButton) &&
-        (event->position() - *m_pressLocation).manhattanLength() >= QApplication::startDragDistance()) {
-        m_pressLocation.reset();
-        startDrag();
-        return;
-    }
-    apply(m_hover.pointerMoved(event->position()));
+    if (m_drag.startsDrag(*event))
+        TreemapDragStarter::run(this, makeDragData(), dragPreview());
+    else
+        apply(m_hover.pointerMoved(event->position()));
 }
 
 void TreemapCanvasView::mousePressEvent(QMouseEvent* event) {
     apply(m_hover.pointerPressed());
-    if (event->button() == Qt::LeftButton)
-        m_pressLocation = event->position();
-    else
+    if (!m_drag.pressed(*event))
         QWidget::mousePressEvent(event);
 }
 
 void TreemapCanvasView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !m_pressLocation) {
+    if (m_drag.clicks(*event))
+        click(m_tiles.hitTest(event->position()), event->modifiers());
+    else
         QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    m_pressLocation.reset();
-    click(m_tiles.hitTest(event->position()), event->modifiers());
 }
 
 void TreemapCanvasView::leaveEvent(QEvent* event) {
@@ -253,12 +228,12 @@ void TreemapCanvasView::keyPressEvent(QKeyEvent* event) {
         Q_EMIT onNavigateUp();
         return;
     case Qt::Key_Menu:
-        m_keyboardMenu.request();
+        m_menu.keyPressed();
         return;
     case Qt::Key_F10:
         if (event->modifiers() != Qt::ShiftModifier)
             break;
-        m_keyboardMenu.request();
+        m_menu.keyPressed();
         return;
     case Qt::Key_Delete:
         if (const FileNodePtr node = hoveredNode())
@@ -290,27 +265,14 @@ std::unique_ptr<QMenu> TreemapCanvasView::makeContextMenu() {
     return menu;
 }
 
-void TreemapCanvasView::openContextMenu(const QPoint& globalPosition) {
-    const std::unique_ptr<QMenu> menu = makeContextMenu();
-    if (menu->isEmpty())
-        return;
-    m_isMenuOpen = true;
-    placeTooltip();
-    menu->exec(globalPosition);
-    m_isMenuOpen = false;
-    placeTooltip();
-}
-
-void TreemapCanvasView::openContextMenuAtCurrentTile() {
-    if (const std::optional<TreemapRect>& tile = hoveredBlock())
-        openContextMenu(mapToGlobal(tile->rect.center().toPoint()));
+std::optional<QPoint> TreemapCanvasView::hoveredCenterOnScreen() const {
+    if (!hoveredBlock())
+        return std::nullopt;
+    return mapToGlobal(hoveredBlock()->rect.center().toPoint());
 }
 
 void TreemapCanvasView::contextMenuEvent(QContextMenuEvent* event) {
-    if (event->reason() == QContextMenuEvent::Keyboard)
-        m_keyboardMenu.request();
-    else
-        openContextMenu(event->globalPos());
+    m_menu.contextMenuEvent(*event);
 }
 
 std::unique_ptr<QMimeData> TreemapCanvasView::makeDragData() const {
@@ -321,16 +283,6 @@ std::unique_ptr<QMimeData> TreemapCanvasView::makeDragData() const {
 
 QPixmap TreemapCanvasView::dragPreview() const {
     return TreemapDragPreview::make(hoveredNode().get(), devicePixelRatioF());
-}
-
-void TreemapCanvasView::startDrag() {
-    auto* drag = new QDrag(this);
-    drag->setMimeData(makeDragData().release());
-    const QPixmap preview = dragPreview();
-    drag->setPixmap(preview);
-    drag->setHotSpot(QPoint(int(preview.deviceIndependentSize().width() / 2),
-                            int(preview.deviceIndependentSize().height() / 2)));
-    drag->exec(Qt::CopyAction);
 }
 
 } // namespace orvane

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "CoalescedCall.h"
 #include "FocusCompanion.h"
+#include "TreemapDragStarter.h"
 #include "TreemapLayers.h"
+#include "TreemapMenuOpener.h"
 #include "TreemapTooltip.h"
 #include "model/FileNodePtr.h"
 #include "treemap/TreemapHover.h"
@@ -10,7 +11,6 @@
 #include "treemap/TreemapTiles.h"
 
 #include <QList>
-#include <QPointF>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -115,11 +115,9 @@ private:
     // Tells the tiles' labels where the navigate-up control lies while it is shown.
     void keepLabelsClear();
     void placeTooltip();
+    std::optional<QPoint> hoveredCenterOnScreen() const;
     void rehover();
     void click(const std::optional<TreemapRect>& hit, Qt::KeyboardModifiers modifiers);
-    void openContextMenu(const QPoint& globalPosition);
-    void openContextMenuAtCurrentTile();
-    void startDrag();
 
     NavigateUpView* m_navigateUp;
     TreemapTooltip* m_tooltip;
@@ -134,11 +132,9 @@ private:
     std::optional<QUuid> m_selectedNodeID;
     FocusCompanion m_companion{this, [this] { apply(m_hover.companionLeft()); }};
 
-    std::optional<QPointF> m_pressLocation; // set from a left press until its release or a drag
-    // The Menu key can come twice, as the key and as the context menu event some platforms make of it:
-    // together they open one menu at the hovered tile, once both have arrived.
-    CoalescedCall m_keyboardMenu{this, [this] { openContextMenuAtCurrentTile(); }};
-    bool m_isMenuOpen = false; // the tooltip hides meanwhile
+    TreemapDragStarter m_drag;
+    // The tooltip hides while the menu is open.
+    TreemapMenuOpener m_menu;
 };
 
 } // namespace orvane

@@ -73,12 +73,14 @@ void TreemapTooltip::draw(QPainter& painter, const Content& content) {
                      Qt::AlignLeft | Qt::AlignVCenter, content.sizeText);
 }
 
-void TreemapTooltip::showContent(const std::optional<Content>& content) {
-    m_content = content;
-    if (!m_content) {
+void TreemapTooltip::showFor(const std::optional<TreemapRect>& block, const FileNode* node,
+                             const std::optional<QPointF>& pointer) {
+    if (!block || !pointer) {
+        m_content.reset();
         hide();
         return;
     }
+    m_content = content(*block, node, *pointer, parentWidget()->width());
     setGeometry(m_content->box.toAlignedRect().adjusted(-1, -1, 1, 1));
     update();
     show();

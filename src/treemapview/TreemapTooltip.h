@@ -36,8 +36,10 @@ public:
     // Draws `content` in the canvas's coordinates.
     static void draw(QPainter& painter, const Content& content);
 
-    // Shows `content` over the canvas, or hides the tooltip for none.
-    void showContent(const std::optional<Content>& content);
+    // Shows what the tooltip says for `block` (of `node`) with the pointer at `pointer` over the canvas,
+    // or hides it for no block or no pointer.
+    void showFor(const std::optional<TreemapRect>& block, const FileNode* node,
+                 const std::optional<QPointF>& pointer);
     const std::optional<Content>& shownContent() const { return m_content; }
 
 protected:

@@ -154,6 +154,43 @@ private Q_SLOTS:
         QCOMPARE(checked, 9);
     }
 
+    void childTowardADescendant_data() {
+        QTest::addColumn<QByteArray>("holder"); // paths below the root, "" for the root itself
+        QTest::addColumn<QByteArray>("node");
+        QTest::addColumn<bool>("nodeInOtherTree");
+        QTest::addColumn<QByteArray>("expected"); // empty for none
+        QTest::newRow("grandchild") << QByteArray() << QByteArray("sub/b") << false << QByteArray("sub");
+        QTest::newRow("own child") << QByteArray() << QByteArray("sub") << false << QByteArray("sub");
+        QTest::newRow("one level down")
+            << QByteArray("sub") << QByteArray("sub/a") << false << QByteArray("a");
+        QTest::newRow("itself") << QByteArray("sub") << QByteArray("sub") << false << QByteArray();
+        QTest::newRow("its parent") << QByteArray("sub") << QByteArray() << false << QByteArray();
+        QTest::newRow("a sibling's child")
+            << QByteArray("empty") << QByteArray("sub/a") << false << QByteArray();
+        QTest::newRow("same path, other tree") << QByteArray() << QByteArray("sub/b") << true << QByteArray();
+    }
+
+    void childTowardADescendant() {
+        QFETCH(QByteArray, holder);
+        QFETCH(QByteArray, node);
+        QFETCH(bool, nodeInOtherTree);
+        QFETCH(QByteArray, expected);
+        const FileNodePtr root = convert(sampleTree(), "/root");
+        const FileNodePtr other = convert(sampleTree(), "/root");
+        const auto below = [](const FileNodePtr& top, const QByteArray& path) {
+            const FileNode* found = top.get();
+            for (const QByteArray& name : path.split('/'))
+                found = name.isEmpty() ? found : childNamed(found, name);
+            return found;
+        };
+        const FileNode* from = below(nodeInOtherTree ? other : root, node);
+        QVERIFY(from);
+        const FileNode* child = below(root, holder)->childToward(*from);
+        QCOMPARE(child ? child->name() : QByteArray(), expected);
+        if (child)
+            QCOMPARE(child->parent(), below(root, holder));
+    }
+
     void identifiersAreFreshPerConversion() {
         FileNodePtr first = convert(sampleTree(), "/root");
         FileNodePtr second = convert(sampleTree(), "/root");

@@ -284,6 +284,28 @@ private Q_SLOTS:
         QCOMPARE(hovers.last()[0].value<FileNodePtr>(), m_fixture.node("docs"));
     }
 
+    // Going up, the current tile is the folder just left, though another tile comes first.
+    void goingUpStartsAtTheFolderLeft() {
+        TreemapRect report = m_fixture.block("report.pdf");
+        TreemapRect tiny = m_fixture.block("tiny");
+        report.depth = tiny.depth = 0;
+        report.rect = QRectF(0, 0, 600, 300);
+        tiny.rect = QRectF(600, 0, 200, 300);
+        TreemapRect a = tiny;
+        const FileNodePtr aNode = m_fixture.node("a");
+        a.id = a.nodeID = aNode->id();
+        a.name = "a";
+        a.isFile = true;
+        a.rect = QRectF(0, 0, 800, 300);
+        show(m_fixture.node("tiny"), {a});
+        m_view->setCanNavigateUp(true);
+        tabInto();
+        QTRY_COMPARE(hovered(), QByteArray("a"));
+        press(*m_view, Qt::Key_Backspace);
+        show(m_fixture.node("docs"), {report, tiny});
+        QTRY_COMPARE(hovered(), QByteArray("tiny"));
+    }
+
     // New tiles for the same folder (a new size) keep the keyboard's tile where it is there.
     void relayoutKeepsTheKeyboardTile() {
         tabInto();
