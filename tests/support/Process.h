@@ -10,9 +10,9 @@
 namespace orvane::test {
 
 struct ProcessOptions {
-    QByteArray input;
+    QByteArray input{};
     // This process's environment when not given.
-    std::optional<QProcessEnvironment> environment;
+    std::optional<QProcessEnvironment> environment{};
     int timeoutMs = 120'000;
 };
 
