@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -148,11 +149,21 @@ FolderExporter::Result ParallelExport::run() {
         result.error = ScanReporter::openFailureText(ENOENT);
         return result;
     }
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(m_threads));
+    try {
+        for (int i = 0; i < m_threads; ++i)
+            workers.emplace_back([this] { work(); });
+    } catch (const std::system_error& failure) {
+        // The export goes on with the workers there are; without any, nothing would walk.
+        if (workers.empty()) {
+            result.error = QStringLiteral("The export could not start a thread: ") +
+                           DirectoryListing::systemErrorText(failure.code().value());
+            return result;
+        }
+    }
     Fragment root;
     enqueue({&root, {}, true});
-    std::vector<std::thread> workers;
-    for (int i = 0; i < m_threads; ++i)
-        workers.emplace_back([this] { work(); });
     const bool isWritten =
         writeText(ExportWriter::header("orvane", ORVANE_VERSION, qint64(std::time(nullptr)))) &&
         writeInOrder(root) && writeText(ExportWriter::footer());

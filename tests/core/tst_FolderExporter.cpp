@@ -16,10 +16,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <system_error>
 #include <thread>
 
 using namespace orvane;
@@ -296,6 +299,35 @@ private Q_SLOTS:
         QCOMPARE(QDir(QFile::decodeName(out.path())).entryList(QDir::Files).size(), 1);
     }
 
+    // Where no thread can be started, the export fails with that error instead of ending the process,
+    // and the file it was to replace stays as it was, with nothing beside it.
+    void exportWithoutThreads() {
+#ifdef __SANITIZE_THREAD__
+        QSKIP("ThreadSanitizer cannot start the exporter's threads in the forked unprivileged child");
+#endif
+        ScratchDir out;
+        const QByteArray exportFile = out.filePath("kept.json");
+        QVERIFY(test::Fixtures::writeFile(exportFile, "old"));
+        QVERIFY(test::Unprivileged::handOver(out.path()));
+        const std::optional<QByteArray> seen = test::Unprivileged::run([&] {
+            // The user's tasks, this one included, are at the limit: no other can be started.
+            const rlimit none{1, 1};
+            if (setrlimit(RLIMIT_NPROC, &none) != 0)
+                return QByteArray("no limit");
+            try {
+                std::thread([] {}).join();
+                return QByteArray("a thread started");
+            } catch (const std::system_error&) {
+            }
+            const FolderExporter::Result result = FolderExporter::writeFile(m_dir.path(), exportFile);
+            return QByteArray(result.isComplete ? "complete: " : "failed: ") + result.error.toUtf8();
+        });
+        QVERIFY(seen);
+        QCOMPARE(*seen, "failed: The export could not start a thread: " + QByteArray(std::strerror(EAGAIN)));
+        QCOMPARE(test::Fixtures::readFile(exportFile), std::optional<QByteArray>("old"));
+        QCOMPARE(QDir(QFile::decodeName(out.path())).entryList(QDir::Files).size(), 1);
+    }
+
     // A named pipe is written into as it is, as standard output is: replacing it with a file left its
     // reader waiting for good.
     void writesIntoANamedPipe() {
@@ -380,7 +412,9 @@ private Q_SLOTS:
         QCOMPARE(out, written);
     }
 
-    void cleanupTestCase() { m_mount.reset(); }
+    void cleanupTestCase() {
+        m_mount.reset();
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_FolderExporter)
