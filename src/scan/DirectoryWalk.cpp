@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -157,7 +158,7 @@ const DirectoryWalk::Entry* DirectoryWalk::readEntry() {
         Level& top = m_levels.back();
         if (top.cursor == top.end && !refill(top))
             return leaveTop();
-        const auto* record = reinterpret_cast<const dirent64*>(m_buffer.data() + top.cursor);
+        const auto* record = reinterpret_cast<const dirent64*>(m_buffer.get() + top.cursor);
         top.cursor += record->d_reclen;
         const char* name = record->d_name;
         if (m_foreignMounts.isMountPoint(m_branchInodes.back(), name, record->d_type)) {
@@ -256,9 +257,9 @@ void DirectoryWalk::pushLevel(int fd, quint64 inode) {
 bool DirectoryWalk::refill(Level& level) {
     if (level.exhausted)
         return false;
-    if (m_buffer.size() < std::size_t(level.begin + ListingChunk))
-        m_buffer.resize(std::size_t(level.begin + ListingChunk));
-    const ssize_t got = getdents64(level.fd, m_buffer.data() + level.begin, std::size_t(ListingChunk));
+    // The levels below it read from what comes before its share.
+    makeRoomAfter(level.begin);
+    const ssize_t got = getdents64(level.fd, m_buffer.get() + level.begin, std::size_t(ListingChunk));
     if (got <= 0) {
         if (got < 0)
             level.error = errno;
@@ -268,6 +269,19 @@ bool DirectoryWalk::refill(Level& level) {
     level.cursor = level.begin;
     level.end = level.begin + got;
     return true;
+}
+
+void DirectoryWalk::makeRoomAfter(qsizetype kept) {
+    if (kept + ListingChunk <= m_bufferSize)
+        return;
+    // Left unfilled: the kernel writes what is read, and an export starts a walk for every folder it
+    // hands over, where clearing a fresh chunk would cost more than listing a small folder.
+    const qsizetype grown = std::max(kept + ListingChunk, 2 * m_bufferSize);
+    auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(grown));
+    if (kept > 0)
+        std::memcpy(buffer.get(), m_buffer.get(), std::size_t(kept));
+    m_buffer = std::move(buffer);
+    m_bufferSize = grown;
 }
 
 void DirectoryWalk::endListing(Level& level) {

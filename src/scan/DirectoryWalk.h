@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <vector>
 
 namespace orvane {
@@ -100,6 +101,8 @@ private:
     // Opens a level for the directory described by the current entry (`fd` -1: nothing to list).
     void pushLevel(int fd, quint64 inode);
     bool refill(Level& level);
+    // Makes room for a listing chunk after the buffer's first `kept` bytes, which stay as they are.
+    void makeRoomAfter(qsizetype kept);
     void endListing(Level& level);
     void popLevel();
 
@@ -121,7 +124,8 @@ private:
     // Path of the top level's directory; each level keeps the length of its own prefix.
     QByteArray m_path;
     // Listing buffers of all open levels, stacked; a child's share starts where its parent's ends.
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_bufferSize = 0;
 };
 
 } // namespace orvane
