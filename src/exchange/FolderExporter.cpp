@@ -31,6 +31,8 @@ namespace {
 constexpr quint64 SmallFolderBytes = 4096;
 
 constexpr int WritablePollMilliseconds = 100;
+// Written out to the disk in steps of this as the export file grows (see ParallelExport::writeText).
+constexpr qint64 WriteOutStep = 4 * 1024 * 1024;
 
 // Whether a folder is worth a task of its own. Handing one over (a queued task, two wake-ups) costs
 // more than listing a small folder without subfolders, which has two links (file systems that do not count
@@ -138,6 +140,7 @@ private:
     int m_running = 0;     // tasks queued or being walked
     QString m_failure;
     bool m_isRootWritten = false;
+    qint64 m_unsentBytes = 0; // written since the last step was sent to the disk
 
     std::mutex m_reportMutex; // the observer hears from one thread at a time
     std::atomic<qint64> m_itemCount = 0;
@@ -395,6 +398,14 @@ bool ParallelExport::writeText(QByteArrayView text) {
             return false;
         data += written;
         left -= written;
+        m_unsentBytes += written;
+    }
+    // Sends what a file holds to the disk as it grows, while the workers walk: putting a large export in
+    // place over an older one would otherwise wait for all of it to be given blocks. Streams and pipes
+    // refuse this, harmlessly.
+    if (m_unsentBytes >= WriteOutStep) {
+        sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        m_unsentBytes = 0;
     }
     return true;
 }
