@@ -16,13 +16,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 using namespace orvane;
@@ -309,16 +307,7 @@ private Q_SLOTS:
         const QByteArray exportFile = out.filePath("kept.json");
         QVERIFY(test::Fixtures::writeFile(exportFile, "old"));
         QVERIFY(test::Unprivileged::handOver(out.path()));
-        const std::optional<QByteArray> seen = test::Unprivileged::run([&] {
-            // The user's tasks, this one included, are at the limit: no other can be started.
-            const rlimit none{1, 1};
-            if (setrlimit(RLIMIT_NPROC, &none) != 0)
-                return QByteArray("no limit");
-            try {
-                std::thread([] {}).join();
-                return QByteArray("a thread started");
-            } catch (const std::system_error&) {
-            }
+        const std::optional<QByteArray> seen = test::Unprivileged::runWithoutThreads([&] {
             const FolderExporter::Result result = FolderExporter::writeFile(m_dir.path(), exportFile);
             return QByteArray(result.isComplete ? "complete: " : "failed: ") + result.error.toUtf8();
         });
