@@ -6,8 +6,9 @@
   memory per entry against that scan's;
 - `orvane --export` of each folder against scan-bench on it and against `ncdu -0 -x -o`, all as wall
   time of the whole process.
+With --baseline, the export of another build (say, of main) is timed next to it in every round.
 The exports are made once, in WORKDIR. Prints one table.
-Usage: export-bench.py [--rounds N] BUILD_DIR WORKDIR FOLDER..."""
+Usage: export-bench.py [--rounds N] [--baseline BUILD_DIR] BUILD_DIR WORKDIR FOLDER..."""
 import json
 import os
 import statistics
@@ -47,6 +48,10 @@ def main():
     if arguments[:1] == ["--rounds"]:
         rounds = int(arguments[1])
         arguments = arguments[2:]
+    baseline = None
+    if arguments[:1] == ["--baseline"]:
+        baseline = os.path.join(arguments[1], "src", "orvane")
+        arguments = arguments[2:]
     if len(arguments) < 3:
         print(__doc__, file=sys.stderr)
         return 2
@@ -78,6 +83,9 @@ def main():
             out = os.path.join(workdir, "orvane-export.json")
             wall, _ = timed([orvane, "--export", out, folder])
             add((folder, "export wall"), wall)
+            if baseline:
+                wall, _ = timed([baseline, "--export", out, folder])
+                add((folder, "baseline export wall"), wall)
             wall, _ = timed(["ncdu", "-0", "-x", "-o", os.path.join(workdir, "ncdu-export.json"), folder])
             add((folder, "ncdu -o wall"), wall)
 
@@ -104,6 +112,14 @@ def main():
         ncdu = median((folder, "ncdu -o wall"))
         print(f"| {folder} | {export:.3f} | {scan:.3f} ({median((folder, 'scan seconds')):.3f}) | "
               f"{export / scan:.2f} | {ncdu:.3f} | {export / ncdu:.2f} |")
+    if baseline:
+        print()
+        print("| folder | baseline export (s) | baseline export / scan-bench | export / baseline export |")
+        print("|---|---|---|---|")
+        for folder in folders:
+            before = median((folder, "baseline export wall"))
+            print(f"| {folder} | {before:.3f} | {before / median((folder, 'scan wall')):.2f} | "
+                  f"{median((folder, 'export wall')) / before:.2f} |")
     return 0
 
 

@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,18 +27,17 @@ namespace orvane {
 
 namespace {
 
-// A folder deeper than this is walked by the task that met it: another task would open it by its
-// whole path, which may exceed what the kernel takes.
-constexpr qsizetype LongestSpawnedPath = 2048;
 // A folder's listing that fits one block holds some hundred entries at most.
 constexpr quint64 SmallFolderBytes = 4096;
 
 constexpr int WritablePollMilliseconds = 100;
+// Written out to the disk in steps of this as the export file grows (see ParallelExport::writeText).
+constexpr qint64 WriteOutStep = 4 * 1024 * 1024;
 
-// Whether a folder is worth a task of its own. Handing one over (its path opened and checked again,
-// the mount table read again, two wake-ups) costs more than listing a small folder without
-// subfolders, which has two links (file systems that do not count subfolders give 1), so the task
-// that meets such a folder walks it. Only where the work goes depends on it, never what is written.
+// Whether a folder is worth a task of its own. Handing one over (a queued task, two wake-ups) costs
+// more than listing a small folder without subfolders, which has two links (file systems that do not count
+// subfolders give 1), so the task that meets such a folder walks it. Only where the work goes depends on it,
+// never what is written.
 bool isWorthATask(const DirectoryListing::Status& folder) {
     return folder.links != 2 || folder.size > SmallFolderBytes;
 }
@@ -82,12 +82,10 @@ struct Fragment {
     bool isDone = false;     // guarded by ParallelExport::m_mutex
 };
 
-// A folder whose subtree one task walks and writes.
+// A folder whose subtree one task walks and writes: the export's root, or a folder handed over open.
 struct Task {
     Fragment* fragment = nullptr;
-    QByteArray path;
-    QByteArray name;
-    std::vector<quint64> ancestorInodes;
+    DirectoryWalk::OpenFolder folder;
     bool isRoot = false;
 };
 
@@ -105,7 +103,7 @@ public:
 
 private:
     void work();
-    void exportSubtree(const Task& task);
+    void exportSubtree(Task task);
     // Whether a folder met by a walk is better given to another worker.
     bool isWorkWanted() const;
     void enqueue(Task task);
@@ -142,6 +140,7 @@ private:
     int m_running = 0;     // tasks queued or being walked
     QString m_failure;
     bool m_isRootWritten = false;
+    qint64 m_unsentBytes = 0; // written since the last step was sent to the disk
 
     std::mutex m_reportMutex; // the observer hears from one thread at a time
     std::atomic<qint64> m_itemCount = 0;
@@ -153,11 +152,21 @@ FolderExporter::Result ParallelExport::run() {
         result.error = ScanReporter::openFailureText(ENOENT);
         return result;
     }
-    Fragment root;
-    enqueue({&root, m_folder, m_folder, {}, true});
     std::vector<std::thread> workers;
-    for (int i = 0; i < m_threads; ++i)
-        workers.emplace_back([this] { work(); });
+    workers.reserve(std::size_t(m_threads));
+    try {
+        for (int i = 0; i < m_threads; ++i)
+            workers.emplace_back([this] { work(); });
+    } catch (const std::system_error& failure) {
+        // The export goes on with the workers there are; without any, nothing would walk.
+        if (workers.empty()) {
+            result.error = QStringLiteral("The export could not start a thread: ") +
+                           DirectoryListing::systemErrorText(failure.code().value());
+            return result;
+        }
+    }
+    Fragment root;
+    enqueue({&root, {}, true});
     const bool isWritten =
         writeText(ExportWriter::header("orvane", ORVANE_VERSION, qint64(std::time(nullptr)))) &&
         writeInOrder(root) && writeText(ExportWriter::footer());
@@ -184,11 +193,11 @@ void ParallelExport::work() {
         --m_idle;
         if (m_queue.empty())
             return;
-        const Task task = std::move(m_queue.front());
+        Task task = std::move(m_queue.front());
         m_queue.pop_front();
         --m_queued;
         lock.unlock();
-        exportSubtree(task);
+        exportSubtree(std::move(task));
         lock.lock();
         if (--m_running == 0) {
             m_isOver = true;
@@ -243,9 +252,9 @@ void ParallelExport::countItem(bool isFile, const DirectoryWalk& walk) {
     }
 }
 
-void ParallelExport::exportSubtree(const Task& task) {
+void ParallelExport::exportSubtree(Task task) {
     using Kind = DirectoryWalk::Kind;
-    DirectoryWalk walk(task.path, task.ancestorInodes);
+    DirectoryWalk walk = task.isRoot ? DirectoryWalk(m_folder) : DirectoryWalk(std::move(task.folder));
     ExportWriter writer;
     Fragment& fragment = *task.fragment;
     // For each folder the walk is in: whether its end is written elsewhere (another file system's
@@ -261,7 +270,7 @@ void ParallelExport::exportSubtree(const Task& task) {
             break;
         }
         ExportWriter::Info info;
-        info.name = open.empty() ? QByteArrayView(task.name) : entry->name;
+        info.name = open.empty() && task.isRoot ? QByteArrayView(m_folder) : entry->name;
         info.modified = entry->status.modified;
         switch (entry->kind) {
         case Kind::DirectoryEntered:
@@ -277,17 +286,12 @@ void ParallelExport::exportSubtree(const Task& task) {
                 info.isOtherFileSystem = true;
                 writer.addEntry(info);
                 open.push_back(true);
-            } else if (walk.path().size() <= LongestSpawnedPath && isWorthATask(entry->status) &&
-                       isWorkWanted()) {
+            } else if (isWorthATask(entry->status) && isWorkWanted()) {
                 writer.skipEntry();
                 auto child = std::make_unique<Fragment>();
                 Fragment* childFragment = child.get();
                 fragment.parts.push_back({writer.takeText(), std::move(child)});
-                // Its own inode is the branch's last: the folders above it are its ancestors.
-                std::vector<quint64> ancestors = walk.branchInodes();
-                ancestors.pop_back();
-                enqueue({childFragment, walk.path(), entry->name.toByteArray(), std::move(ancestors), false});
-                walk.skipContents();
+                enqueue({childFragment, walk.handOver(), false});
                 open.push_back(true);
             } else {
                 writer.openFolder(info);
@@ -340,13 +344,6 @@ void ParallelExport::exportSubtree(const Task& task) {
     if (task.isRoot) {
         const std::lock_guard lock(m_mutex);
         m_isRootWritten = isSubtreeWritten;
-    } else if (!isSubtreeWritten && open.empty()) {
-        // The folder went away since its parent listed it: its place says so.
-        ExportWriter::Info info;
-        info.name = task.name;
-        info.hasReadError = true;
-        writer.addEntry(info);
-        report(task.path, DirectoryListing::systemErrorText(ENOENT));
     }
     // A stopped walk leaves its folders open: the export is not written then.
     fragment.parts.push_back({writer.takeText(), nullptr});
@@ -401,6 +398,14 @@ bool ParallelExport::writeText(QByteArrayView text) {
             return false;
         data += written;
         left -= written;
+        m_unsentBytes += written;
+    }
+    // Sends what a file holds to the disk as it grows, while the workers walk: putting a large export in
+    // place over an older one would otherwise wait for all of it to be given blocks. Streams and pipes
+    // refuse this, harmlessly.
+    if (m_unsentBytes >= WriteOutStep) {
+        sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        m_unsentBytes = 0;
     }
     return true;
 }

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 namespace orvane {
 
@@ -42,15 +44,43 @@ void raiseDescriptorLimit() {
 
 } // namespace
 
-DirectoryWalk::DirectoryWalk(QByteArray rootPath) : DirectoryWalk(std::move(rootPath), {}) {}
+DirectoryWalk::OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : fd(std::exchange(other.fd, -1)), path(std::move(other.path)), status(other.status),
+      ancestorInodes(std::move(other.ancestorInodes)), foreignMounts(std::move(other.foreignMounts)) {}
 
-DirectoryWalk::DirectoryWalk(QByteArray rootPath, std::vector<quint64> ancestorInodes)
-    : m_rootPath(std::move(rootPath)), m_rootName(FilePath::lastComponent(m_rootPath)),
-      m_branchInodes(std::move(ancestorInodes)) {
+DirectoryWalk::OpenFolder& DirectoryWalk::OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0)
+            close(fd);
+        fd = std::exchange(other.fd, -1);
+        path = std::move(other.path);
+        status = other.status;
+        ancestorInodes = std::move(other.ancestorInodes);
+        foreignMounts = std::move(other.foreignMounts);
+    }
+    return *this;
+}
+
+DirectoryWalk::OpenFolder::~OpenFolder() {
+    if (fd >= 0)
+        close(fd);
+}
+
+DirectoryWalk::DirectoryWalk(QByteArray rootPath)
+    : m_rootPath(std::move(rootPath)), m_rootName(FilePath::lastComponent(m_rootPath)) {
+    raiseDescriptorLimit();
+}
+
+DirectoryWalk::DirectoryWalk(OpenFolder folder)
+    : m_rootPath(std::move(folder.path)), m_rootName(FilePath::lastComponent(m_rootPath)),
+      m_rootFd(std::exchange(folder.fd, -1)), m_rootStatus(folder.status), m_device(folder.status.device),
+      m_foreignMounts(std::move(folder.foreignMounts)), m_branchInodes(std::move(folder.ancestorInodes)) {
     raiseDescriptorLimit();
 }
 
 DirectoryWalk::~DirectoryWalk() {
+    if (m_rootFd >= 0)
+        close(m_rootFd);
     for (const Level& level : m_levels) {
         if (level.fd >= 0)
             close(level.fd);
@@ -78,6 +108,20 @@ void DirectoryWalk::skipContents() {
         endListing(m_levels.back());
 }
 
+DirectoryWalk::OpenFolder DirectoryWalk::handOver() {
+    OpenFolder folder;
+    if (m_levels.size() < 2 || m_levels.back().exhausted)
+        return folder;
+    Level& top = m_levels.back();
+    folder.fd = std::exchange(top.fd, -1);
+    folder.path = m_path;
+    folder.status = m_entry.status;
+    folder.ancestorInodes.assign(m_branchInodes.begin(), m_branchInodes.end() - 1);
+    folder.foreignMounts = m_foreignMounts;
+    endListing(top);
+    return folder;
+}
+
 QByteArray DirectoryWalk::path() const {
     if (m_levels.empty())
         return m_rootPath;
@@ -88,6 +132,8 @@ const DirectoryWalk::Entry* DirectoryWalk::visitRoot() {
     m_entry = Entry{};
     m_entry.name = m_rootName;
     m_entryIsChild = false;
+    if (m_rootFd >= 0)
+        return enterHandedRoot();
     DirectoryListing::Status status;
     const std::optional<DirectoryListing::Kind> kind =
         DirectoryListing::readStatus(AT_FDCWD, m_rootPath.constData(), status);
@@ -98,13 +144,21 @@ const DirectoryWalk::Entry* DirectoryWalk::visitRoot() {
     return examine(*kind, AT_FDCWD, m_rootPath.constData(), status);
 }
 
+const DirectoryWalk::Entry* DirectoryWalk::enterHandedRoot() {
+    // The walk that handed it over has checked it as it entered it: same device, not its own branch.
+    m_entry.status = m_rootStatus;
+    m_entry.kind = Kind::DirectoryEntered;
+    pushLevel(std::exchange(m_rootFd, -1), m_rootStatus.inode);
+    return &m_entry;
+}
+
 const DirectoryWalk::Entry* DirectoryWalk::readEntry() {
     using Kind = DirectoryListing::Kind;
     while (true) {
         Level& top = m_levels.back();
         if (top.cursor == top.end && !refill(top))
             return leaveTop();
-        const auto* record = reinterpret_cast<const dirent64*>(m_buffer.data() + top.cursor);
+        const auto* record = reinterpret_cast<const dirent64*>(m_buffer.get() + top.cursor);
         top.cursor += record->d_reclen;
         const char* name = record->d_name;
         if (m_foreignMounts.isMountPoint(m_branchInodes.back(), name, record->d_type)) {
@@ -203,9 +257,9 @@ void DirectoryWalk::pushLevel(int fd, quint64 inode) {
 bool DirectoryWalk::refill(Level& level) {
     if (level.exhausted)
         return false;
-    if (m_buffer.size() < std::size_t(level.begin + ListingChunk))
-        m_buffer.resize(std::size_t(level.begin + ListingChunk));
-    const ssize_t got = getdents64(level.fd, m_buffer.data() + level.begin, std::size_t(ListingChunk));
+    // The levels below it read from what comes before its share.
+    makeRoomAfter(level.begin);
+    const ssize_t got = getdents64(level.fd, m_buffer.get() + level.begin, std::size_t(ListingChunk));
     if (got <= 0) {
         if (got < 0)
             level.error = errno;
@@ -217,11 +271,25 @@ bool DirectoryWalk::refill(Level& level) {
     return true;
 }
 
+void DirectoryWalk::makeRoomAfter(qsizetype kept) {
+    if (kept + ListingChunk <= m_bufferSize)
+        return;
+    // Left unfilled: the kernel writes what is read, and an export starts a walk for every folder it
+    // hands over, where clearing a fresh chunk would cost more than listing a small folder.
+    const qsizetype grown = std::max(kept + ListingChunk, 2 * m_bufferSize);
+    auto buffer = std::make_unique_for_overwrite<char[]>(std::size_t(grown));
+    if (kept > 0)
+        std::memcpy(buffer.get(), m_buffer.get(), std::size_t(kept));
+    m_buffer = std::move(buffer);
+    m_bufferSize = grown;
+}
+
 void DirectoryWalk::endListing(Level& level) {
     // Nothing more is read from this directory, so its descriptor can go now.
     level.exhausted = true;
     level.cursor = level.end;
-    close(level.fd);
+    if (level.fd >= 0)
+        close(level.fd);
     level.fd = -1;
 }
 

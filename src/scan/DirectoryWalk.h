@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <vector>
 
 namespace orvane {
@@ -39,10 +40,25 @@ public:
         DirectoryListing::Status status;
     };
 
+    // A folder a walk has entered and handed over (handOver()), still open, to be walked on its own:
+    // from its descriptor, so neither its path nor the mount table is read again.
+    struct OpenFolder {
+        OpenFolder() = default;
+        OpenFolder(OpenFolder&& other) noexcept;
+        OpenFolder& operator=(OpenFolder&& other) noexcept;
+        ~OpenFolder();
+
+        int fd = -1; // owned; closed unless a walk takes it
+        QByteArray path;
+        DirectoryListing::Status status;
+        // The folders above it: a bind mount of any of them is not entered either.
+        std::vector<quint64> ancestorInodes;
+        ForeignMounts foreignMounts;
+    };
+
     explicit DirectoryWalk(QByteArray rootPath);
-    // A walk of a folder below the branch whose folders have `ancestorInodes`, from the top: a bind
-    // mount of any of them is not entered either.
-    DirectoryWalk(QByteArray rootPath, std::vector<quint64> ancestorInodes);
+    // The walk of a handed-over folder: the folder itself comes first, as entered.
+    explicit DirectoryWalk(OpenFolder folder);
     ~DirectoryWalk();
     DirectoryWalk(const DirectoryWalk&) = delete;
     DirectoryWalk& operator=(const DirectoryWalk&) = delete;
@@ -55,8 +71,9 @@ public:
     QByteArray path() const;
     // After DirectoryEntered: the folder's contents are not listed; its DirectoryLeft comes next.
     void skipContents();
-    // The inodes of the folders the walk is in, the ancestors it was given first.
-    const std::vector<quint64>& branchInodes() const { return m_branchInodes; }
+    // After DirectoryEntered of a folder below the root: skips its contents as skipContents() does and
+    // gives the folder, open, to another walk.
+    OpenFolder handOver();
 
 private:
     struct Level {
@@ -73,6 +90,7 @@ private:
     };
 
     const Entry* visitRoot();
+    const Entry* enterHandedRoot();
     const Entry* readEntry();
     const Entry* leaveTop();
     const Entry* examine(DirectoryListing::Kind kind, int parentFd, const char* name,
@@ -83,11 +101,16 @@ private:
     // Opens a level for the directory described by the current entry (`fd` -1: nothing to list).
     void pushLevel(int fd, quint64 inode);
     bool refill(Level& level);
+    // Makes room for a listing chunk after the buffer's first `kept` bytes, which stay as they are.
+    void makeRoomAfter(qsizetype kept);
     void endListing(Level& level);
     void popLevel();
 
     QByteArray m_rootPath;
     QByteArray m_rootName;
+    // A handed-over root: its descriptor, owned until the walk starts, and its status.
+    int m_rootFd = -1;
+    DirectoryListing::Status m_rootStatus;
     quint64 m_device = 0;
     ForeignMounts m_foreignMounts;
     bool m_started = false;
@@ -101,7 +124,8 @@ private:
     // Path of the top level's directory; each level keeps the length of its own prefix.
     QByteArray m_path;
     // Listing buffers of all open levels, stacked; a child's share starts where its parent's ends.
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_bufferSize = 0;
 };
 
 } // namespace orvane

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 using namespace orvane;
@@ -296,6 +297,26 @@ private Q_SLOTS:
         QCOMPARE(QDir(QFile::decodeName(out.path())).entryList(QDir::Files).size(), 1);
     }
 
+    // Where no thread can be started, the export fails with that error instead of ending the process,
+    // and the file it was to replace stays as it was, with nothing beside it.
+    void exportWithoutThreads() {
+#ifdef __SANITIZE_THREAD__
+        QSKIP("ThreadSanitizer cannot start the exporter's threads in the forked unprivileged child");
+#endif
+        ScratchDir out;
+        const QByteArray exportFile = out.filePath("kept.json");
+        QVERIFY(test::Fixtures::writeFile(exportFile, "old"));
+        QVERIFY(test::Unprivileged::handOver(out.path()));
+        const std::optional<QByteArray> seen = test::Unprivileged::runWithoutThreads([&] {
+            const FolderExporter::Result result = FolderExporter::writeFile(m_dir.path(), exportFile);
+            return QByteArray(result.isComplete ? "complete: " : "failed: ") + result.error.toUtf8();
+        });
+        QVERIFY(seen);
+        QCOMPARE(*seen, "failed: The export could not start a thread: " + QByteArray(std::strerror(EAGAIN)));
+        QCOMPARE(test::Fixtures::readFile(exportFile), std::optional<QByteArray>("old"));
+        QCOMPARE(QDir(QFile::decodeName(out.path())).entryList(QDir::Files).size(), 1);
+    }
+
     // A named pipe is written into as it is, as standard output is: replacing it with a file left its
     // reader waiting for good.
     void writesIntoANamedPipe() {
@@ -380,7 +401,9 @@ private Q_SLOTS:
         QCOMPARE(out, written);
     }
 
-    void cleanupTestCase() { m_mount.reset(); }
+    void cleanupTestCase() {
+        m_mount.reset();
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_FolderExporter)

@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,16 +305,7 @@ void tst_ScanCoordinator::scanWithoutThreads() {
     };
     const QByteArray expected = walk();
 
-    const std::optional<QByteArray> seen = test::Unprivileged::run([&] {
-        // The user's tasks, this one included, are at the limit: no other can be started.
-        const rlimit none{1, 1};
-        if (setrlimit(RLIMIT_NPROC, &none) != 0)
-            return QByteArray("no limit");
-        try {
-            std::thread([] {}).join();
-            return QByteArray("a thread started");
-        } catch (const std::system_error&) {
-        }
+    const std::optional<QByteArray> seen = test::Unprivileged::runWithoutThreads([&] {
         ScanCoordinator coordinator;
         QSignalSpy scanning(&coordinator, &ScanCoordinator::isScanningChanged);
         coordinator.scan(dir.path());

@@ -1,9 +1,13 @@
 #include "Unprivileged.h"
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <system_error>
+#include <thread>
 
 namespace orvane::test {
 
@@ -72,6 +76,21 @@ std::optional<QByteArray> Unprivileged::run(const std::function<QByteArray()>& b
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return output;
+}
+
+std::optional<QByteArray> Unprivileged::runWithoutThreads(const std::function<QByteArray()>& body) {
+    return run([&] {
+        // The user's tasks, this one included, are at the limit: no other can be started.
+        const rlimit none{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            return QByteArray("no limit");
+        try {
+            std::thread([] {}).join();
+            return QByteArray("a thread started");
+        } catch (const std::system_error&) {
+        }
+        return body();
+    });
 }
 
 } // namespace orvane::test

@@ -22,6 +22,9 @@ public:
     // exists there. A fixture closed to the body must close out its owner too (mode 0 rather than
     // 0700), since the body may be that owner.
     static std::optional<QByteArray> run(const std::function<QByteArray()>& body);
+    // Runs the body as run() does, with the user's tasks at their limit so that no thread can start.
+    // The body's bytes, or why it did not run: "no limit" or "a thread started".
+    static std::optional<QByteArray> runWithoutThreads(const std::function<QByteArray()>& body);
 };
 
 } // namespace orvane::test
